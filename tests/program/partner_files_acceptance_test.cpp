@@ -39,8 +39,10 @@ class PartnerFiles : public ::testing::Test {
       handled_.push_back(e.description);
       return Value(false);
     })));
-    for (const char* n : {"RMESSAGEBOX", "AGETGEN", "AGETINP", "AGETMEGJR", "ABLAKZAR", "MOZIZ"})
+    for (const char* n : {"RMESSAGEBOX", "AGETGEN", "AGETINP", "AGETMEGJR", "ABLAKZAR", "MOZIZ", "FBEMASOL"})
       if (const rt::FunctionInfo* f = rt::findFunction(n)) saved_.push_back(*f);
+    // The files wait in the transfer folder already: the copy from the diskette has been made.
+    rt::registerFunction("FBEMASOL", [](rt::Args) { return Value(true); });
     rt::registerFunction("RMESSAGEBOX", [this](rt::Args a) {
       boxes_.push_back(a[3].stringOr(""));
       return Value("I");

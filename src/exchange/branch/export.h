@@ -14,6 +14,9 @@ void DATAEXPORT(const rt::Value& arg = {});
 // Copies the table of `desc` into the forwarding folder from the start key on (empty: from the
 // first record) and stores the last key copied into element `endField` of `endKeys`.
 void TOVABBIT(const rt::Value& desc, const rt::Value& startKey = {}, rt::Value* endKeys = nullptr, int endField = 0);
+// Hands on the events ahead of a key the clerk pressed while a table was copied, without a
+// wait, so that TBEFEJ sees that key as the last one.
+void takeWaitingKey();
 // The next line of the copy window's status box; an empty text starts again at the top.
 void TOVABBBOX(const std::string& text = {});
 // "TOVABBIT/" + the table's file name (+ the branch id for the stock-taking table), no extension.

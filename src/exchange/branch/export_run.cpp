@@ -75,21 +75,6 @@ bool plainFileHere(const std::string& name, std::string* path = nullptr) {
   return true;
 }
 
-// A key the clerk pressed while a table was copied, taken without a wait: the events ahead of
-// it (a focus change of the window closed before) are handed on to their targets first, so they
-// never hide it from TBEFEJ, which reads the last key.
-void takeWaitingKey() {
-  try {
-    if (gui::onGuiThread()) gui::yield();
-    for (size_t n = gui::pendingEvents(); n > 0; --n) {
-      const gui::Event e = gui::nextEvent(0);
-      if (e.code == gui::ev::None || gui::keyOf(e) != 0) break;
-      gui::dispatchEvent(e);
-    }
-  } catch (const rt::RuntimeError&) {
-  }
-}
-
 // The step of one table: its descriptor, the end field of its range (0: none), whether the
 // export looks for Esc after it.
 struct Step {
@@ -157,6 +142,21 @@ void copyToDiskette(const std::string& folder) {
 }
 
 }  // namespace
+
+// A key the clerk pressed while a table was copied, taken without a wait: the events ahead of
+// it (a focus change of the window closed before) are handed on to their targets first, so they
+// never hide it from TBEFEJ, which reads the last key.
+void takeWaitingKey() {
+  try {
+    if (gui::onGuiThread()) gui::yield();
+    for (size_t n = gui::pendingEvents(); n > 0; --n) {
+      const gui::Event e = gui::nextEvent(0);
+      if (e.code == gui::ev::None || gui::keyOf(e) != 0) break;
+      gui::dispatchEvent(e);
+    }
+  } catch (const rt::RuntimeError&) {
+  }
+}
 
 void DATAEXPORT(const Value& arg) {
   const bool withArg = !rt::isEmpty(arg);

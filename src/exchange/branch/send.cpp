@@ -113,7 +113,6 @@ bool copyVerified(const std::string& from, const std::string& to, std::string* w
   return true;
 }
 
-namespace {
 // The network folder as the file names it: folders here are matched in their own case.
 std::string networkFolder() {
   std::string path, text;
@@ -122,7 +121,6 @@ std::string networkFolder() {
   if (b == std::string::npos) return {};
   return text.substr(b, text.find_last_not_of(" \t\r\n") - b + 1);
 }
-}  // namespace
 
 std::string FELADCEL() { return trimUpper(networkFolder()); }
 
@@ -245,37 +243,39 @@ bool FMASOL(const std::string& file, const std::string& folder, const rt::Value&
   const std::string target = (fs::path(targetDir) / file).string();
   STATIRDISP("Adatmásolás folyik");
   bool good = false;
+  std::string failed;  // the target that did not take its copy, as the clerk knows it
   for (;;) {
-    bool again = false;
     std::string why;
-    MASOLIR(folder + file, prefix + file);
-    good = copyVerified(source, target, &why);
+    auto copyOne = [&](const std::string& shown, const std::string& from, const std::string& name) {
+      MASOLIR(shown, prefix + name);
+      if (copyVerified(from, (fs::path(targetDir) / name).string(), &why)) return true;
+      failed = prefix + name;
+      return false;
+    };
+    failed.clear();
+    good = copyOne(folder + file, source, file);
     // The companions travel with the file: without them the transfer is not complete, so a
     // failed companion counts as a failed copy and the local file stays for the next try.
     if (good) {
       std::string companion;
-      if (fileInDataDir("SZALLKOD.TXT", companion)) {
-        MASOLIR("SZALLKOD.TXT", prefix + "SZALLKOD.TXT");
-        good = copyVerified(companion, (fs::path(targetDir) / "SZALLKOD.TXT").string(), &why);
-      }
+      if (fileInDataDir("SZALLKOD.TXT", companion)) good = copyOne("SZALLKOD.TXT", companion, "SZALLKOD.TXT");
       const bool articles = util::markerFileFound("KOZPONT.TXT") || (lookup::TELEP_KOD() == 1 && !rt::isEmpty(withArticles));
       if (good && articles) {
         const std::string agtor = FILEPATH("AGTOR.DBF");
         std::string agtorPath;
-        good = !agtor.empty() && realPath(agtor, agtorPath);
-        if (good) {
-          MASOLIR(agtor, prefix + "AGTOR.DBF");
-          good = copyVerified(agtorPath, (fs::path(targetDir) / "AGTOR.DBF").string(), &why);
+        if (agtor.empty() || !realPath(agtor, agtorPath)) {
+          good = false;
+          failed = "AGTOR.DBF";
+        } else {
+          good = copyOne(agtor, agtorPath, "AGTOR.DBF");
         }
       }
     }
-    if (good) break;
-    again = DCOPYERROR();
-    if (!again) break;
+    if (good || !DCOPYERROR()) break;
   }
   screen::close();
   if (!good) {
-    screen::box("", "A másolás nem volt eredményes, ismételje meg !");
+    screen::box("", "A másolás nem volt eredményes, ismételje meg !|" + failed);
     return false;
   }
   screen::box("Rendben !", "A másolás sikeres volt !");

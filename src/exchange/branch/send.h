@@ -13,6 +13,8 @@ namespace vab::branch {
 // The network folder: the trimmed, upper-cased content of FELADCEL.TXT in the data directory,
 // "" without that file.
 std::string FELADCEL();
+// The same folder in the case FELADCEL.TXT writes it, as the file system is asked for it.
+std::string networkFolder();
 // Makes sure the folder (relative to the data directory) exists; false after the message.
 bool DIR_VAN(const std::string& dir);
 // The copy status window with its caption; the caller closes it with ABLAKZAR. The window comes

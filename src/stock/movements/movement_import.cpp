@@ -279,11 +279,7 @@ void ATADFELD() {
   rt::PrivateScope scope;
   scope.declare("aGet", Value::array(std::vector<Value>(count)));
   const std::string folder = forwardFolder();
-  if (rt::functionExists("FBEMASOL")) {
-    if (!call("FBEMASOL", {Value(true)}).logicalOr(false)) return;
-  } else {
-    say("A beszállító állományok másolása nem érhető el ebben a változatban:|a TOVABBIT mappában várakozó állományok kerülnek feldolgozásra.");
-  }
+  if (rt::functionExists("FBEMASOL") && !call("FBEMASOL", {Value(true)}).logicalOr(false)) return;
   if (!DBSELECT(forg, Value(false), Value(1))) return;
   // The form shows field 10 as the sending warehouse, in this task's view of the descriptor.
   std::optional<DescView> view;

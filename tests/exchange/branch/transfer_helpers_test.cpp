@@ -5,11 +5,14 @@
 #include <filesystem>
 #include <fstream>
 
+#include <unistd.h>
+
 #include "branch_fixture.h"
 #include "exchange/branch/send.h"
 #include "exchange/branch/transfer_archive.h"
 #include "exchange/branch/transfer_log.h"
 #include "platform/os/archive.h"
+#include "platform/table/python_reader.h"
 #include "util/environment.h"
 
 namespace vab::testing {
@@ -56,8 +59,14 @@ TEST_F(TransferHelpers, OlderTransferLogsAreBroughtUpToTheirFields) {
       {"12 fields, cash vouchers kept", twelve, true, {"MDATUM", "MPENZTOL", "MPENZIG"}},
       {"12 fields, no cash vouchers", twelve, false, {"MDATUM"}},
       {"13 fields, cash vouchers kept", with({{"MDATUM", 'D', 8, 0}}), true, {"MDATUM", "MPENZTOL", "MPENZIG"}},
+      {"13 fields, no cash vouchers", with({{"MDATUM", 'D', 8, 0}}), false, {"MDATUM"}},
+      {"15 fields stay", with({{"MDATUM", 'D', 8, 0}, {"MPENZTOL", 'N', 10, 0}, {"MPENZIG", 'N', 10, 0}}), true,
+       {"MDATUM", "MPENZTOL", "MPENZIG"}},
       {"16 fields stay", with({{"MDATUM", 'D', 8, 0}, {"MPENZTOL", 'N', 8, 0}, {"MPENZIG", 'N', 8, 0}, {"MSRTOL", 'N', 6, 0}}),
        true, {"MDATUM", "MPENZTOL", "MPENZIG", "MSRTOL"}},
+      {"17 fields stay", with({{"MDATUM", 'D', 8, 0}, {"MPENZTOL", 'N', 8, 0}, {"MPENZIG", 'N', 8, 0}, {"MSRTOL", 'N', 6, 0},
+                               {"MSRIG", 'N', 6, 0}}),
+       false, {"MDATUM", "MPENZTOL", "MPENZIG", "MSRTOL", "MSRIG"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -71,6 +80,22 @@ TEST_F(TransferHelpers, OlderTransferLogsAreBroughtUpToTheirFields) {
     EXPECT_EQ(std::vector<std::string>(names.begin() + 12, names.end()), c.tail);
     EXPECT_EQ(records(root_ + "/MUSZAK.DBF", 2), (std::vector<std::string>{"S0000012"}));
     EXPECT_EQ(table::workAreas().areaOf("MUSZAK"), 0);  // left closed
+    // An outside reader takes the converted file: its fields and the old data.
+    const std::string out = root_ + "/py.out";
+    ASSERT_EQ(table::testing::runPython(root_ + "/read.py", R"PY(
+import dbf, sys
+t = dbf.Table(sys.argv[1]); t.open(dbf.READ_ONLY)
+with open(sys.argv[2], 'w') as o:
+    r = t[0]
+    o.write(','.join(t.field_names[12:]).upper() + '|' + str(r[1]).strip() + '|' + str(len(t)))
+)PY", {root_ + "/MUSZAK.DBF", out}), 0);
+    std::ifstream in(out);
+    std::string got;
+    std::getline(in, got);
+    std::string tail;
+    for (const auto& n : c.tail) tail += (tail.empty() ? "" : ",") + n;
+    EXPECT_EQ(got.substr(0, got.find('|')), tail);
+    EXPECT_EQ(got.substr(got.find('|') + 1), "S0000012|1");
   }
   const TableDesc log(rt::publics::get("muszak"));
   EXPECT_EQ(log.file(), "MUSZAK");
@@ -162,6 +187,7 @@ TEST_F(TransferHelpers, SendMenuCopiesVerifiesAndErasesOnlyAfterAGoodCopy) {
     bool mailModule;
     int choice;
     bool companionFails;
+    bool readOnly;
     std::vector<std::string> answers;  // the copy-error question's answers
     bool result;
     bool mail;
@@ -169,12 +195,13 @@ TEST_F(TransferHelpers, SendMenuCopiesVerifiesAndErasesOnlyAfterAGoodCopy) {
     const char* message;
   };
   const std::vector<Case> cases = {
-      {"network folder", true, false, false, 3, false, {}, true, false, "net", "A másolás sikeres volt !"},
-      {"network without FELADCEL.TXT", false, false, false, 3, false, {}, false, false, "", "A másolás cél területe nem található !"},
-      {"removable stick", false, true, false, 4, false, {}, true, false, "stick", "A másolás sikeres volt !"},
-      {"left with Esc", true, false, false, 0, false, {}, false, false, "", nullptr},
-      {"companion fails", true, false, false, 3, true, {"N"}, false, false, "", "A másolás nem volt eredményes, ismételje meg !"},
-      {"internet", true, true, true, 4, false, {}, true, true, "", nullptr},
+      {"network folder", true, false, false, 3, false, false, {}, true, false, "net", "A másolás sikeres volt !"},
+      {"network without FELADCEL.TXT", false, false, false, 3, false, false, {}, false, false, "", "A másolás cél területe nem található !"},
+      {"removable stick", false, true, false, 4, false, false, {}, true, false, "stick", "A másolás sikeres volt !"},
+      {"left with Esc", true, false, false, 0, false, false, {}, false, false, "", nullptr},
+      {"companion fails", true, false, false, 3, true, false, {"N"}, false, false, "", "SZALLKOD.TXT"},
+      {"read-only target", true, false, false, 3, false, true, {"N"}, false, false, "", "03VABDBF.7Z"},
+      {"internet", true, true, true, 4, false, false, {}, true, true, "", nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -190,6 +217,10 @@ TEST_F(TransferHelpers, SendMenuCopiesVerifiesAndErasesOnlyAfterAGoodCopy) {
     write("SZALLKOD.TXT", "codes");
     if (c.feladcel) write("FELADCEL.TXT", "  " + net + "/ \r\n");
     if (c.companionFails) fs::create_directory(net + "/SZALLKOD.TXT");
+    if (c.readOnly) {
+      fs::permissions(net, fs::perms::owner_read | fs::perms::owner_exec);
+      if (::geteuid() == 0) write("FELADCEL.TXT", "/proc/");  // root writes anywhere but there
+    }
     rt::clearDriveRoots();
     if (c.removable) {
       rt::setDriveRoot('E', stick);
@@ -223,9 +254,37 @@ TEST_F(TransferHelpers, SendMenuCopiesVerifiesAndErasesOnlyAfterAGoodCopy) {
       EXPECT_EQ(copied, "archive bytes");
       EXPECT_TRUE(fs::exists(dir + "/SZALLKOD.TXT"));
     }
-    if (c.companionFails) { EXPECT_TRUE(shown("Megkísérli mégegyszer ?")); }
+    if (c.companionFails || c.readOnly) {
+      EXPECT_TRUE(shown("Megkísérli mégegyszer ?"));
+      EXPECT_TRUE(shown("A másolás nem volt eredményes, ismételje meg !"));
+    }
+    fs::permissions(net, fs::perms::owner_all);
   }
   fs::remove_all(stick);
+}
+
+TEST_F(TransferHelpers, SendTriesAgainWhenTheClerkSaysSo) {
+  const std::string net = root_ + "/kozpont";
+  fs::create_directories(net + "/SZALLKOD.TXT");  // the companion's place is taken at first
+  write("FELADCEL.TXT", net + "/");
+  write("TOVABBIT/03VABDBF.7Z", "archive bytes");
+  write("SZALLKOD.TXT", "codes");
+  int asked = 0;
+  rt::registerFunction("RMESSAGEBOX", [&](rt::Args a) {
+    boxes.push_back({a[2].stringOr(""), a[3].stringOr("")});
+    if (a[3].stringOr("").find("Megkísérli") == std::string::npos) return Value("I");
+    ++asked;
+    fs::remove(net + "/SZALLKOD.TXT");  // the clerk clears the place and answers yes
+    return Value("I");
+  });
+  menuAnswers = {3};
+  bool mail = false;
+  EXPECT_TRUE(branch::FMASOL("03VABDBF.7Z", "TOVABBIT\\", Value(), mail));
+  EXPECT_EQ(asked, 1);
+  EXPECT_TRUE(shown("A másolás sikeres volt !"));
+  EXPECT_TRUE(fs::is_regular_file(net + "/SZALLKOD.TXT"));
+  EXPECT_TRUE(fs::is_regular_file(net + "/03VABDBF.7Z"));
+  EXPECT_FALSE(fs::exists(root_ + "/TOVABBIT/03VABDBF.7Z"));
 }
 
 TEST_F(TransferHelpers, SendWithTheMailSwitchAsksNothing) {

@@ -2,6 +2,7 @@
 // once; receipts with their stock increase; the century of short voucher numbers; malformed
 // records skipped; and the sent article master merged, with its changes listed.
 #include <fstream>
+#include <optional>
 
 #include "stock/movements/movement_fixture.h"
 #include "stock/movements/movement_import.h"
@@ -22,7 +23,20 @@ class MovementImport : public MovementTest {
     get.asArray()->at(4) = Value(2);
     get.asArray()->at(5) = Value(rt::Date::fromYmd(2024, 5, 15));
     get.asArray()->at(10) = Value(5);
+    if (const rt::FunctionInfo* f = rt::findFunction("FBEMASOL")) savedCopy_ = *f;
+    // The files wait in the transfer folder already: the copy from the diskette has been made.
+    rt::registerFunction("FBEMASOL", [this](rt::Args a) {
+      copyAsked_.push_back(a[1]);
+      return Value(true);
+    });
   }
+  void TearDown() override {
+    if (savedCopy_) rt::registerFunction(*savedCopy_);
+    else rt::unregisterFunction("FBEMASOL");
+    MovementTest::TearDown();
+  }
+  std::optional<rt::FunctionInfo> savedCopy_;
+  std::vector<Value> copyAsked_;
   struct Line {
     const char* article;
     double qty, price;
@@ -134,7 +148,7 @@ TEST_F(MovementImport, TheRunLeavesWhatWasNotPostedAndMergesArticles) {
   }
   marker("ARUPDATE.TXT");
   typing = {{3, {}}};
-  answers = {"", "", "", "I", ""};  // copy missing, already posted, what stayed, the articles: yes
+  answers = {"", "", "I", ""};  // already posted, what stayed, the articles: yes
   stock::ATADFELD();
   EXPECT_FALSE(std::filesystem::exists(folder_ / "24000001.DBF"));
   EXPECT_TRUE(std::filesystem::exists(folder_ / "23000009.DBF")) << "already posted: it stays, named";
@@ -142,10 +156,23 @@ TEST_F(MovementImport, TheRunLeavesWhatWasNotPostedAndMergesArticles) {
   std::string joined;
   for (const auto& b : boxes) joined += b + "\n";
   EXPECT_NE(joined.find("23000009.DBF"), std::string::npos) << joined;
-  EXPECT_NE(joined.find("nem érhető el"), std::string::npos) << "the copy is missing: said";
+  ASSERT_EQ(copyAsked_.size(), 1u);
+  EXPECT_TRUE(copyAsked_[0].logicalOr(false)) << "the copy brings the article master along";
   std::ifstream changed(data_ / "ARVALT.TXT");
   std::string list((std::istreambuf_iterator<char>(changed)), std::istreambuf_iterator<char>());
   EXPECT_EQ(list, "N-900\r\nA-100\r\n");
+}
+
+// A copy that did not arrive ends the run before anything is posted: the waiting file stays.
+TEST_F(MovementImport, NothingIsPostedWhenTheCopyFails) {
+  voucherFile("24000001", {{"A-100", 1, 10}});
+  rt::registerFunction("FBEMASOL", [](rt::Args) { return Value(false); });
+  typing = {{3, {}}};
+  stock::ATADFELD();
+  EXPECT_TRUE(std::filesystem::exists(folder_ / "24000001.DBF"));
+  EXPECT_TRUE(boxes.empty());
+  EXPECT_TRUE(DBSELECT(rt::publics::get("forg"), Value(false), Value(1)));
+  EXPECT_EQ(table::workAreas().currentArea()->lastRec(), 0u);
 }
 
 // The changed-price list is appended to: a link planted in its place (a clerk's start-up
@@ -166,7 +193,7 @@ TEST_F(MovementImport, APlantedLinkAtTheChangedPriceListIsRefused) {
   }
   marker("ARUPDATE.TXT");
   typing = {{3, {}}};
-  answers = {"", "I"};  // copy missing, the articles: yes
+  answers = {"I"};  // the articles: yes
   stock::ATADFELD();
   std::ifstream in(target);
   EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()), "keep");

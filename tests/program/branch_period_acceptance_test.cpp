@@ -1,0 +1,237 @@
+// The branch's text-file transfer and the send to a removable drive as the clerk meets them,
+// over a data directory made by `vab --create-data` for site 3 of the installation that splits
+// its documents by site. "Adattovábbítás időszakra" from the menu, its fourth mode in the real
+// choice box, March typed into "Időszak megadás": site 3's invoices of March land in TOVABBIT as
+// delimited text, the one of January stays out, and the transfer log holds one record. Then
+// "Adattovábbítás a központba" sends the archive through the real send menu to the folder a
+// removable drive letter is mapped to: "A másolás sikeres volt !", the local archive gone.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/gui/events.h"
+#include "platform/gui/testdriver.h"
+#include "platform/rt/task.h"
+#include "platform/rt/files.h"
+#include "platform/rt/memvar.h"
+#include "platform/rt/registry.h"
+#include "platform/rt/strings.h"
+#include "platform/table/table.h"
+#include "program/finance_desk_test.h"
+#include "program/form_driver.h"
+#include "program/new_data_dir.h"
+#include "program/program_driver.h"
+
+namespace vab {
+namespace {
+
+namespace fs = std::filesystem;
+namespace key = gui::key;
+using rt::Value;
+using testing::allTexts;
+using testing::FunctionThreadRef;
+using testing::onTop;
+using testing::top;
+
+class BranchPeriodAcceptance : public testing::FinanceDeskTest {
+ protected:
+  void SetUp() override {
+    begin("vab-accept-branch-period", 2026, 3, 14);
+    ASSERT_EQ(testing::runVab({"--create-data", dir_.string(), "--firm", "Demo Kft.", "--site", "3"}), 0);
+    openData();
+    auto invoice = [](const char* no, rt::Date done) {
+      return testing::FieldValues{{"SZAMLSZAM", Value(no)}, {"SZAMLDAT", Value(done)}, {"SZALLDAT", Value(done)},
+                                  {"VEVOKOD", Value(31)}, {"KTELEPKOD", Value(3)}, {"SZOSSZEG", Value::number(1234.5, 2)}};
+    };
+    testing::seedFields("szlafej", {invoice("263/0001", rt::Date::fromYmd(2026, 1, 15)),
+                                    invoice("263/0002", rt::Date::fromYmd(2026, 3, 2)),
+                                    invoice("263/0003", rt::Date::fromYmd(2026, 3, 31))});
+    auto line = [](const char* no) {
+      return testing::FieldValues{{"SZAMLSZM", Value(no)}, {"TETSZ", Value(1)}, {"ELMENNY", Value::number(2.5, 2)}};
+    };
+    testing::seedFields("szlatet", {line("263/0001"), line("263/0002"), line("263/0003")});
+    // The branch's own site gets its name (the new data directory leaves it empty).
+    {
+      const Value sites = rt::publics::get("tphely");
+      ASSERT_TRUE(DBSELECT(sites, Value(true), Value(1)));
+      table::WorkArea* w = table::workAreas().currentArea();
+      bool found = false;
+      for (w->goTop(); !w->eof(); w->skip(1))
+        if (w->fieldGet("TPSZAM").numberOr(0) == 3) {
+          w->fieldPut("TPNEV", Value("Fiók"));
+          found = true;
+        }
+      if (!found) {
+        ASSERT_TRUE(w->append());
+        w->fieldPut("TPSZAM", Value(3));
+        w->fieldPut("TPNEV", Value("Fiók"));
+      }
+      DB_IO(sites, DBIO_COMMIT);
+      DB_IO(sites, DBIO_CLOSE);
+    }
+    table::workAreas().closeAll();
+    rt::publics::set("nIllKulcs", Value(9));
+    rt::publics::set("nTphKod", Value(3));
+    rt::publics::set("TelepSzam", Value(3));
+    rt::publics::set("lEv2000", Value(false));
+    standIn("LRAZUN", [](rt::Args) { return Value(true); });
+    // The progress window's lines, as the window writer puts them there.
+    const rt::FunctionInfo* writer = rt::findFunction("ABLAKIR");
+    ASSERT_TRUE(writer);
+    standIn("ABLAKIR", [this, fn = writer->fn](rt::Args a) {
+      written_.push_back(a[3].stringOr(""));
+      const Value shown = fn(a);
+      // The clerk's Esc while a table is passed, as the keyboard gives it.
+      if (!escWhile_.empty() && written_.back() == escWhile_) gui::postKey(rt::currentTask(), key::Esc);
+      return shown;
+    });
+    desk_.open();
+  }
+  void restore() override {
+    rt::clearDriveRoots();
+    if (!stick_.empty()) fs::remove_all(stick_);
+  }
+
+  // The entry `downs` rows below the first of the choice box on top, taken with Enter.
+  static void choose(const FunctionThreadRef& t, int downs) {
+    for (int i = 0; i < downs; ++i) {
+      ASSERT_TRUE(gui::test::waitReading(*t)) << onTop(t);
+      gui::test::sendKey(*t, key::Down);
+      gui::test::pump(50);
+    }
+    ASSERT_TRUE(gui::test::waitReading(*t)) << onTop(t);
+    gui::test::sendKey(*t, key::Enter);
+  }
+  static std::vector<std::shared_ptr<entry::TdcXget>> entries(gui::Window& w) {
+    std::vector<std::shared_ptr<entry::TdcXget>> out;
+    for (auto& c : gui::test::controls(w))
+      if (auto x = std::dynamic_pointer_cast<entry::TdcXget>(c)) out.push_back(x);
+    return out;
+  }
+  static std::vector<std::string> fileLines(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    std::vector<std::string> out;
+    std::string text = ss.str();
+    for (size_t at = 0, end; at < text.size() && (end = text.find("\r\n", at)) != std::string::npos; at = end + 2)
+      out.push_back(text.substr(at, end - at));
+    return out;
+  }
+  static std::vector<std::string> records(const fs::path& file, const char* field) {
+    std::vector<std::string> out;
+    table::OpenSpec spec;
+    spec.file = file.string();
+    spec.alias = "PEEK";
+    spec.readOnly = true;
+    const int n = table::workAreas().use(spec, 0);
+    table::WorkArea* w = table::workAreas().area(n);
+    for (uint32_t r = 1; w && r <= w->lastRec(); ++r) {
+      w->goTo(r);
+      const Value v = w->fieldGet(field);
+      out.push_back(v.isString() ? std::string(rt::alltrim(v.asString())) : rt::fixedText(v.numberOr(0), 0));
+    }
+    table::workAreas().close(n);
+    return out;
+  }
+
+  fs::path stick_;
+  std::vector<std::string> written_;
+  std::string escWhile_;  // the progress line during which Esc is pressed
+};
+
+TEST_F(BranchPeriodAcceptance, PeriodTransferWritesTheSitesFilesAndItsLogRecord) {
+  FunctionThreadRef t = desk_.fromMenu("Adattovábbítás időszakra");
+  ASSERT_TRUE(t);
+  auto modes = top(t, "Adattovábbítás a központba");
+  ASSERT_TRUE(modes) << onTop(t);
+  EXPECT_TRUE(testing::hasSqueezed(allTexts(*modes), "Adattovábbítás időszakra")) << allTexts(*modes);
+  choose(t, 3);
+
+  auto form = top(t, "Időszak megadás", modes);
+  ASSERT_TRUE(form) << onTop(t);
+  auto f = entries(*form);
+  ASSERT_EQ(f.size(), 2u) << allTexts(*form);
+  auto focus = [](const std::shared_ptr<entry::TdcXget>& e) {
+    e->setFocus();
+    return gui::test::pumpUntil([&] { return e->hasFocus(); });
+  };
+  ASSERT_TRUE(focus(f[0]));
+  gui::test::sendKeys(f[0], "20260301");
+  ASSERT_TRUE(focus(f[1]));
+  gui::test::sendKeys(f[1], "20260331");
+  ASSERT_TRUE(gui::test::pumpUntil([&] { return f[1]->getEditBuffer() == "2026.03.31"; })) << f[1]->getEditBuffer();
+  gui::test::sendKey(f[1], key::PgDn);
+  EXPECT_TRUE(gui::test::waitThreadEnd(*t, 60000)) << onTop(t);
+  table::workAreas().closeAll();
+
+  // March's invoices of site 3, the last day included, field by field as the head office reads them.
+  const auto headers = fileLines(dir_ / "TOVABBIT" / "F0360314.TXT");
+  std::string there;
+  for (const auto& e : fs::directory_iterator(dir_ / "TOVABBIT")) there += e.path().filename().string() + " ";
+  ASSERT_EQ(headers.size(), 2u) << ::testing::PrintToString(headers) << " in TOVABBIT: " << there
+                                << ::testing::PrintToString(written_);
+  EXPECT_TRUE(headers[0].starts_with("\"263/0002\",20260302,20260302,")) << headers[0];
+  EXPECT_NE(headers[0].find(",1234.50,"), std::string::npos) << headers[0];
+  EXPECT_TRUE(headers[1].starts_with("\"263/0003\",20260331,")) << headers[1];
+  const auto items = fileLines(dir_ / "TOVABBIT" / "T0360314.TXT");
+  ASSERT_EQ(items.size(), 2u) << ::testing::PrintToString(items);
+  EXPECT_TRUE(items[0].starts_with("\"263/0002\",1,")) << items[0];
+
+  const fs::path log = dir_ / "MUSZAK.DBF";
+  EXPECT_EQ(records(log, "MSORSZ"), (std::vector<std::string>{"1"}));
+  EXPECT_EQ(records(log, "MSZLAIG"), (std::vector<std::string>{"263/0003"}));
+  EXPECT_EQ(records(log, "MTOVJEL"), (std::vector<std::string>{"1"}));
+}
+
+// Esc while the invoices are passed: the run stops after that table; the lines get no file and
+// the log no record.
+TEST_F(BranchPeriodAcceptance, EscDuringThePassesRecordsNothing) {
+  escWhile_ = "Számla fejléc adatok(Fiók) állomány másolása";
+  FunctionThreadRef t = desk_.fromMenu("Adattovábbítás időszakra");
+  ASSERT_TRUE(t);
+  auto modes = top(t, "Adattovábbítás a központba");
+  ASSERT_TRUE(modes) << onTop(t);
+  choose(t, 1);  // "Teljeskörű adattovábbítás"
+  answer(t, modes, "Valamennyi adatot továbbítani kívánja ?", "I");
+  ASSERT_TRUE(gui::test::waitThreadEnd(*t, 20000)) << "the run ends by itself: " << onTop(t);
+  table::workAreas().closeAll();
+  EXPECT_NE(std::find(written_.begin(), written_.end(), escWhile_), written_.end()) << ::testing::PrintToString(written_);
+  EXPECT_TRUE(fs::exists(dir_ / "TOVABBIT" / "F0360314.TXT"));
+  EXPECT_FALSE(fs::exists(dir_ / "TOVABBIT" / "T0360314.TXT"));
+  EXPECT_TRUE(records(dir_ / "MUSZAK.DBF", "MSORSZ").empty());
+}
+
+TEST_F(BranchPeriodAcceptance, SendToARemovableDriveOfTheDriveMap) {
+  stick_ = dir_.parent_path() / (dir_.filename().string() + "-stick");
+  fs::create_directories(stick_);
+  rt::setDriveRoot('E', stick_.string());
+  rt::setDriveRemovable('E', true);
+
+  FunctionThreadRef t = desk_.fromMenu("Adattovábbítás a központba");
+  ASSERT_TRUE(t);
+  auto modes = top(t, "Adattovábbítás a központba");
+  ASSERT_TRUE(modes) << onTop(t);
+  gui::test::sendKey(*t, key::Enter);  // "Részleges adattovábbítás"
+
+  auto send = top(t, "Adatok továbbítása", modes);
+  ASSERT_TRUE(send) << onTop(t);
+  ASSERT_TRUE(testing::hasSqueezed(allTexts(*send), "\"E:\" USB meghajtóra")) << allTexts(*send);
+  // The drive's entry follows the diskettes, the network and, where mail is installed, the internet.
+  const int downs = rt::functionExists("KMAILKULD") ? 4 : 3;
+  choose(t, downs);
+  answer(t, send, "A másolás sikeres volt !", "O");
+  leave(t);
+
+  EXPECT_TRUE(fs::is_regular_file(stick_ / "03VABDBF.7Z"));
+  EXPECT_GT(fs::file_size(stick_ / "03VABDBF.7Z"), 0u);
+  EXPECT_FALSE(fs::exists(dir_ / "TOVABBIT" / "03VABDBF.7Z")) << "the local archive goes after the good copy";
+  EXPECT_EQ(records(dir_ / "MUSZAK.DBF", "MSORSZ"), (std::vector<std::string>{"1"}));
+}
+
+}  // namespace
+}  // namespace vab
