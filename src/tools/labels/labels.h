@@ -1,0 +1,35 @@
+// Barcodes and labels: the label printer's output, the labels of an incoming supply or of one
+// article, shelf and price labels, the barcode list, the Code 128 encoder and its test page, the
+// crate tickets and crate address labels, the production list of an order and the recent prices
+// of an article for a partner.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/rt/value.h"
+
+namespace vab::labels {
+
+// The data texts of the current article record that the label template's placeholders receive
+// (8 of them; 5 in the LVOZOVE installations). `priceField` is the price field's position there.
+std::vector<std::string> labelTexts(int priceField);
+// The filled label template: the template's bytes with the placeholders replaced and the copy
+// command set, as they go to the label printer.
+std::string fillTemplate(const std::string& templateBytes, const std::vector<std::string>& texts, int copies);
+// CIMKEKULD: the current article's labels on the label printer of "LPT1".
+void CIMKEKULD(const rt::Value& copies, const rt::Value& priceField = {}, const rt::Value& pause = {});
+// Sends bytes to a printer port through the port mapping; a port mapped to no printer, or one
+// that fails, is named in a message and false returned.
+bool sendToPort(const std::string& port, const std::string& bytes);
+
+// The gross price of a net price under a VAT code (the number at the front of the code).
+double grossPrice(double price, const rt::Value& vatCode);
+// A number in the label picture "999,999.9" (or "99999"), leading blanks removed.
+std::string pictured(double value, const char* picture);
+
+// CODE128B: the Code 128 font string of a text in code set B.
+std::string CODE128B(const std::string& text);
+
+}  // namespace vab::labels
