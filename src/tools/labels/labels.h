@@ -29,6 +29,12 @@ double grossPrice(double price, const rt::Value& vatCode);
 // A number in the label picture "999,999.9" (or "99999"), leading blanks removed.
 std::string pictured(double value, const char* picture);
 
+// BARCODEF: the labels of a supply (or of the current article) on graphic pages; BARCODEFD:
+// the same on the label printer.
+void BARCODEF(const rt::Value& key);
+void BARCODEFD(const rt::Value& key);
+void BARCODE128();
+
 // CODE128B: the Code 128 font string of a text in code set B.
 std::string CODE128B(const std::string& text);
 
