@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "barcode_scan.h"
+#include "platform/gui/testdriver.h"
 #include "platform/print/printer_device.h"
 #include "platform/rt/files.h"
 #include "platform/rt/registry.h"
@@ -32,6 +33,7 @@ class LabelsTest : public HelpersTest {
   };
 
   void SetUp() override {
+    gui::test::app();
     HelpersTest::SetUp();
     sales::variants_detail::reset();
     if (const char* w = std::getenv("VAB_WORK_DIR")) oldWorkDir_ = w;
