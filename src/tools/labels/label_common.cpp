@@ -1,6 +1,11 @@
 #include "tools/labels/label_common.h"
 
+#include <memory>
+
+#include "platform/rt/memvar.h"
 #include "platform/rt/numbers.h"
+#include "platform/rt/registry.h"
+#include "platform/rt/types.h"
 #include "platform/rt/strings.h"
 #include "util/byname.h"
 #include "util/value_text.h"
@@ -13,6 +18,31 @@ bool askYes(const std::string& question) {
   const std::string a =
       rt::upper(util::callIfExists("RMESSAGEBOX", {Value(), Value(), Value(question), Value(), Value("IN")}).stringOr(""));
   return a.starts_with("I");
+}
+
+Value askOne(const std::string& title, const std::string& label, const Value& start, const char* picture) {
+  using util::callIfExists;
+  auto value = std::make_shared<Value>(start);
+  const Value data(rt::CodeBlock::fromFunction([value](rt::Args b) {
+    if (b.count() >= 1 && !b[1].isNil()) *value = b[1];
+    return *value;
+  }));
+  rt::PrivateScope scope;
+  const Value getList = Value::array();
+  scope.declare("GetList", getList);
+  const Value window = Value::array({Value(8), Value(20), Value(12), Value(60), Value(), Value(true), Value(3), Value(1)});
+  callIfExists("ABLAKNYIT", {window, Value::array({Value(title), callIfExists("WMG", {Value("KJ")})})});
+  int key = 27;
+  while (rt::functionExists("READMODALR")) {
+    callIfExists("SAYGEN", {Value(), Value(), Value(), Value(1), Value(2), Value(label)});
+    getList.asArray()->items.push_back(callIfExists(
+        "GETGEN", {Value(), Value(), Value(), Value(1), Value(22), Value(), Value(), data, Value("xErtek"), Value(picture)}));
+    key = static_cast<int>(rt::callFunction("READMODALR", {getList, Value(), Value(10)}).numberOr(27));
+    getList.asArray()->items.clear();
+    if (key == 27 || !rt::isEmpty(*value)) break;
+  }
+  callIfExists("ABLAKZAR");
+  return key == 27 ? Value() : *value;
 }
 
 std::vector<std::string> markerLines(const std::string& text) {

@@ -12,6 +12,8 @@ namespace vab::labels {
 
 // The "IN" question of the standard message box; true on "I".
 bool askYes(const std::string& question);
+// A one-field entry window (Page Down confirms, Esc leaves): the value typed, NIL after Esc.
+rt::Value askOne(const std::string& title, const std::string& label, const rt::Value& start, const char* picture);
 // A marker file's lines (CR LF or LF), each trimmed.
 std::vector<std::string> markerLines(const std::string& text);
 // The number at the front of a text (leading blanks skipped); 0 without one.

@@ -195,9 +195,17 @@ std::optional<std::vector<Label>> gather(const Value& key, bool graphic, Value* 
   return out;
 }
 
+// Started from the menu the supply is asked for.
+Value supplyAsked(const Value& key) {
+  if (!key.isNil()) return key;
+  return askOne("Bevételezés vonalkód címkéi", "Bevételezés száma", Value::number(0), "9999999999");
+}
+
 }  // namespace
 
-void BARCODEF(const Value& key) {
+void BARCODEF(const Value& keyArg) {
+  const Value key = supplyAsked(keyArg);
+  if (key.isNil()) return;
   table::WorkAreas& areas = table::workAreas();
   const int here = areas.current();
   struct Back {
@@ -232,7 +240,9 @@ void BARCODEF(const Value& key) {
   job.preview(Value());
 }
 
-void BARCODEFD(const Value& key) {
+void BARCODEFD(const Value& keyArg) {
+  const Value key = supplyAsked(keyArg);
+  if (key.isNil()) return;
   table::WorkAreas& areas = table::workAreas();
   const int here = areas.current();
   struct Back {
