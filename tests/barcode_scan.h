@@ -32,9 +32,15 @@ inline std::vector<std::string> zbarTexts(const std::filesystem::path& picture) 
   return out;
 }
 
+// A horizontal band of the page, in tenths of a millimetre from the printable area's bottom
+// (zbarimg gives one text for equal symbols on one picture, so equal symbols are read apart).
+struct Band {
+  double from = -1e9, to = 1e9;
+};
+
 // One page as the preview draws it, white paper at `dpi`, saved as PNG and read.
 inline std::vector<std::string> scanPage(const print::RecordedDocument& doc, int page, const std::filesystem::path& png,
-                                         int dpi = 600) {
+                                         int dpi = 600, Band band = {}) {
   const QSizeF paper = doc.setup.paperPoints();
   const QRectF area = doc.setup.printablePoints();
   const double k = dpi / 72.0;
@@ -48,7 +54,10 @@ inline std::vector<std::string> scanPage(const print::RecordedDocument& doc, int
   // Only what was drawn, with a white border of 5 mm (the scanner's quiet zone kept), so that the
   // decoder does not walk an empty sheet.
   int x0 = img.width(), y0 = img.height(), x1 = -1, y1 = -1;
-  for (int y = 0; y < img.height(); ++y) {
+  const double bottomPx = (area.top() + area.height()) * k, perTenth = dpi / 254.0;
+  const int rowFrom = std::max(0, static_cast<int>(bottomPx - band.to * perTenth));
+  const int rowTo = std::min(img.height(), static_cast<int>(bottomPx - band.from * perTenth));
+  for (int y = rowFrom; y < rowTo; ++y) {
     const QRgb* row = reinterpret_cast<const QRgb*>(img.constScanLine(y));
     for (int x = 0; x < img.width(); ++x)
       if (qGray(row[x]) < 128) {
@@ -57,8 +66,14 @@ inline std::vector<std::string> scanPage(const print::RecordedDocument& doc, int
   }
   if (x1 < 0) return {};
   const int border = static_cast<int>(5 / 25.4 * dpi);
-  const QRect box = QRect(QPoint(x0 - border, y0 - border), QPoint(x1 + border, y1 + border)).intersected(img.rect());
-  img.copy(box).save(QString::fromStdString(png.string()), "PNG");
+  QImage cut = img.copy(QRect(QPoint(x0 - border, y0 - border), QPoint(x1 + border, y1 + border)).intersected(img.rect()));
+  // What stands outside the band within the border is paper.
+  for (int y = 0; y < cut.height(); ++y) {
+    const int at = y + std::max(0, y0 - border);
+    if (at < rowFrom || at >= rowTo)
+      for (int x = 0; x < cut.width(); ++x) cut.setPixel(x, y, qRgb(255, 255, 255));
+  }
+  cut.save(QString::fromStdString(png.string()), "PNG");
   return zbarTexts(png);
 }
 
