@@ -55,8 +55,8 @@ inline std::vector<std::string> scanPage(const print::RecordedDocument& doc, int
   // decoder does not walk an empty sheet.
   int x0 = img.width(), y0 = img.height(), x1 = -1, y1 = -1;
   const double bottomPx = (area.top() + area.height()) * k, perTenth = dpi / 254.0;
-  const int rowFrom = std::max(0, static_cast<int>(bottomPx - band.to * perTenth));
-  const int rowTo = std::min(img.height(), static_cast<int>(bottomPx - band.from * perTenth));
+  const int rowFrom = static_cast<int>(std::clamp(bottomPx - band.to * perTenth, 0.0, double(img.height())));
+  const int rowTo = static_cast<int>(std::clamp(bottomPx - band.from * perTenth, 0.0, double(img.height())));
   for (int y = rowFrom; y < rowTo; ++y) {
     const QRgb* row = reinterpret_cast<const QRgb*>(img.constScanLine(y));
     for (int x = 0; x < img.width(); ++x)
@@ -66,12 +66,15 @@ inline std::vector<std::string> scanPage(const print::RecordedDocument& doc, int
   }
   if (x1 < 0) return {};
   const int border = static_cast<int>(5 / 25.4 * dpi);
-  QImage cut = img.copy(QRect(QPoint(x0 - border, y0 - border), QPoint(x1 + border, y1 + border)).intersected(img.rect()));
-  // What stands outside the band within the border is paper.
-  for (int y = 0; y < cut.height(); ++y) {
-    const int at = y + std::max(0, y0 - border);
-    if (at < rowFrom || at >= rowTo)
-      for (int x = 0; x < cut.width(); ++x) cut.setPixel(x, y, qRgb(255, 255, 255));
+  // The border is paper even where the drawing reaches the sheet's edge.
+  const QRect box(QPoint(x0 - border, y0 - border), QPoint(x1 + border, y1 + border));
+  QImage cut(box.size(), QImage::Format_RGB32);
+  cut.fill(Qt::white);
+  {
+    QPainter p(&cut);
+    const QRect rows(QPoint(0, rowFrom), QPoint(img.width() - 1, rowTo - 1));
+    const QRect from = box.intersected(rows);
+    p.drawImage(from.topLeft() - box.topLeft(), img, from);
   }
   cut.save(QString::fromStdString(png.string()), "PNG");
   return zbarTexts(png);

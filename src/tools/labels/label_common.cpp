@@ -51,7 +51,9 @@ std::vector<std::string> markerLines(const std::string& text) {
   while (at <= text.size()) {
     size_t end = text.find('\n', at);
     if (end == std::string::npos) end = text.size();
-    out.emplace_back(rt::alltrim(std::string_view(text).substr(at, end - at)));
+    std::string_view line = std::string_view(text).substr(at, end - at);
+    while (!line.empty() && (line.back() == '\r' || line.back() == '\t')) line.remove_suffix(1);
+    out.emplace_back(rt::alltrim(line));
     at = end + 1;
   }
   while (!out.empty() && out.back().empty()) out.pop_back();

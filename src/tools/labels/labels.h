@@ -35,6 +35,17 @@ void BARCODEF(const rt::Value& key);
 void BARCODEFD(const rt::Value& key);
 void BARCODE128();
 
+// The article numbers of the price-change file's lines, in file order (zero and none left out).
+std::vector<double> changedNumbers(const std::string& text);
+// BARCODEJARV: the changed-price articles in a marking picker, price labels of the marked ones.
+void BARCODEJARV();
+// WKIJELOL: marks the rows of a shop (its digit in the shop list) and only those.
+void WKIJELOL(const rt::Value& work, const std::string& shop);
+// CIMKENYOMW: a price label for each marked row, after asking.
+void CIMKENYOMW(const rt::Value& work);
+// BARCODEJ: the price label of the current article; copies asked unless `noQuestion`.
+void BARCODEJ(const rt::Value& number, const rt::Value& noQuestion);
+
 // CODE128B: the Code 128 font string of a text in code set B.
 std::string CODE128B(const std::string& text);
 

@@ -50,7 +50,10 @@ class LabelsTest : public HelpersTest {
     PrinterProvider none;
     none.names = [this] { return printers; };
     none.defaultName = [] { return std::string(); };
-    none.open = [](const std::string&) { return std::unique_ptr<QPrinter>(); };
+    none.open = [this](const std::string& name) {
+      opened.push_back(name);
+      return std::unique_ptr<QPrinter>();
+    };
     setPrinterProvider(none);
     // LPT1 is a file of the test; other ports are mapped to nothing.
     print::setPortResolver([this](const std::string& port) -> std::optional<print::RawTarget> {
@@ -181,7 +184,7 @@ class LabelsTest : public HelpersTest {
   std::vector<std::vector<Value>> reads;
   std::vector<std::string> said;
   std::vector<Job> jobs;
-  std::vector<std::string> printers;
+  std::vector<std::string> printers, opened;
   std::function<void(table::WorkArea&)> browseEdit;
   std::string answer = "I";
   bool browsed = false, portMapped = true;
