@@ -119,6 +119,8 @@ const PlanRow kPlan[] = {
     {"MENU2", "Bevételezés címkenyomtatón", "BarcodeFD()", 1, "Egy bevételezés címkéi a címkenyomtatón",
      "Wareneingang am Etikettendrucker", "Etiketten eines Wareneingangs am Etikettendrucker", "Supply labels on the label printer",
      "The labels of an incoming supply on the label printer"},
+    {"MENU2", "Polccímke", "Barcoder()", 1, "Polccímke egy árura a cég fejlécével és vonalkóddal", "Regaletikett",
+     "Regaletikett eines Artikels mit Firmenkopf und Strichcode", "Shelf label", "Shelf label of an article with the firm's header and barcode"},
     {"MENU2", "Megváltozott árú áruk címkéi", "BarcodeJarv()", 1, "Árcímkék a megváltozott árú árukhoz, boltonként jelölve",
      "Preisetiketten geänderter Artikel", "Preisetiketten der Artikel mit geänderten Preisen, nach Filialen markiert",
      "Changed-price labels", "Price labels of the articles whose prices changed, marked by shop"},

@@ -35,6 +35,10 @@ void BARCODEF(const rt::Value& key);
 void BARCODEFD(const rt::Value& key);
 void BARCODE128();
 
+// BARCODER: shelf labels of the current article (or of the article numbered so), one page per
+// label text, in the size "VKODNYOM.TXT" chooses.
+void BARCODER(const rt::Value& number, const rt::Value& labelTexts = {});
+
 // The article numbers of the price-change file's lines, in file order (zero and none left out).
 std::vector<double> changedNumbers(const std::string& text);
 // BARCODEJARV: the changed-price articles in a marking picker, price labels of the marked ones.
