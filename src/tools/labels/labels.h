@@ -39,6 +39,9 @@ void BARCODE128();
 // label text, in the size "VKODNYOM.TXT" chooses.
 void BARCODER(const rt::Value& number, const rt::Value& labelTexts = {});
 
+// BARCODEK: the barcode list of a movement voucher or of a warehouse's stock on hand.
+void BARCODEK();
+
 // The article numbers of the price-change file's lines, in file order (zero and none left out).
 std::vector<double> changedNumbers(const std::string& text);
 // BARCODEJARV: the changed-price articles in a marking picker, price labels of the marked ones.
