@@ -42,6 +42,13 @@ void BARCODER(const rt::Value& number, const rt::Value& labelTexts = {});
 // BARCODEK: the barcode list of a movement voucher or of a warehouse's stock on hand.
 void BARCODEK();
 
+// The crate tickets of the open order form (LADANYOM), one ticket (LADANYOM1), its content
+// lines (FFOGYKERES) and one crate address label (LADACIM1).
+void LADANYOM(const rt::Value& mode);
+void LADANYOM1(const rt::Value& number, const rt::Value& count, const rt::Value& type);
+std::vector<std::string> FFOGYKERES(const rt::Value& order);
+void LADACIM1(const rt::Value& number, const rt::Value& count, const rt::Value& type);
+
 // The article numbers of the price-change file's lines, in file order (zero and none left out).
 std::vector<double> changedNumbers(const std::string& text);
 // BARCODEJARV: the changed-price articles in a marking picker, price labels of the marked ones.
