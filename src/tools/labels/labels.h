@@ -49,6 +49,13 @@ void LADANYOM1(const rt::Value& number, const rt::Value& count, const rt::Value&
 std::vector<std::string> FFOGYKERES(const rt::Value& order);
 void LADACIM1(const rt::Value& number, const rt::Value& count, const rt::Value& type);
 
+// BEVLISPR: the production list of an order from the form's values and item records.
+void BEVLISPR(const rt::Value& values, const rt::Value& first, const rt::Value& step, const rt::Value& items);
+// KOVCIKK: the current table on the last record whose field equals the key.
+bool KOVCIKK(const rt::Value& key, int field);
+// RAARGYUJT: the recent prices of an article for a partner appended to the list.
+void RAARGYUJT(const rt::Value& list, const rt::Value& article, const rt::Value& partner);
+
 // The article numbers of the price-change file's lines, in file order (zero and none left out).
 std::vector<double> changedNumbers(const std::string& text);
 // BARCODEJARV: the changed-price articles in a marking picker, price labels of the marked ones.
