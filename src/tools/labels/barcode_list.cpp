@@ -29,11 +29,6 @@ struct Entry {
   std::string key;
 };
 
-// Equal keys; texts without their trailing blanks.
-bool sameKey(const Value& a, const Value& b) {
-  if (a.isString() && b.isString()) return rt::rtrim(a.asString()) == rt::rtrim(b.asString());
-  return rt::valuesEqual(a, b, true);
-}
 
 Value window() { return Value::array({Value(1), Value(1), Value(23), Value(45), Value(), Value(true), Value(1), Value(1)}); }
 
@@ -50,7 +45,7 @@ std::optional<std::vector<Entry>> wholeStock() {
   if (!DBSELECT(util::varValue("raktar"), Value(false), Value(3))) return out;
   table::WorkArea* r = table::workAreas().currentArea();
   if (!r->seek(site)) return out;
-  for (; !r->eof() && rt::valuesEqual(r->fieldGet(1), site, true); r->skip(1))
+  for (; !r->eof() && sameKey(r->fieldGet(1), site); r->skip(1))
     if (r->fieldGet(3).numberOr(0) + r->fieldGet(6).numberOr(0) - r->fieldGet(8).numberOr(0) > 0)
       out.push_back({r->fieldGet(2), {}});
   return out;

@@ -69,9 +69,18 @@ std::string bestBefore(double production, double keepDays) {
   return buf;
 }
 
+// The crate jobs belong to the open order form; started elsewhere they say so.
+bool fromOrderForm() {
+  Value v;
+  if (rt::findVar("aGet", v) && v.isArray()) return true;
+  callIfExists("RMESSAGEBOX", {Value(), Value(), Value("A ládajegy és a ládacímke a rendelés űrlapjáról nyomtatható.")});
+  return false;
+}
+
 }  // namespace
 
 void LADACIM1(const Value&, const Value&, const Value&) {
+  if (!fromOrderForm()) return;
   const Value aGet = formArray("aGet");
   double column = 1;
   std::string pos;
@@ -105,7 +114,7 @@ std::vector<std::string> FFOGYKERES(const Value& order) {
   table::WorkArea* t = table::workAreas().currentArea();
   bool heading = false;
   if (t && t->seek(order)) {
-    for (; !t->eof() && rt::valuesEqual(t->fieldGet(1), order, true); t->skip(1)) {
+    for (; !t->eof() && sameKey(t->fieldGet(1), order); t->skip(1)) {
       const Value article = t->fieldGet(2);
       const std::string kind(rt::alltrim(lookUp("agtor", article, 31).stringOr("")));
       const std::string name = lookUp("agtor", article, 2).stringOr("");
@@ -185,6 +194,7 @@ void LADANYOM1(const Value& number, const Value& count, const Value& type) {
 }
 
 void LADANYOM(const Value& mode) {
+  if (!fromOrderForm()) return;
   const Value aGet = formArray("aGet");
   const size_t n = aGet.asArray()->items.size() >= 10 ? aGet.asArray()->items.size() - 10 : 0;
   if (aGet.asArray()->items.size() < 10) return;

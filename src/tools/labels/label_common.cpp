@@ -14,6 +14,13 @@ namespace vab::labels {
 
 using rt::Value;
 
+bool sameKey(const Value& a, const Value& b) {
+  if (a.isString() && b.isString()) return rt::rtrim(a.asString()) == rt::rtrim(b.asString());
+  if (a.isNumeric() && b.isNumeric()) return a.asNumber() == b.asNumber();
+  if (a.type() != b.type()) return false;
+  return rt::valuesEqual(a, b, true);
+}
+
 bool askYes(const std::string& question) {
   const std::string a =
       rt::upper(util::callIfExists("RMESSAGEBOX", {Value(), Value(), Value(question), Value(), Value("IN")}).stringOr(""));

@@ -10,6 +10,8 @@
 
 namespace vab::labels {
 
+// Equal keys: texts without their trailing blanks, numbers as numbers; values of two types never.
+bool sameKey(const rt::Value& a, const rt::Value& b);
 // The "IN" question of the standard message box; true on "I".
 bool askYes(const std::string& question);
 // A one-field entry window (Page Down confirms, Esc leaves): the value typed, NIL after Esc.

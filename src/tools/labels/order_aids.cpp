@@ -13,6 +13,7 @@
 #include "print/job/job.h"
 #include "print/job/text_out.h"
 #include "print/text/printer_codes.h"
+#include "tools/labels/label_common.h"
 #include "tools/labels/label_job.h"
 #include "tools/labels/labels.h"
 #include "util/byname.h"
@@ -34,11 +35,6 @@ Value at(const Value& array, size_t i) {
 
 void code(int n) { PRINTCODES(PR_V(n)); }
 
-// Equal keys; texts without their trailing blanks.
-bool sameKey(const Value& a, const Value& b) {
-  if (a.isString() && b.isString()) return rt::rtrim(a.asString()) == rt::rtrim(b.asString());
-  return rt::valuesEqual(a, b, true);
-}
 
 struct Kind {
   const char* items;
@@ -53,6 +49,10 @@ struct Kind {
 }  // namespace
 
 void BEVLISPR(const Value& values, const Value& first, const Value& step, const Value& items) {
+  if (!values.isArray()) {
+    callIfExists("RMESSAGEBOX", {Value(), Value(), Value("A gyártási lista a rendelés űrlapjáról nyomtatható.")});
+    return;
+  }
   Value fej;
   rt::findVar("aGetFej", fej);
   const bool everything = at(fej, 2).numberOr(0) == 1;
@@ -122,7 +122,10 @@ bool KOVCIKK(const Value& key, int field) {
 }
 
 void RAARGYUJT(const Value& list, const Value& article, const Value& partner) {
-  if (!list.isArray()) return;
+  if (!list.isArray()) {
+    callIfExists("RMESSAGEBOX", {Value(), Value(), Value("Az utolsó árak a bizonylat tételének rögzítésekor kérhetők.")});
+    return;
+  }
   static const Kind kinds[] = {{"szlatet", 2, "szlafej", 6, 2, " Számla ", 2, true},
                                {"szalltet", 2, "szallfej", 6, 2, " Szállító ", 2, true},
                                {"rendtet", 3, "rendfej", 7, 8, " Rendelés ", 3, false},

@@ -40,7 +40,7 @@ std::vector<Label> supplyLines(const Value& supply) {
   if (!DBSELECT(util::varValue("bsztet"), Value(false), Value(1))) return out;
   table::WorkArea* t = table::workAreas().currentArea();
   if (!t || !t->seek(supply)) return out;
-  for (; !t->eof() && rt::valuesEqual(t->fieldGet(1), supply, true); t->skip(1)) {
+  for (; !t->eof() && sameKey(t->fieldGet(1), supply); t->skip(1)) {
     if (t->deleted()) continue;
     const double q = t->fieldGet("BEMENNY").numberOr(0);
     if (q > 0) out.push_back({t->fieldGet("BCIKKSZAM"), static_cast<int>(q)});
