@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "labels_fixture.h"
+#include "other_workstation.h"
 #include "tools/labels/labels.h"
 
 namespace vab::testing {
@@ -87,6 +88,29 @@ TEST_F(SupplyLabels, TheMarkerFileChoosesAndPlacesTheLayout) {
     EXPECT_NEAR(bar->second, c.barY, 0.5);
     EXPECT_EQ(scan(jobs[0], 0), std::vector<std::string>{"5991234567895"}) << c.marker.value_or("none");
   }
+}
+
+TEST_F(SupplyLabels, TwoStationsLabellingAtOnceEachPrintTheirOwn) {
+  marker("CIMKE.TXT", "@aAdat[1]@:PQ1;");
+  // While this station's clerk corrects the counts, another station labels supply 78 through the
+  // same data directory; its work table and filled template are its own.
+  bool otherDone = false;
+  std::unique_ptr<OtherWorkstation> other;
+  browseEdit = [&](table::WorkArea& w) {
+    if (other) return;  // the other station's own browse
+    other = std::make_unique<OtherWorkstation>([this] {
+      browseEdit = [](table::WorkArea&) {};
+      labels::BARCODEFD(Value(78));
+      return port().find("Alma:PQ9;") != std::string::npos;
+    });
+    otherDone = other->took();
+    w.goTo(2);
+    w.fieldPut(2, Value(3));
+  };
+  labels::BARCODEFD(Value(77));
+  EXPECT_TRUE(otherDone);
+  other.reset();
+  EXPECT_EQ(port(), "Alma:PQ9;Alma:PQ2;Barack:PQ3;Citrom:PQ1;");
 }
 
 }  // namespace
