@@ -77,6 +77,34 @@ TEST_F(LabelPrinter, NoTemplateIsSilentAndAnUnmappedPortIsNamed) {
   EXPECT_EQ(table::workAreas().currentArea()->fieldGet(1).stringOr(""), "A1            ") << "record and area kept";
 }
 
+TEST_F(LabelPrinter, LPT1GoesWhereThePortSettingMapsIt) {
+  // The program's own mapping: "LPT1" set to a printer queue, the spooler's client a script of
+  // the test that keeps what it was handed.
+  print::setPortResolver(keptPortResolver());
+  const fs::path bin = fs::path(root_) / "bin";
+  fs::create_directories(bin);
+  marker("bin/lp", "#!/bin/sh\necho \"$@\" > \"" + root_ + "/lp.args\"\ncat > \"" + root_ + "/lp.data\"\n");
+  fs::permissions(bin / "lp", fs::perms::owner_all);
+  const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
+  ::setenv("PATH", (bin.string() + ":" + path).c_str(), 1);
+  rt::publics::set("SMPortLPT1", Value("CIMKE"));
+  articles({article("A1", "Alma", 1)});
+  marker("CIMKE.TXT", "@aAdat[1]@ PQ1");
+  onArticle("A1");
+  labels::CIMKEKULD(Value(2));
+  ::setenv("PATH", path.c_str(), 1);
+  std::string data, args;
+  EXPECT_TRUE(rt::readFile(root_ + "/lp.data", data));
+  EXPECT_EQ(data, "Alma PQ2");
+  EXPECT_TRUE(rt::readFile(root_ + "/lp.args", args));
+  EXPECT_NE(args.find("CIMKE"), std::string::npos) << args;
+  // A port mapped to nothing is named.
+  rt::publics::set("SMPortLPT1", Value(""));
+  labels::CIMKEKULD(Value(1));
+  ASSERT_EQ(said.size(), 1u);
+  EXPECT_NE(said[0].find("LPT1"), std::string::npos);
+}
+
 TEST_F(LabelPrinter, TheShelfLabelJobPrintsThroughIt) {
   articles({article("A1", "Alma", 10), article("B2", "Barack", 20)});
   marker("ARVALT.TXT", "A1\r\nB2\r\n");

@@ -181,6 +181,9 @@ class LabelsTest : public HelpersTest {
     return scanPage(j.doc, static_cast<int>(page), fs::path(root_) / ("scan" + std::to_string(scans_++) + ".png"));
   }
 
+  // The port mapping the program installed, before the test's own.
+  print::PortResolver keptPortResolver() const { return keptPorts_; }
+
   std::vector<std::vector<Value>> reads;
   std::vector<std::string> said;
   std::vector<Job> jobs;
