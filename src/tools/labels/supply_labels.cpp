@@ -1,6 +1,7 @@
 // Barcode labels of an incoming supply or of one article: the supply's lines go into the
 // window's own work table, the clerk corrects the counts in a browse, and the labels are drawn
 // one per page on the graphic printer or sent to the label printer.
+#include <cmath>
 #include <filesystem>
 #include <memory>
 
@@ -108,7 +109,8 @@ std::vector<Label> correctedInBrowse(const std::vector<Label>& lines, bool fullS
 // The single-article form of the argument: a number of at most 8 digits, or (for the graphic
 // labels) any text.
 bool singleArticle(const Value& key, bool textToo) {
-  if (key.isNumeric()) return rt::utf8Length(DATATOSTR(key)) < 9;
+  // A number of a field of up to eight digits (an article's); the supply numbers have ten.
+  if (key.isNumeric()) return std::abs(key.asNumber()) < 1e8;
   return textToo && key.isString();
 }
 

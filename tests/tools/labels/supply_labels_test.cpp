@@ -15,17 +15,17 @@ class SupplyLabels : public LabelsTest {
     LabelsTest::SetUp();
     articles({article("A1", "Alma", 100, 5991234567895), article("B2", "Barack", 200, 4006381333931),
               article("C3", "Citrom", 300, 12345670)});
-    supply({{Value(77), Value(1), Value("A1"), Value(2)},
-            {Value(77), Value(2), Value("B2"), Value(5)},
-            {Value(77), Value(3), Value("X9"), Value(0)},
-            {Value(77), Value(4), Value("C3"), Value(1)},
-            {Value(78), Value(1), Value("A1"), Value(9)}});
+    supply({{Value(2025100077), Value(1), Value("A1"), Value(2)},
+            {Value(2025100077), Value(2), Value("B2"), Value(5)},
+            {Value(2025100077), Value(3), Value("X9"), Value(0)},
+            {Value(2025100077), Value(4), Value("C3"), Value(1)},
+            {Value(2025100078), Value(1), Value("A1"), Value(9)}});
   }
 };
 
 TEST_F(SupplyLabels, ASupplyGivesItsCountsOnGraphicPagesAsOnTheLabelPrinter) {
   const int caller = table::workAreas().current();
-  labels::BARCODEF(Value(77));
+  labels::BARCODEF(Value(2025100077));
   ASSERT_EQ(jobs.size(), 1u);
   ASSERT_EQ(jobs[0].doc.pages.size(), 8u) << "2 + 5 + 1 labels";
   EXPECT_EQ(scan(jobs[0], 0), std::vector<std::string>{"5991234567895"});
@@ -36,7 +36,7 @@ TEST_F(SupplyLabels, ASupplyGivesItsCountsOnGraphicPagesAsOnTheLabelPrinter) {
   EXPECT_TRUE(named);
 
   marker("CIMKE.TXT", "@aAdat[1]@:PQ1;");
-  labels::BARCODEFD(Value(77));
+  labels::BARCODEFD(Value(2025100077));
   EXPECT_EQ(port(), "Alma:PQ2;Barack:PQ5;Citrom:PQ1;");
   EXPECT_EQ(table::workAreas().current(), caller) << "the caller's work area selected again";
 }
@@ -46,17 +46,17 @@ TEST_F(SupplyLabels, CountsSetToNoneInTheBrowseAreLeftOut) {
     w.goTo(2);
     w.fieldPut(2, Value(0));
   };
-  labels::BARCODEF(Value(77));
+  labels::BARCODEF(Value(2025100077));
   ASSERT_EQ(jobs.size(), 1u);
   EXPECT_EQ(jobs[0].doc.pages.size(), 3u);
   browseEdit = [](table::WorkArea& w) {
     for (w.goTop(); !w.eof(); w.skip(1)) w.fieldPut(2, Value(0));
   };
-  labels::BARCODEF(Value(77));
+  labels::BARCODEF(Value(2025100077));
   answer = "N";
   browseEdit = nullptr;
-  labels::BARCODEF(Value(77));
-  labels::BARCODEF(Value(99));  // no such supply
+  labels::BARCODEF(Value(2025100077));
+  labels::BARCODEF(Value(2025100099));  // no such supply
   EXPECT_EQ(jobs.size(), 1u) << "nothing printed";
   EXPECT_EQ(said, std::vector<std::string>(3, "A címkenyomtatás indítható ?")) << "asked after each browse only";
 }
@@ -90,6 +90,19 @@ TEST_F(SupplyLabels, TheMarkerFileChoosesAndPlacesTheLayout) {
   }
 }
 
+TEST_F(SupplyLabels, ThePriceTypeChoosesThePriceFieldOfASingleArticle) {
+  useFirm("Vozove-Ku Kft.");
+  marker("CIMKE.TXT", "@aAdat[3]@;");
+  onArticle("A1");
+  reads = {{Value(1), Value(2)}};  // one label, price type 2
+  labels::BARCODEFD(Value(12345678));
+  EXPECT_EQ(port(), "254.0 Ft/db;") << "AAR2 with its VAT";
+  fs::remove(root_ + "/LPT1.OUT");
+  reads.clear();
+  labels::BARCODEFD(Value(2025100077));
+  EXPECT_EQ(port().substr(0, 12), "127.0 Ft/db;") << "a supply takes AAR1";
+}
+
 TEST_F(SupplyLabels, TwoStationsLabellingAtOnceEachPrintTheirOwn) {
   marker("CIMKE.TXT", "@aAdat[1]@:PQ1;");
   // While this station's clerk corrects the counts, another station labels supply 78 through the
@@ -100,14 +113,14 @@ TEST_F(SupplyLabels, TwoStationsLabellingAtOnceEachPrintTheirOwn) {
     if (other) return;  // the other station's own browse
     other = std::make_unique<OtherWorkstation>([this] {
       browseEdit = [](table::WorkArea&) {};
-      labels::BARCODEFD(Value(78));
+      labels::BARCODEFD(Value(2025100078));
       return port().find("Alma:PQ9;") != std::string::npos;
     });
     otherDone = other->took();
     w.goTo(2);
     w.fieldPut(2, Value(3));
   };
-  labels::BARCODEFD(Value(77));
+  labels::BARCODEFD(Value(2025100077));
   EXPECT_TRUE(otherDone);
   other.reset();
   EXPECT_EQ(port(), "Alma:PQ9;Alma:PQ2;Barack:PQ3;Citrom:PQ1;");
