@@ -259,8 +259,12 @@ void BARCODEFD(const Value& keyArg) {
   table::WorkArea* articles = single ? areas.area(here) : areas.currentArea();
   if (!articles) return;
   areas.select(articles->number());
-  const int type = priceType.isNumeric() && priceType.asNumber() >= 1 ? static_cast<int>(priceType.asNumber()) : 1;
-  const int priceField = articles->fieldPos("AAR" + std::to_string(type));
+  // The price field of the price type (none entered: type 1); 0 when the table lacks it.
+  static const char* const kPriceFields[] = {"AAR1", "AAR2", "AAR3", "AAR4"};
+  const int type = priceType.isNumeric() && priceType.asNumber() >= 1 && priceType.asNumber() <= 4
+                       ? static_cast<int>(priceType.asNumber())
+                       : 1;
+  const int priceField = articles->fieldPos(kPriceFields[type - 1]);
   int running = 0;
   for (const Label& l : *labels) {
     ++running;
