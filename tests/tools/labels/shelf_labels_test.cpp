@@ -104,5 +104,21 @@ TEST_F(ShelfLabelsJob, LabelTextsGiveOnePageEachAndTheCurrentArticleIsLabelled) 
   EXPECT_FALSE(holds(jobs[0], 0, "1011 Budapest"));
 }
 
+TEST_F(ShelfLabelsJob, ATextBarcodeKeepsItsZerosAndOneTheSymbologyCannotHoldIsNamed) {
+  table::workAreas().closeAll();
+  makeTable("AGTOR", "agtor", {{"ASZAM", 'C', 14, 0}, {"ANEV", 'C', 40, 0}, {"AVONALKOD", 'C', 13, 0}}, {"ASZAM"},
+            {{Value("T1"), Value("Nulla"), Value("00123")}, {Value("T2"), Value("Kicsi"), Value("12ab")}});
+  marker("VKODNYOM.TXT", "2");
+  labels::BARCODER(Value("T1"), Value::array({Value("x")}));
+  ASSERT_EQ(jobs.size(), 1u);
+  EXPECT_EQ(scan(jobs[0], 0), std::vector<std::string>{"00123        "}) << "the field's blanks inside the asterisks";
+  EXPECT_TRUE(said.empty());
+  labels::BARCODER(Value("T2"), Value::array({Value("x")}));
+  ASSERT_EQ(jobs.size(), 2u);
+  EXPECT_TRUE(holds(jobs[1], 0, "*12ab         *")) << "drawn as text";
+  ASSERT_EQ(said.size(), 1u);
+  EXPECT_NE(said[0].find("*12ab         *"), std::string::npos) << said[0];
+}
+
 }  // namespace
 }  // namespace vab::testing
