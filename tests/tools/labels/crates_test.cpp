@@ -82,6 +82,13 @@ TEST_F(Crates, TicketsPerCrateTypeAsAskedOrAtOnce) {
   for (const char* t : {"Kimérés: 2025.03.10", "Mérő Ede", "Súly Béla", "Kis-Nagy", "Szeged Fő tér 1.", "Hátsó bejárat", "Rend.sz:   500",
                         "Járat: 7"})
     EXPECT_NE(std::find(page.begin(), page.end(), t), page.end()) << t;
+  // Fourteen lines bottom-aligned on row 11: the title and the heading fall above the ticket.
+  for (const auto& t : page) {
+    EXPECT_EQ(t.find("LÁDAJEGY"), std::string::npos);
+    EXPECT_EQ(t.find("Term.azon"), std::string::npos);
+  }
+  // The day and month printed apart (in bold) after each product line.
+  EXPECT_EQ(std::vector<std::string>(page.begin(), page.begin() + 4), (std::vector<std::string>{"30001 Túró", "09.02", "30001 Túró", "11.02"}));
 
   jobs.clear();
   form({4, 0, 0, 0, 0, 0, 0, 0, 0, 0});
