@@ -4,12 +4,16 @@
 #include <cmath>
 #include <mutex>
 
+#include <QFontDatabase>
+#include <QGuiApplication>
+
 #include "platform/print/printer_settings.h"
 #include "platform/rt/error.h"
 #include "platform/rt/memvar.h"
 #include "platform/rt/numbers.h"
 #include "platform/rt/registry.h"
 #include "platform/rt/strings.h"
+#include "print/graphic/barcode.h"
 #include "print/graphic/printer_params.h"
 #include "print/job/print_state.h"
 #include "print/text/printer_codes.h"
@@ -93,7 +97,9 @@ bool RPrinter::landscape() const {
 
 void RPrinter::create(bool fullSettings, bool landscapeFlag) {
   PrinterProvider prov = printerProvider();
-  std::string name = trim(rt::publics::get("SMPRTIP_G").stringOr(""));
+  // A job that picked its own printer (a label printer) names it for the task alone.
+  const std::optional<std::string>& own = printState().jobPrinter;
+  std::string name = own ? trim(*own) : trim(rt::publics::get("SMPRTIP_G").stringOr(""));
   std::vector<std::string> names = prov.names ? prov.names() : std::vector<std::string>{};
   const std::string def = prov.defaultName ? prov.defaultName() : std::string();
   if (!name.empty() && std::find(names.begin(), names.end(), name) == names.end()) {
@@ -155,6 +161,31 @@ void RPrinter::create(bool fullSettings, bool landscapeFlag) {
 
 void RPrinter::configureFont(const std::string& spec) {
   font_ = print::PrintFont::parse(spec);
+  naturalMetrics();
+}
+
+void RPrinter::setFace(const std::string& face) {
+  font_ = print::PrintFont{};
+  font_.face = face;
+  font_.pointSize = 0;
+  naturalMetrics();
+}
+
+std::vector<std::string> RPrinter::fontFaces() const {
+  std::vector<std::string> faces;
+  if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+    for (const QString& f : QFontDatabase::families()) faces.push_back(f.toStdString());
+  for (const std::string& f : print::bars::barcodeFaces()) faces.push_back(f);
+  return faces;
+}
+
+void RPrinter::naturalMetrics() {
+  if (const auto sym = print::bars::symbologyOf(font_.face); sym != print::bars::Symbology::None) {
+    naturalWidth_ = fontWidth_ = print::bars::nominalCellWidth(sym);
+    naturalHeight_ = fontHeight_ = print::bars::nominalBarHeight(sym);
+    applyFontToJob();
+    return;
+  }
   print::PrintFont plain = font_;
   plain.underline = plain.strikeout = false;
   plain.stretch = 100;
@@ -212,6 +243,7 @@ void RPrinter::SetFont(const std::string& spec, const Value& codePage) {
 
 void RPrinter::destroy() {
   job_.reset();
+  unprintable_.clear();
   printer_.reset();
   devName_.clear();
   aSize.clear();
@@ -240,7 +272,29 @@ int RPrinter::segOpen() {
 }
 
 void RPrinter::stringAt(double x, double y, const std::string& text) {
-  if (job_) job_->text(x, y, text);
+  if (!job_) return;
+  const auto sym = print::bars::symbologyOf(font_.face);
+  if (sym == print::bars::Symbology::None) {
+    job_->text(x, y, text);
+    return;
+  }
+  // A barcode face: its bars stand on the baseline and rise by the face's height.
+  if (const auto widths = print::bars::modules(sym, text)) {
+    const double module = fontWidth_ / print::bars::cellModules(sym);
+    double at = x;
+    for (size_t i = 0; i < widths->size(); ++i) {
+      const double w = (*widths)[i] * module;
+      if (i % 2 == 0) job_->box(at, y, at + w, y + fontHeight_, print::BoxFill::Fill);
+      at += w;
+    }
+    return;
+  }
+  // A value the symbology cannot hold stays readable, and the job can name it.
+  unprintable_.push_back(text);
+  const print::PrintFont kept = job_->font();
+  job_->setFont("10.Arial");
+  job_->text(x, y, text);
+  job_->setFont(kept);
 }
 
 void RPrinter::line(double x1, double y1, double x2, double y2) {

@@ -71,6 +71,14 @@ class RPrinter : public rt::Object {
   double fontHeight() const { return fontHeight_; }
   // Configures the font from its text (width and height back to the face's own).
   void configureFont(const std::string& spec);
+  // The typeface names of the font list: the printer's faces and the barcode faces of our bar
+  // renderer.
+  std::vector<std::string> fontFaces() const;
+  // Makes a face of the list the current font at its own width and height (a barcode face by its
+  // name, which holds digits that a font text would read as a size).
+  void setFace(const std::string& face);
+  // The texts drawn in a barcode face that its symbology cannot hold; they were drawn as text.
+  const std::vector<std::string>& unprintableBarcodes() const { return unprintable_; }
   void setFontWidth(double w);
   void setFontHeight(double h);
   void setFontAttributes(bool underscore, bool strikeout, int codePage);
@@ -98,6 +106,8 @@ class RPrinter : public rt::Object {
 
  private:
   void applyFontToJob();
+  void naturalMetrics();
+  std::vector<std::string> unprintable_;
   std::unique_ptr<QPrinter> printer_;
   std::string devName_;
   std::unique_ptr<print::PrintJob> job_;

@@ -34,6 +34,9 @@ struct PrintTaskState {
   std::string pdfPresetFile;
   // SMPdf as it was before that copy switched PDF output on; given back when the copy ends.
   std::optional<rt::Value> pdfPresetPdfBefore;
+  // The printer a job of this task prints on instead of the program's SMPRTIP_G (a label job
+  // that found its label printer); none: SMPRTIP_G.
+  std::optional<std::string> jobPrinter;
 };
 
 // The current task's state, made on first use.

@@ -250,8 +250,6 @@ void BARCODES(const Value& cMarks) {
       if (rt::functionExists("CIMKEKULD")) rt::callFunction("CIMKEKULD", {Value(n), Value(priceField)});
     }
   rt::publics::set("SMGrafic", graphic);
-  if (!rt::functionExists("CIMKEKULD"))
-    callIfExists("RMESSAGEBOX", {Value(), Value(), Value("A címkenyomtatás nem érhető el ebben a változatban.")});
   areas.select(here);
   if (!marked && !listPath.empty() && rt::functionExists("CIMKEKULD") && yes("A címkenyomtatás sikeresen befejeződött ?"))
     std::filesystem::remove(rt::resolveTaskPath(listPath));

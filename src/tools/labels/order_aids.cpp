@@ -1,0 +1,186 @@
+// Aids of the order and document forms: the production list of an order, grouped by production
+// group, and the recent prices of an article for a partner.
+#include <algorithm>
+
+#include "db/access/access.h"
+#include "platform/rt/numbers.h"
+#include "platform/rt/memvar.h"
+#include "platform/rt/registry.h"
+#include "platform/rt/strings.h"
+#include "platform/rt/types.h"
+#include "platform/rt/utf8.h"
+#include "platform/table/table.h"
+#include "print/job/job.h"
+#include "print/job/text_out.h"
+#include "print/text/printer_codes.h"
+#include "tools/labels/label_common.h"
+#include "tools/labels/label_job.h"
+#include "tools/labels/labels.h"
+#include "util/byname.h"
+#include "util/value_text.h"
+#include "util/workarea_save.h"
+
+namespace vab::labels {
+
+using rt::Value;
+using util::callIfExists;
+
+namespace {
+
+Value at(const Value& array, size_t i) {
+  if (!array.isArray()) return {};
+  const auto& items = array.asArray()->items;
+  return i >= 1 && i <= items.size() ? items[i - 1] : Value();
+}
+
+void code(int n) { PRINTCODES(PR_V(n)); }
+
+
+struct Kind {
+  const char* items;
+  int itemOrder;
+  const char* header;
+  int partnerField, dateField;
+  const char* word;
+  int most;
+  bool reposition;
+};
+
+}  // namespace
+
+void BEVLISPR(const Value& values, const Value& first, const Value& step, const Value& items) {
+  if (!values.isArray()) {
+    callIfExists("RMESSAGEBOX", {Value(), Value(), Value("A gyártási lista a rendelés űrlapjáról nyomtatható.")});
+    return;
+  }
+  Value fej;
+  rt::findVar("aGetFej", fej);
+  const bool everything = at(fej, 2).numberOr(0) == 1;
+  struct Line {
+    Value text, quantity, third, id;
+    int key;
+  };
+  std::vector<Line> lines;
+  const int f = static_cast<int>(first.numberOr(0)), s = std::max(1, static_cast<int>(step.numberOr(1)));
+  const int count = static_cast<int>(callIfExists("ARUMEZODB").numberOr(1));
+  int n = 0;
+  for (int i = f + 1; i <= f + count; i += s) {
+    if (rt::isEmpty(at(values, static_cast<size_t>(i)))) continue;
+    ++n;
+    const Value record = at(items, static_cast<size_t>(n));
+    if (!record.isArray()) continue;
+    const double group = callIfExists("KODKIF", {util::varValue("agtor"), at(record, 2), Value(32), Value(false)}).numberOr(0);
+    int key;
+    if (everything && group == 3) key = 3;
+    else if (group != 3) {
+      const double ranks[] = {22, 1, 21, 20};
+      const auto hit = std::find(std::begin(ranks), std::end(ranks), group);
+      key = hit == std::end(ranks) ? 5 : static_cast<int>(hit - std::begin(ranks)) + 1;
+    } else continue;
+    lines.push_back({at(values, static_cast<size_t>(i)), at(values, static_cast<size_t>(i) + 1), at(values, static_cast<size_t>(i) + 2),
+                     at(values, static_cast<size_t>(i) + 4), key});
+  }
+  if (!everything) std::stable_sort(lines.begin(), lines.end(), [](const Line& a, const Line& b) { return a.key < b.key; });
+  LabelJob job;
+  job.page(1);
+  job.segment("10.Courier New CE");
+  code(2);
+  code(5);
+  R_SAY(1, 0, Value(rt::str(at(values, 1).numberOr(0), 6, 0) + " sz. rendelés"));
+  R_SAY(2, 0, callIfExists("KODKIF", {util::varValue("partner"), at(values, 2), Value(2), Value(false)}));
+  R_SAY(4, 0, Value("Termék                       Gyárt.azon"));
+  code(6);
+  int row = 4;
+  for (const Line& l : lines) {
+    R_SAY(++row, 0, l.text);
+    R_SAY(++row, 0, Value(rt::str(l.quantity.numberOr(0), 8, 2)));
+    R_SAY(row, R_P_COL().numberOr(0) + 2, l.third);
+    R_SAY(row, R_P_COL().numberOr(0), Value(rt::str(l.id.numberOr(0), 11, 0)));
+  }
+  job.closePage();
+  job.preview(callIfExists("TESZTPRN"));
+}
+
+bool KOVCIKK(const Value& key, int field) {
+  table::WorkArea* a = table::workAreas().currentArea();
+  if (!a) return false;
+  Value next;
+  if (key.isNumeric()) {
+    next = Value::number(key.asNumber() + 1);
+  } else {
+    std::string s = key.stringOr("");
+    if (s.empty()) return false;
+    // The last character replaced by the one after it in the code page.
+    const size_t len = rt::utf8Length(s);
+    const std::string last(rt::right(s, 1));
+    s = std::string(rt::left(s, static_cast<int64_t>(len - 1))) + rt::chr(rt::asc(last) + 1);
+    next = Value(s);
+  }
+  a->seek(next, true);
+  if (a->eof() || !sameKey(a->fieldGet(field), key)) a->skip(-1);
+  return !a->eof() && sameKey(a->fieldGet(field), key);
+}
+
+void RAARGYUJT(const Value& list, const Value& article, const Value& partner) {
+  if (!list.isArray()) {
+    callIfExists("RMESSAGEBOX", {Value(), Value(), Value("Az utolsó árak a bizonylat tételének rögzítésekor kérhetők.")});
+    return;
+  }
+  static const Kind kinds[] = {{"szlatet", 2, "szlafej", 6, 2, " Számla ", 2, true},
+                               {"szalltet", 2, "szallfej", 6, 2, " Szállító ", 2, true},
+                               {"rendtet", 3, "rendfej", 7, 8, " Rendelés ", 3, false},
+                               {"rendteta", 3, "rendfeja", 7, 8, " Ajánlat ", 3, false}};
+  const bool deliveryNotes = util::varValue("lSzallVan").logicalOr(false);
+  for (const Kind& k : kinds) {
+    if (std::string(k.items) == "szalltet" && !deliveryNotes) continue;
+    const Value itemDesc = util::varValue(k.items), headDesc = util::varValue(k.header);
+    if (!TableDesc::isDescriptor(itemDesc) || !TableDesc::isDescriptor(headDesc)) continue;
+    Value save;
+    if (!DBSET(itemDesc, save, Value(k.itemOrder))) continue;
+    table::WorkArea* t = table::workAreas().currentArea();
+    if (t && KOVCIKK(article, 3)) {
+      // A header table the caller has open stays on the document it stands on.
+      table::WorkArea* head = nullptr;
+      uint32_t kept = 0;
+      if (k.reposition) {
+        const int area = table::workAreas().areaOf(TableDesc(headDesc).alias());
+        head = area ? table::workAreas().area(area) : nullptr;
+        if (head) kept = head->recNo();
+      }
+      int found = 0;
+      while (!t->eof() && sameKey(t->fieldGet(3), article)) {
+        const Value doc = t->fieldGet(1);
+        const Value payer = callIfExists("KODKIF", {headDesc, doc, Value(k.partnerField), Value(false)});
+        if (!rt::isEmpty(payer) && sameKey(payer, partner)) {
+          const Value date = callIfExists("KODKIF", {headDesc, doc, Value(k.dateField), Value(false)});
+          const Value discount = t->fieldGet(6);
+          std::string text = rt::str(t->fieldGet(5).numberOr(0), 10, 2) + k.word + "(";
+          const table::FieldDef def = t->fieldDef(6);
+          if (!rt::isEmpty(discount)) text += " Eng:" + rt::str(discount.numberOr(0), def.len, def.dec);
+          text += " " + DATATOSTR(date) + ")";
+          list.asArray()->items.push_back(Value::array({Value(text)}));
+          if (++found >= k.most) break;
+        }
+        t->skip(-1);
+        if (t->bof()) break;
+      }
+      if (head) head->goTo(kept);
+    }
+    DBREST(save);
+  }
+}
+
+VAB_REGISTER(tools_order_aids) {
+  using rt::Args;
+  rt::registerEntryPoint("BEVLISPR", [](Args a) {
+    BEVLISPR(a[1], a[2], a[3], a[4]);
+    return Value();
+  }, 0, 4);
+  rt::registerEntryPoint("RAARGYUJT", [](Args a) {
+    RAARGYUJT(a[1], a[2], a[3]);
+    return Value();
+  }, 0, 3);
+  rt::registerFunction("KOVCIKK", [](Args a) { return Value(KOVCIKK(a[1], static_cast<int>(a[2].numberOr(1)))); }, 2, 2);
+}
+
+}  // namespace vab::labels

@@ -1,0 +1,119 @@
+// Barcode labels as the clerk prints them, over a data directory made by `vab --create-data`:
+// a supply of three articles is asked for from the articles menu, its counts shown in the work
+// table's browse, printing started with "I" and the pages printed on the graphic printer (a
+// printer that writes its pages into a PDF file). Every label read back by zbarimg from the
+// printed pages gives its article's barcode.
+#include <gtest/gtest.h>
+
+#include <QPrinter>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "barcode_scan.h"
+#include "platform/gui/testdriver.h"
+#include "platform/rt/memvar.h"
+#include "platform/table/table.h"
+#include "print/graphic/rprinter.h"
+#include "program/desk_test.h"
+#include "program/form_driver.h"
+#include "program/new_data_dir.h"
+#include "program/program_driver.h"
+#include "ui/entry/xget.h"
+
+namespace vab {
+namespace {
+
+namespace fs = std::filesystem;
+namespace key = gui::key;
+using rt::Value;
+using testing::FunctionThreadRef;
+using testing::onTop;
+using testing::top;
+
+class LabelsAcceptance : public testing::DeskTest {
+ protected:
+  void SetUp() override {
+    begin("vab-accept-labels", 2025, 3, 10);
+    ASSERT_EQ(testing::runVab({"--create-data", dir_.string(), "--firm", "Demo Kft.", "--site", "1"}), 0);
+    openData();
+    const auto article = [](const char* code, const char* name, double price, double barcode) {
+      return testing::FieldValues{{"ASZAM", Value(code)},      {"ANEV", Value(name)}, {"AMEE", Value("db")},
+                                  {"AAFA", Value("27")},       {"AAR1", Value::number(price, 2)},
+                                  {"AVONALKOD", Value::number(barcode)}};
+    };
+    testing::seedFields("agtor", {article("L1", "Csavar M6", 120, 5991234567895), article("L2", "Anya M6", 40, 96385074),
+                                  article("L3", "Alátét", 10, 4006381333931)});
+    const auto line = [](int n, const char* code, double q) {
+      return testing::FieldValues{{"BSZLSZM", Value::number(2025100007)}, {"BTETSZ", Value(n)}, {"BCIKKSZAM", Value(code)},
+                                  {"BEMENNY", Value::number(q, 2)}};
+    };
+    testing::seedFields("bsztet", {line(1, "L1", 1), line(2, "L2", 2), line(3, "L3", 1)});
+    table::workAreas().closeAll();
+    rt::publics::set("nIllKulcs", Value(9));
+    rt::publics::set("SMGrafic", Value(true));
+    rt::publics::set("SMPdf", Value(false));
+    // Spooled: the pages go to the printer as one job, so its file holds them all.
+    rt::publics::set("SMSpool", Value(true));
+    rt::publics::set("SMPRTIP_G", Value("Irodai"));
+    keptProvider_ = printerProvider();
+    PrinterProvider p;
+    p.names = [] { return std::vector<std::string>{"Irodai"}; };
+    p.defaultName = [] { return std::string("Irodai"); };
+    p.open = [pdf = pdf()](const std::string& name) {
+      auto pr = std::make_unique<QPrinter>(QPrinter::HighResolution);
+      pr->setOutputFormat(QPrinter::PdfFormat);
+      pr->setPrinterName(QString::fromStdString(name));
+      pr->setOutputFileName(QString::fromStdString(pdf));
+      pr->setPageSize(QPageSize(QPageSize::A4));
+      return pr;
+    };
+    setPrinterProvider(p);
+    desk_.open();
+  }
+  void restore() override { setPrinterProvider(keptProvider_); }
+  std::string pdf() const { return (dir_ / "printed.pdf").string(); }
+
+  PrinterProvider keptProvider_;
+};
+
+TEST_F(LabelsAcceptance, EveryLabelOfASupplyScansAsItsArticlesBarcode) {
+  FunctionThreadRef t = desk_.fromMenu("Bevételezés vonalkód címkéi");
+  ASSERT_TRUE(t);
+  auto ask = top(t, "Bevételezés vonalkód címkéi");
+  ASSERT_TRUE(ask) << onTop(t);
+  std::shared_ptr<entry::TdcXget> number;
+  for (auto& c : gui::test::controls(*ask))
+    if (auto x = std::dynamic_pointer_cast<entry::TdcXget>(c)) number = x;
+  ASSERT_TRUE(number) << onTop(t);
+  ASSERT_TRUE(gui::test::pumpUntil([&] { return number->hasFocus() && gui::test::readsInput(*t->task()); }));
+  gui::test::sendKeys(number, "2025100007");
+  gui::test::sendKey(number, key::PgDn);
+
+  auto work = top(t, "Vonalkód work", ask);
+  ASSERT_TRUE(work) << onTop(t);
+  auto grid = testing::gridOf(*work);
+  ASSERT_TRUE(grid);
+  ASSERT_TRUE(gui::test::pumpUntil([&] { return grid->browse().filledRows() == 3; })) << onTop(t);
+  EXPECT_EQ(testing::rowsOf(*grid, 3), (std::vector<std::string>{"L1|1|Csavar M6", "L2|2|Anya M6", "L3|1|Alátét"}));
+  gui::test::sendKey(grid, key::Esc);
+  ASSERT_TRUE(gui::test::pumpUntil([&] { return onTop(t).find("indítható") != std::string::npos; })) << onTop(t);
+  ASSERT_TRUE(gui::test::waitReading(*t));
+  ASSERT_TRUE(gui::test::answer(*t, "I")) << onTop(t);  // A címkenyomtatás indítható ?
+  ASSERT_TRUE(gui::test::pumpUntil([&] { return onTop(t).find("Visszalép") != std::string::npos; })) << onTop(t);
+  ASSERT_TRUE(gui::test::waitReading(*t));
+  ASSERT_TRUE(gui::test::answer(*t, "N")) << onTop(t);  // Nyomtat/Megtekint/Visszalép
+  ASSERT_TRUE(gui::test::pumpUntil([&] { return !t->running(); })) << onTop(t);
+
+  const auto pages = testing::scanPdf(pdf());
+  ASSERT_EQ(pages.size(), 4u) << "1 + 2 + 1 labels";
+  EXPECT_EQ(pages[0], std::vector<std::string>{"5991234567895"});
+  EXPECT_EQ(pages[1], std::vector<std::string>{"96385074"});
+  EXPECT_EQ(pages[2], std::vector<std::string>{"96385074"});
+  EXPECT_EQ(pages[3], std::vector<std::string>{"4006381333931"});
+}
+
+}  // namespace
+}  // namespace vab
