@@ -37,7 +37,7 @@ Positions positions() {
   Positions p;
   const std::string path = FILEPATH("EXCMKPOS.TXT");
   std::string text;
-  if (path.empty() || !rt::readFile(path, text)) return p;
+  if (path.empty() || !rt::readFile(rt::resolveTaskPath(path), text)) return p;
   int* fieldsOf[] = {&p.codeColumn, &p.quantityColumn, &p.firstRow};
   size_t start = 0;
   for (int* slot : fieldsOf) {

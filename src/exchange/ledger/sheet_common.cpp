@@ -2,8 +2,12 @@
 
 #include <cmath>
 #include <filesystem>
+#include <span>
+#include <vector>
 
+#include "platform/gui/stdboxes.h"
 #include "platform/rt/files.h"
+#include "platform/rt/registry.h"
 #include "platform/rt/numbers.h"
 #include "platform/rt/strings.h"
 #include "platform/rt/utf8.h"
@@ -14,6 +18,15 @@ namespace vab::ledger::sheets {
 using rt::Value;
 
 void say(const std::string& text) { util::callIfExists("RMESSAGEBOX", {Value(), Value(), Value(text)}); }
+
+void plainBox(const std::string& text) {
+  if (const rt::FunctionInfo* f = rt::findFunction("MSGBOX")) {
+    std::vector<Value> args{Value(text)};
+    f->fn(rt::Args(std::span<Value>(args)));
+    return;
+  }
+  gui::messageBox(nullptr, text);
+}
 
 std::string ask(const std::string& text) {
   const Value a = util::callIfExists("RMESSAGEBOX", {Value(), Value(), Value(text), Value(), Value("IN")});

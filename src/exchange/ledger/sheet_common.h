@@ -10,6 +10,8 @@
 namespace vab::ledger::sheets {
 
 void say(const std::string& text);
+// The GUI library's plain message box (a routine registered as MSGBOX answers in its place).
+void plainBox(const std::string& text);
 // The answer letter (upper case) to a question with the answers "IN".
 std::string ask(const std::string& text);
 // False when a spreadsheet program runs and the user does not want to go on.

@@ -271,18 +271,21 @@ TEST_F(ProductionReceipts, KilledRunFinishedByTheNextNeverPostedTwice) {
     ledger::TERMTOFORG();
     EXPECT_EQ(movements().size(), 2u);
   }
-  int killAt = 1;
+  int killAt = 1, finished = 0;
   for (; killAt <= 300; ++killAt) {
     SCOPED_TRACE("killed before write " + std::to_string(killAt));
     restore();
     const bool killed = runKilled(killAt, false);
     table::workAreas().closeAll();
+    boxes.clear();
     ledger::TERMTOFORG();  // the next run, as another station would start it
+    finished += !boxes.empty() && boxes.back() == "A megszakadt termelés bevételezés befejeződött.";
     ledger::TERMTOFORG();  // and one more, which finds nothing left
     expectWhole();
     if (!killed) break;
   }
   EXPECT_GT(killAt, 3);
+  EXPECT_GT(finished, 3) << "kills that left a run to finish";
   EXPECT_LE(killAt, 300) << "the sweep reached a run that was not killed";
 }
 

@@ -127,6 +127,11 @@ class SheetImportTest : public MasterTest {
       answers.pop_front();
       return Value(r);
     });
+    // The access layer's box: a lock another station holds is not waited for.
+    standIn("MESSAGEBOX", [this](rt::Args a) {
+      layerBoxes.push_back(a[3].stringOr(""));
+      return Value("N");
+    });
     standIn("MSGBOX", [this](rt::Args a) {
       boxes.push_back(a[1].stringOr(""));
       return Value();
@@ -169,7 +174,7 @@ class SheetImportTest : public MasterTest {
     return out;
   }
 
-  std::vector<std::string> boxes;
+  std::vector<std::string> boxes, layerBoxes;
   std::deque<std::string> answers;
   std::vector<std::pair<std::string, double>> progress;
   Value date = Value(rt::Date::fromYmd(2026, 3, 16));
