@@ -1015,6 +1015,18 @@ const PlanRow kPlan[] = {
     {"MENU11", "Kirendeltségek adatainak összemásolása", "RABEMAS()", 5, "A 01-10. kirendeltség várakozó adatállományainak beolvasása egymás után",
      "Filialdaten zusammenführen", "Die wartenden Archive der Filialen 01 bis 10 nacheinander übernehmen", "Merge all branches",
      "Merge the waiting archives of branches 01 to 10 in turn"},
+    {"MENU11", "Termelés bevételezés", "TermToForg()", 5, "A napi termelés bevételezése a NAPITERM munkafüzetből, anyagfelhasználással",
+     "Produktionszugang", "Die Tagesproduktion aus der Arbeitsmappe NAPITERM einbuchen, mit Materialverbrauch", "Production receipts",
+     "Receive the day's production from the NAPITERM workbook, with material consumption"},
+    {"MENU11", "Minimumkészlet frissítés", "MinKszlAkt()", 5, "Az áruk minimumkészlete egy kiválasztott munkafüzetből",
+     "Mindestbestand aktualisieren", "Mindestbestand der Artikel aus einer gewählten Arbeitsmappe", "Update minimum stock",
+     "Minimum stock of the articles from a chosen workbook"},
+    {"MENU11", "Gyártói terméklista betöltése", "ExcArAkt()", 5, "Beszerzési és eladási árak, új áruk a gyártó terméklistájából",
+     "Herstellerliste laden", "Einkaufs- und Verkaufspreise, neue Artikel aus der Produktliste des Herstellers", "Load manufacturer's list",
+     "Purchase and sale prices, new articles from the manufacturer's product list"},
+    {"MENU11", "Árutörzs és készlet a RAKTAR munkafüzetből", "RifoPehRak()", 9, "Az árutörzs, a második árutörzs és a nyitókészlet újraépítése a RAKTAR munkafüzetből",
+     "Artikel und Bestand aus RAKTAR", "Artikelstamm, zweiter Artikelstamm und Anfangsbestand aus der Arbeitsmappe RAKTAR neu aufbauen",
+     "Articles and stock from RAKTAR", "Rebuild the articles, the second article table and the opening stock from the RAKTAR workbook"},
 };
 
 void put(table::WorkArea& w, const char* field, const Value& v) {

@@ -140,7 +140,7 @@ void MINKSZLAKT() {
   }
   gui::FileDialogOptions o;
   o.title = "Megnyitás";
-  o.filters = {{"Minimum készlet excel (*.XLS)", "*.XLS;*.XLSX"}};
+  o.filters = {{"Minimum készlet excel (*.XLS)", "*.XLS;*.XLSX;*.xls;*.xlsx"}};
   const std::optional<std::string> file = gui::fileDialog(o);
   if (!file || file->empty()) {
     say("Nem választott ki állományt !");

@@ -150,7 +150,7 @@ void productListImport(const std::string& path) {
 void EXCARAKT() {
   gui::FileDialogOptions o;
   o.title = "Megnyitás";
-  o.filters = {{"Gyártói terméklista (*.XLS)", "*.XLS;*.XLSX"}};
+  o.filters = {{"Gyártói terméklista (*.XLS)", "*.XLS;*.XLSX;*.xls;*.xlsx"}};
   const std::optional<std::string> file = gui::fileDialog(o);
   if (!file || file->empty()) {
     sheets::say("Nem választott ki állományt !");

@@ -19,10 +19,18 @@ using rt::Value;
 
 void say(const std::string& text) { util::callIfExists("RMESSAGEBOX", {Value(), Value(), Value(text)}); }
 
+namespace {
+std::function<void(const std::string&)>& boxHook() {
+  static std::function<void(const std::string&)> h;
+  return h;
+}
+}  // namespace
+
+void setPlainBoxHook(std::function<void(const std::string&)> hook) { boxHook() = std::move(hook); }
+
 void plainBox(const std::string& text) {
-  if (const rt::FunctionInfo* f = rt::findFunction("MSGBOX")) {
-    std::vector<Value> args{Value(text)};
-    f->fn(rt::Args(std::span<Value>(args)));
+  if (boxHook()) {
+    boxHook()(text);
     return;
   }
   gui::messageBox(nullptr, text);

@@ -2,6 +2,7 @@
 // program runs, and the reading of cell values as the imports take them.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "platform/office/xlsx_sheet.h"
@@ -10,8 +11,10 @@
 namespace vab::ledger::sheets {
 
 void say(const std::string& text);
-// The GUI library's plain message box (a routine registered as MSGBOX answers in its place).
+// The GUI library's plain message box.
 void plainBox(const std::string& text);
+// Tests read the plain boxes instead of answering them (empty: the box again).
+void setPlainBoxHook(std::function<void(const std::string&)> hook);
 // The answer letter (upper case) to a question with the answers "IN".
 std::string ask(const std::string& text);
 // False when a spreadsheet program runs and the user does not want to go on.
