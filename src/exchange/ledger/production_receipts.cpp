@@ -25,6 +25,7 @@
 #include "exchange/ledger/sheet_common.h"
 #include "exchange/ledger/sheet_imports.h"
 #include "platform/office/sheet_app.h"
+#include "platform/office/xls_sheet.h"
 #include "platform/rt/clock.h"
 #include "platform/rt/files.h"
 #include "platform/rt/memvar.h"
@@ -438,14 +439,16 @@ void TERMTOFORG() {
     run.kind = static_cast<int>(rt::val(std::string(rt::left(content, 3))).value);
   }
   if (!sheets::noSpreadsheetRunning()) return;
-  office::Workbook wb;
-  if (const std::string err = wb.open(path); !err.empty()) {
-    say("A " + run.workbook + " nem olvasható be:|" + err);
-    return;
-  }
-  if (!wb.writable()) {
+  // An .xls is read by the system but never written: its rows could be received and their
+  // marks not saved, so it is refused before anything is posted.
+  if (office::isXlsWorkbook(path)) {
     say("A " + run.workbook + " régi (.xls) formátumú munkafüzet:|a beolvasott sorok jelölése nem menthető vissza.|"
         "Mentse a munkafüzetet .xlsx formátumban (NAPITERM.XLSX) !");
+    return;
+  }
+  office::Workbook wb;
+  if (const std::string err = wb.open(path); !err.empty() || !wb.writable()) {
+    say("A " + run.workbook + " nem olvasható be:|" + err);
     return;
   }
   run.consume = util::logicalIfExists("L_BEEMOZG", {Value(run.kind)}, false);

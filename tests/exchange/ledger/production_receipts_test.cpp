@@ -8,9 +8,13 @@
 #include <fstream>
 #include <set>
 
+#include <fcntl.h>
+
+#include "db/access/journal_file.h"
 #include "exchange/ledger/sheet_fixture.h"
 #include "exchange/ledger/sheet_imports.h"
 #include "platform/table/dbf.h"
+#include "other_workstation.h"
 #include "stock/movements/movement_unit.h"
 
 namespace vab::testing {
@@ -167,7 +171,7 @@ TEST_F(ProductionReceipts, RefusedRunsChangeNothing) {
          std::string head("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
          std::ofstream(data("NAPITERM.XLS"), std::ios::binary) << head << std::string(4096, '\0');
        },
-       "NAPITERM.XLS"},
+       "A NAPITERM.XLS régi (.xls) formátumú munkafüzet"},
       {"truncated",
        [this] {
          dayWorkbook();
@@ -201,6 +205,24 @@ TEST_F(ProductionReceipts, RefusedRunsChangeNothing) {
     EXPECT_EQ(after, files);
     EXPECT_FALSE(fs::exists(data("TERMFORG.JRN")));
   }
+}
+
+// A second station starting the run while one runs is told so and receives nothing.
+TEST_F(ProductionReceipts, OneStationAtATime) {
+  dayWorkbook();
+  const std::string lock = data("TERMFORG.LCK");
+  OtherWorkstation other([lock] {
+    const int fd = ::open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    return fd >= 0 && journal::lockFile(fd);
+  });
+  ASSERT_TRUE(other.took());
+  ledger::TERMTOFORG();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0], "A termelés bevételezés egy másik munkahelyen folyamatban van !");
+  EXPECT_TRUE(movements().empty());
+  other.release();
+  ledger::TERMTOFORG();
+  EXPECT_EQ(movements().size(), 2u);
 }
 
 // A station killed before each of its table writes, and once more just before the marked
