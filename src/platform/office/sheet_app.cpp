@@ -147,14 +147,14 @@ std::string findWorkbook(const std::string& dir, const std::string& stem) {
     return s;
   };
   std::error_code ec;
-  std::string xlsx;
+  std::string xls;
   for (const auto& e : fs::directory_iterator(dir.empty() ? "." : dir, ec)) {
     if (!e.is_regular_file(ec)) continue;
     const std::string name = lower(e.path().filename().string());
-    if (name == lower(stem) + ".xls") return e.path().string();
-    if (name == lower(stem) + ".xlsx" && xlsx.empty()) xlsx = e.path().string();
+    if (name == lower(stem) + ".xlsx") return e.path().string();
+    if (name == lower(stem) + ".xls" && xls.empty()) xls = e.path().string();
   }
-  return xlsx;
+  return xls;
 }
 
 }  // namespace vab::office

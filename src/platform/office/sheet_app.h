@@ -56,8 +56,8 @@ class Workbook {
   std::map<unsigned, std::map<std::pair<std::uint32_t, std::uint32_t>, SheetCell>> changes_;  // by sheet from 0
 };
 
-// The workbook `stem` + ".xls" in `dir`, or else `stem` + ".xlsx", in any letter case: its
-// path, or "" when there is none.
+// The workbook `stem` + ".xlsx" in `dir`, or else `stem` + ".xls", in any letter case (the one
+// that can be written back first): its path, or "" when there is none.
 std::string findWorkbook(const std::string& dir, const std::string& stem);
 
 }  // namespace vab::office

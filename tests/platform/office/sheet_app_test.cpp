@@ -226,12 +226,12 @@ TEST_F(SheetApp, XlsWorkbookReadEverySheetButNeverWritten) {
 
 TEST_F(SheetApp, WorkbookFoundByStemInAnyLetterCase) {
   EXPECT_EQ(findWorkbook(dir_.string(), "raktar"), "");
-  std::ofstream(file("Raktar.XLSX")) << "x";
-  EXPECT_EQ(findWorkbook(dir_.string(), "raktar"), file("Raktar.XLSX"));
   std::ofstream(file("RAKTAR.xls")) << "x";
   EXPECT_EQ(findWorkbook(dir_.string(), "raktar"), file("RAKTAR.xls"));
-  std::ofstream(file("raktar2.xls")) << "x";
-  EXPECT_EQ(findWorkbook(dir_.string(), "RAKTAR"), file("RAKTAR.xls"));
+  std::ofstream(file("Raktar.XLSX")) << "x";
+  EXPECT_EQ(findWorkbook(dir_.string(), "raktar"), file("Raktar.XLSX"));
+  std::ofstream(file("raktar2.xlsx")) << "x";
+  EXPECT_EQ(findWorkbook(dir_.string(), "RAKTAR"), file("Raktar.XLSX"));
 }
 
 }  // namespace
