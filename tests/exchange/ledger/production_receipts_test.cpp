@@ -11,6 +11,7 @@
 #include <fcntl.h>
 
 #include "db/access/journal_file.h"
+#include "db/counters/counters.h"
 #include "exchange/ledger/sheet_fixture.h"
 #include "exchange/ledger/sheet_imports.h"
 #include "platform/table/dbf.h"
@@ -121,6 +122,20 @@ TEST_F(ProductionReceipts, UsableRowsOfEverySheetReceivedAndMarked) {
   ledger::TERMTOFORG();
   EXPECT_EQ(movements().size(), 2u);
   EXPECT_DOUBLE_EQ(stockAtFirstWarehouse("KENYER"), 10);
+}
+
+// With the counter table the receipts take the next numbers of the "FORG" counter, past the
+// numbers another station drew meanwhile, and the counter passes them.
+TEST_F(ProductionReceipts, NumbersFromTheCounterWhereTheInstallationKeepsOne) {
+  rt::publics::set("lKulcsDbf", Value(true));
+  for (int i = 0; i < 3; ++i) UJSORSZ(Value("FORG"), Value(1), Value(), Value(true));
+  dayWorkbook();
+  ledger::TERMTOFORG();
+  const auto m = movements();
+  ASSERT_EQ(m.size(), 2u);
+  EXPECT_EQ(m[0].number, 4);
+  EXPECT_EQ(m[1].number, 5);
+  EXPECT_EQ(UJSORSZ(Value("FORG"), Value(1), Value(), Value(false)).numberOr(0), 6);
 }
 
 TEST_F(ProductionReceipts, MovementKindFromTheMarkerAndMaterialConsumption) {
