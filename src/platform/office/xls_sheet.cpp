@@ -44,6 +44,18 @@ std::string readXlsFirstSheet(const std::string& path, SheetData& out, const She
   return readXlsSheet(path, 0, out, limits);
 }
 
+std::string xlsSheetCount(const std::string& path, unsigned& count) {
+  count = 0;
+  Handle wb;
+  if (const int rc = freexl_open(path.c_str(), &wb.h); rc != FREEXL_OK) return openError(rc, path);
+  unsigned int info = 0;
+  if (freexl_get_info(wb.h, FREEXL_BIFF_PASSWORD, &info) == FREEXL_OK && info == FREEXL_BIFF_OBFUSCATED)
+    return path + " is protected by a password";
+  if (freexl_get_info(wb.h, FREEXL_BIFF_SHEET_COUNT, &info) != FREEXL_OK || info == 0) return "the workbook has no sheet";
+  count = info;
+  return {};
+}
+
 std::string readXlsSheet(const std::string& path, unsigned index, SheetData& out, const SheetReadLimits& limits) {
   out = SheetData();
   Handle wb;

@@ -16,6 +16,8 @@ bool isXlsWorkbook(const std::string& path);
 // "YYYY-MM-DD", "YYYY-MM-DD HH:MM:SS" or "HH:MM:SS" text), sparse cells. Empty on success, else
 // what went wrong: a damaged, truncated or password-protected file, or a sheet beyond the limits.
 std::string readXlsFirstSheet(const std::string& path, SheetData& out, const SheetReadLimits& limits = {});
+// The number of sheets of the .xls at `path`. Empty on success, else what went wrong.
+std::string xlsSheetCount(const std::string& path, unsigned& count);
 // The same for sheet `index` (from 0); a workbook with fewer sheets is an error.
 std::string readXlsSheet(const std::string& path, unsigned index, SheetData& out, const SheetReadLimits& limits = {});
 

@@ -565,8 +565,34 @@ std::string readSheet(const std::string& path, unsigned index, SheetData& out, c
   return err;
 }
 
+std::string sheetCount(const std::string& path, unsigned& count, const SheetReadLimits& limits) {
+  count = 0;
+  if (isXlsWorkbook(path)) return xlsSheetCount(path, count);
+  zip_t* z = nullptr;
+  std::string err = openPackage(path, ZIP_RDONLY, z);
+  if (!err.empty()) return err;
+  const Package pkg(z, limits);
+  // Every sheet the workbook lists must be found where it says, so a count is one that reads.
+  for (unsigned i = 0;; ++i) {
+    std::string sheetPart, sharedPart;
+    err = locateParts(pkg, sheetPart, sharedPart, nullptr, i);
+    if (!err.empty()) {
+      if (i > 0 && err == "the workbook has no sheet " + std::to_string(i + 1)) break;
+      return err;
+    }
+    if (!pkg.has(sheetPart)) return "the workbook has no part " + sheetPart;
+    count = i + 1;
+  }
+  return {};
+}
+
 std::string updateFirstSheet(const std::string& path, const std::map<std::pair<std::uint32_t, std::uint32_t>, SheetCell>& cells,
                              const SheetReadLimits& limits) {
+  return updateSheet(path, 0, cells, limits);
+}
+
+std::string updateSheet(const std::string& path, unsigned index,
+                        const std::map<std::pair<std::uint32_t, std::uint32_t>, SheetCell>& cells, const SheetReadLimits& limits) {
   for (const auto& [pos, cell] : cells)
     if (pos.first >= limits.maxRows || pos.second >= limits.maxColumns) return "a cell outside the sheet cannot be written";
   if (isXlsWorkbook(path)) return path + " is an .xls workbook, which cannot be written";
@@ -575,7 +601,7 @@ std::string updateFirstSheet(const std::string& path, const std::map<std::pair<s
   if (!err.empty()) return err;
   Package pkg(z, limits);
   std::string sheetPart, sharedPart;
-  err = locateParts(pkg, sheetPart, sharedPart);
+  err = locateParts(pkg, sheetPart, sharedPart, nullptr, index);
   if (!err.empty()) return err;
   const Doc doc = pkg.parse(sheetPart, err);
   if (!doc) return err;
@@ -595,7 +621,7 @@ std::string updateFirstSheet(const std::string& path, const std::map<std::pair<s
       if (!named(r, "row")) continue;
       double v = static_cast<double>(nextRow + 1);
       const std::string rAttr = attr(r, "r");
-      if (!rAttr.empty() && !parseNumber(rAttr, v)) return "the first sheet has a bad row number: " + rAttr.substr(0, 20);
+      if (!rAttr.empty() && !parseNumber(rAttr, v)) return "the sheet has a bad row number: " + rAttr.substr(0, 20);
       const std::uint64_t idx = v < 1 ? 0 : static_cast<std::uint64_t>(v) - 1;
       nextRow = idx + 1;
       rows.emplace(idx, r);  // the first of a number stands
@@ -623,7 +649,7 @@ std::string updateFirstSheet(const std::string& path, const std::map<std::pair<s
         if (!named(c, "c")) continue;
         std::uint32_t cr = row, cc = static_cast<std::uint32_t>(nextCol);
         const std::string ref = attr(c, "r");
-        if (!ref.empty() && !cellRef(ref, limits, cr, cc)) return "the first sheet has a bad cell reference: " + ref.substr(0, 20);
+        if (!ref.empty() && !cellRef(ref, limits, cr, cc)) return "the sheet has a bad cell reference: " + ref.substr(0, 20);
         nextCol = std::uint64_t(cc) + 1;
         rowCells.emplace(cc, c);
       }
@@ -643,10 +669,10 @@ std::string updateFirstSheet(const std::string& path, const std::map<std::pair<s
   xmlChar* buf = nullptr;
   int size = 0;
   xmlDocDumpMemoryEnc(doc.get(), &buf, &size, "UTF-8");
-  if (!buf) return "the first sheet cannot be written: " + path;
+  if (!buf) return "the sheet cannot be written: " + path;
   const std::string bytes(reinterpret_cast<const char*>(buf), static_cast<size_t>(size));
   xmlFree(buf);
-  if (!pkg.replace(sheetPart, bytes)) return "the first sheet cannot be written: " + path;
+  if (!pkg.replace(sheetPart, bytes)) return "the sheet cannot be written: " + path;
   return pkg.close(path);
 }
 

@@ -59,6 +59,16 @@ std::string updateFirstSheet(const std::string& path,
                              const std::map<std::pair<std::uint32_t, std::uint32_t>, SheetCell>& cells,
                              const SheetReadLimits& limits = {});
 
+// The same for sheet `index` (from 0, in the workbook's order); a workbook with fewer sheets is
+// an error and stays unchanged.
+std::string updateSheet(const std::string& path, unsigned index,
+                        const std::map<std::pair<std::uint32_t, std::uint32_t>, SheetCell>& cells,
+                        const SheetReadLimits& limits = {});
+
+// The number of sheets of the workbook at `path` (.xlsx or .xls). Empty on success, else what
+// went wrong.
+std::string sheetCount(const std::string& path, unsigned& count, const SheetReadLimits& limits = {});
+
 // Writes `rows` as the only sheet, named `sheetName`, of a new workbook at `path` (replacing a
 // file there). Empty on success, else what went wrong.
 std::string writeSheetWorkbook(const std::string& path, const std::string& sheetName,
