@@ -221,7 +221,10 @@ TEST_F(MenuTableTest, AnEmptyTableIsFilledOnceByTwoProcesses) {
   // The business rows stand under their own submenus.
   EXPECT_EQ(captions(*sub(*sub(*bar, 2), 2)),
             (std::vector<std::string>{"Éves forgalmi statisztika", "Árutörzs", "Árukészlet lista", "Áru felvétele", "Áruk leválogatása",
-                                      "Cikktörzs ellenőrzés", "Partner cikkszámok", "Árváltozás címkék", "Cikkszám ellenőrzés",
+                                      "Cikktörzs ellenőrzés", "Partner cikkszámok", "Árváltozás címkék", "Bevételezés vonalkód címkéi",
+                                      "Bevételezés címkenyomtatón", "Polccímke", "Megváltozott árú áruk címkéi",
+                                      "Vonalkód lista", "Ládajegyek", "Ládacímke", "Gyártási lista", "Utolsó árak",
+                                      "Code 128 próbalap", "Cikkszám ellenőrzés",
                                       "Árucsoport törzs rendezése", "Árucsoport törzs létrehozása", "-",
                                       "Webáruház terméklista", "Haszonkulcs táblázat készítése",
                                       "Haszonkulcs táblázat betöltése"}));
