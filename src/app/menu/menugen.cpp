@@ -1015,6 +1015,9 @@ const PlanRow kPlan[] = {
     {"MENU11", "Kirendeltségek adatainak összemásolása", "RABEMAS()", 5, "A 01-10. kirendeltség várakozó adatállományainak beolvasása egymás után",
      "Filialdaten zusammenführen", "Die wartenden Archive der Filialen 01 bis 10 nacheinander übernehmen", "Merge all branches",
      "Merge the waiting archives of branches 01 to 10 in turn"},
+    {"MENU11", "Főkönyvi feladás", "KONTATAD()", 5, "Az időszak még fel nem adott számláinak átadása a könyvelő programnak",
+     "Übergabe an die Buchhaltung", "Die noch nicht übergebenen Rechnungen des Zeitraums an das Buchhaltungsprogramm übergeben",
+     "Ledger hand-over", "Hand the period's invoices not yet handed over to the accounting program"},
 };
 
 void put(table::WorkArea& w, const char* field, const Value& v) {
