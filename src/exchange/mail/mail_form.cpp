@@ -67,8 +67,8 @@ bool holdSettingsRecord(const Value& desc) {
   return DB_IO(desc, DBIO_RLOCK);
 }
 
-size_t fieldCountOf(const Value& desc) {
-  (void)desc;
+// The field count of the table current after DBSET.
+size_t fieldCount() {
   table::WorkArea* w = table::workAreas().currentArea();
   return w ? static_cast<size_t>(w->fieldCount()) : 0;
 }
@@ -92,11 +92,10 @@ Value MailSet(rt::Args) {
   scope.declare("zt_mail", desc);
   Value save;
   if (!DBSET(desc, save, Value(0))) return Value(false);
-  Value& aGet = scope.declare("aGet", Value::array(std::vector<Value>(fieldCountOf(desc))));
-  (void)aGet;
+  scope.declare("aGet", Value::array(std::vector<Value>(fieldCount())));
   const bool locked = holdSettingsRecord(desc);
   std::vector<Value> list{entry(2), entry(3), entry(4), entry(5), entry(6)};
-  const int fields = static_cast<int>(fieldCountOf(desc));
+  const int fields = static_cast<int>(fieldCount());
   for (int f = 8; f <= fields && f <= 10; ++f) list.push_back(entry(f));
   const Value fieldList = arr(std::move(list));
   call("AGETGEN", {desc, fieldList, Value(2)});
@@ -149,7 +148,7 @@ bool MAILADAT(const Value& file, const Value& number) {
     partner = c->fieldGet(6);
   Value save;
   if (!DBSET(desc, save, Value(0))) return false;
-  aGet = Value::array(std::vector<Value>(fieldCountOf(desc)));
+  aGet = Value::array(std::vector<Value>(fieldCount()));
   const bool locked = holdSettingsRecord(desc);
 
   const Value picker = Value(rt::CodeBlock::fromFunction(

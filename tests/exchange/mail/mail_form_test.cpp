@@ -382,6 +382,48 @@ TEST_F(MailForm, TheSettingsFormKeepsOneRecordAndTheLaterSaveWinsWhole) {
   EXPECT_EQ(titles.size(), 1u);
 }
 
+TEST_F(MailForm, TheSelectiveListAsksAgainUntilLeftAndDropsEachPassesWorkTable) {
+  logEntry(7, "Kiss Péter", "kiss@pelda.hu");
+  std::vector<std::string> calls;
+  int passes = 0;
+  rt::registerFunction("GENLEV", [&](rt::Args a) {
+    calls.push_back("GENLEV " + a[4].stringOr("") + " " + std::to_string(a[7].asInt()) + "/" + std::to_string(a[8].asInt()) +
+                    " fields " + std::to_string(a[5].asArray()->size()));
+    // Criteria twice, then the window is left without any.
+    return ++passes <= 2 ? Value::array({Value::array({Value(1)})}) : Value::array();
+  });
+  rt::registerFunction("SORTBEKER", [](rt::Args) { return Value(); });
+  rt::registerFunction("TEMPLSTGEN", [&](rt::Args a) {
+    calls.push_back("TEMPLSTGEN " + a[3].stringOr(""));
+    // The first pass finds nothing; the second gets the log itself as its selection.
+    return passes == 1 ? Value() : Value(static_cast<int64_t>(table::workAreas().current()));
+  });
+  rt::registerFunction("MMG", [&](rt::Args a) {
+    calls.push_back("MMG " + std::to_string(a[1].asInt()));
+    return Value();
+  });
+  rt::registerFunction("WORKDEL", [&](rt::Args a) {
+    calls.push_back("WORKDEL " + a[1].stringOr(""));
+    return Value();
+  });
+  rt::registerFunction("ABLAKZAR", [&](rt::Args) {
+    calls.push_back("ABLAKZAR");
+    return Value();
+  });
+  rt::registerFunction("KODBROWSE", [&](rt::Args a) {
+    calls.push_back("KODBROWSE " + TableDesc(a[1]).title());
+    return Value::array();
+  });
+  mail::MAILLEV();
+  EXPECT_EQ(calls, (std::vector<std::string>{
+                       "GENLEV Küldött e-mail leválogatás 14/35 fields 7", "ABLAKZAR", "TEMPLSTGEN 093015", "MMG 2",
+                       "WORKDEL 093015", "GENLEV Küldött e-mail leválogatás 14/35 fields 7", "ABLAKZAR",
+                       "TEMPLSTGEN 093015", "KODBROWSE Küldött e-mail leválogatás", "WORKDEL 093015",
+                       "GENLEV Küldött e-mail leválogatás 14/35 fields 7", "ABLAKZAR"}));
+  // The log's own title stays for every other list.
+  EXPECT_EQ(TableDesc(mail::mailLog(false)).title(), "Küldött e-mail");
+}
+
 TEST_F(MailForm, TheWrappersSayWhenTheModuleIsMissing) {
   const auto module = libraryModuleFunctions("ZT_MAIL");
   unregisterLibraryModule("ZT_MAIL");
