@@ -25,7 +25,6 @@ constexpr const char* kModule = "ZT_MAIL";
 
 Value arr(std::vector<Value> v) { return Value::array(std::move(v)); }
 Value call(std::string_view name, std::vector<Value> args = {}) { return util::callIfExists(name, std::move(args)); }
-std::string rtrimmed(const Value& v) { return v.isString() ? std::string(rt::rtrim(v.asString())) : std::string(); }
 
 // One field of a form: its number, VALID, display-only marker.
 Value entry(int field, const Value& valid = {}, bool shownOnly = false) {
