@@ -12,7 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/gui/events.h"
 #include "platform/gui/testdriver.h"
+#include "platform/rt/task.h"
 #include "platform/os/archive.h"
 #include "platform/rt/memvar.h"
 #include "platform/rt/registry.h"
@@ -71,7 +73,10 @@ class BranchExportAcceptance : public testing::FinanceDeskTest {
     ASSERT_TRUE(writer);
     standIn("ABLAKIR", [this, fn = writer->fn](rt::Args a) {
       written_.push_back(a[3].stringOr(""));
-      return fn(a);
+      const Value shown = fn(a);
+      // The clerk's Esc while a table is copied, as the keyboard gives it.
+      if (!escWhile_.empty() && written_.back() == escWhile_) gui::postKey(rt::currentTask(), key::Esc);
+      return shown;
     });
     desk_.open();
   }
@@ -98,6 +103,7 @@ class BranchExportAcceptance : public testing::FinanceDeskTest {
 
   fs::path office_;
   std::vector<std::string> written_;
+  std::string escWhile_;  // the copy line during which Esc is pressed
 };
 
 TEST_F(BranchExportAcceptance, PartialTransferOverTheNetworkFolder) {
@@ -135,6 +141,26 @@ TEST_F(BranchExportAcceptance, PartialTransferOverTheNetworkFolder) {
   EXPECT_EQ(records(log, "MSZLAIG"), (std::vector<std::string>{"S0302"}));
   EXPECT_EQ(records(log, "MPARTIG"), (std::vector<std::string>{"32"}));
   EXPECT_EQ(records(log, "MTOVJEL"), (std::vector<std::string>{"1"}));
+}
+
+// Esc pressed while the invoices are copied: the transfer stops after that table, before the
+// lines; no archive is made or sent and the log gets no record.
+TEST_F(BranchExportAcceptance, EscDuringTheCopyStopsTheTransfer) {
+  escWhile_ = "Számla fejléc adatok állomány másolása";
+  FunctionThreadRef t = desk_.fromMenu("Adattovábbítás a központba");
+  ASSERT_TRUE(t);
+  auto modes = top(t, "Adattovábbítás a központba");
+  ASSERT_TRUE(modes) << onTop(t);
+  gui::test::sendKey(*t, key::Enter);  // "Részleges adattovábbítás"
+  ASSERT_TRUE(gui::test::waitThreadEnd(*t, 20000)) << "the transfer ends by itself: " << onTop(t);
+
+  EXPECT_NE(std::find(written_.begin(), written_.end(), escWhile_), written_.end()) << ::testing::PrintToString(written_);
+  EXPECT_EQ(written_.back(), escWhile_) << "no table copied after the Esc: " << ::testing::PrintToString(written_);
+  EXPECT_TRUE(fs::exists(dir_ / "TOVABBIT" / "SZLAFEJ.DBF"));
+  EXPECT_FALSE(fs::exists(dir_ / "TOVABBIT" / "SZLATET.DBF"));
+  EXPECT_FALSE(fs::exists(dir_ / "TOVABBIT" / "03VABDBF.7Z"));
+  EXPECT_FALSE(fs::exists(office_ / "03VABDBF.7Z"));
+  EXPECT_EQ(records(dir_ / "MUSZAK.DBF", "MSORSZ"), std::vector<std::string>{});
 }
 
 }  // namespace

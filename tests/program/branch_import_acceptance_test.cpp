@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -20,9 +21,11 @@
 #include "exchange/branch/import_frame.h"
 #include "platform/gui/testdriver.h"
 #include "platform/os/archive.h"
+#include "platform/os/process_runner.h"
 #include "platform/rt/memvar.h"
 #include "platform/table/python_reader.h"
 #include "platform/table/table.h"
+#include "app/start/startup.h"
 #include "other_workstation.h"
 #include "program/desk_test.h"
 #include "program/finance_desk_test.h"
@@ -79,22 +82,54 @@ class BranchImportAcceptance : public testing::FinanceDeskTest {
   }
 
   void branchArchive() {
-    const fs::path folder = dir_ / "branch-out";
-    fs::create_directories(folder);
-    branchTable(folder, "SZLAFEJ",
-                {{{"SZAMLSZAM", Value("0300000001")}, {"VEVOKOD", Value(12)}, {"LKESZ", Value(1)}, {"KTELEPKOD", Value(3)}},
-                 {{"SZAMLSZAM", Value("0300000002")}, {"VEVOKOD", Value(13)}, {"LKESZ", Value(1)}, {"KTELEPKOD", Value(3)}}},
-                {2});
-    branchTable(folder, "SZLATET",
-                {{{"SZAMLSZM", Value("0300000001")}, {"TETSZ", Value(1)}, {"CIKKSZAM", Value("A-1")}},
-                 {{"SZAMLSZM", Value("0300000002")}, {"TETSZ", Value(1)}, {"CIKKSZAM", Value("B-1")}}},
-                {2});
-    branchTable(folder, "FORG", {{{"FSZAM", Value(1234)}, {"FCIKK", Value("A-1")}, {"FBIZSZAM", Value("A0012")}}});
+    const fs::path folder = branchFolder("03");
     std::vector<os::PackItem> items;
     for (const auto& e : fs::directory_iterator(folder)) items.push_back({e.path().string(), "tovabbit/" + e.path().filename().string()});
     const auto r = os::pack7z((dir_ / "03VABDBF.7Z").string(), items);
     ASSERT_TRUE(r.ok) << r.message;
     fs::remove_all(folder);
+  }
+
+  // The tables of branch `id` in a folder of their own: two invoices, the second deleted, with
+  // their lines (`extraLines` more on the first), and movement 1234.
+  fs::path branchFolder(const std::string& id, int extraLines = 0, bool movements = true) {
+    const fs::path folder = dir_ / ("branch-out-" + id);
+    fs::create_directories(folder);
+    const Value site(std::stoi(id));
+    branchTable(folder, "SZLAFEJ",
+                {{{"SZAMLSZAM", Value(id + "00000001")}, {"VEVOKOD", Value(12)}, {"LKESZ", Value(1)}, {"KTELEPKOD", site}},
+                 {{"SZAMLSZAM", Value(id + "00000002")}, {"VEVOKOD", Value(13)}, {"LKESZ", Value(1)}, {"KTELEPKOD", site}}},
+                {2});
+    std::vector<Row> lines{{{"SZAMLSZM", Value(id + "00000001")}, {"TETSZ", Value(1)}, {"CIKKSZAM", Value("A-1")}},
+                           {{"SZAMLSZM", Value(id + "00000002")}, {"TETSZ", Value(1)}, {"CIKKSZAM", Value("B-1")}}};
+    for (int i = 0; i < extraLines; ++i)
+      lines.insert(lines.begin() + 1 + i, Row{{"SZAMLSZM", Value(id + "00000001")}, {"TETSZ", Value(2 + i)}, {"CIKKSZAM", Value("A-2")}});
+    branchTable(folder, "SZLATET", lines, {static_cast<uint32_t>(lines.size())});
+    if (movements) branchTable(folder, "FORG", {{{"FSZAM", Value(1234)}, {"FCIKK", Value("A-1")}, {"FBIZSZAM", Value("A0012")}}});
+    return folder;
+  }
+
+  // The folder packed as a branch packs it with Debian's arj: "TOVABBIT/NAME" entries, stored,
+  // in volumes of `volumeSize` ("10K"; empty: one volume). The volumes' file names.
+  std::vector<std::string> packArj(const fs::path& folder, const fs::path& archive, const std::string& volumeSize) {
+    const fs::path src = folder.parent_path() / (folder.filename().string() + "-arj");
+    fs::create_directories(src / "TOVABBIT");
+    std::vector<std::string> argv{os::findProgram("arj"), "a", "-+", "-y", "-e1", "-m0"};
+    if (!volumeSize.empty()) argv.push_back("-v" + volumeSize);
+    argv.push_back(archive.string());
+    argv.push_back(src.string() + "/");
+    for (const auto& e : fs::directory_iterator(folder)) {
+      fs::copy_file(e.path(), src / "TOVABBIT" / e.path().filename());
+      argv.push_back("TOVABBIT/" + e.path().filename().string());
+    }
+    EXPECT_TRUE(os::runAndWait(argv).ok());
+    fs::remove_all(src);
+    fs::remove_all(folder);
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(archive.parent_path()))
+      if (e.path().stem() == archive.stem()) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
   }
 
   // "Adat összemásolás" from the menu: branch and source typed into its dialog; the texts of
@@ -120,6 +155,12 @@ class BranchImportAcceptance : public testing::FinanceDeskTest {
       gui::test::sendKeys(e, text);
       gui::test::sendKey(e, text == source ? key::PgDn : key::Enter);  // PgDn accepts the dialog
     }
+    return boxesUntilTheEnd(t, form);
+  }
+
+  // The texts of the boxes a running import shows, each left with Esc, until it ends.
+  std::vector<std::string> boxesUntilTheEnd(const FunctionThreadRef& t, const std::shared_ptr<gui::Window>& form) {
+    std::vector<std::string> said;
     for (int i = 0; i < 4 && t->running(); ++i) {
       std::shared_ptr<gui::Window> box;
       gui::test::pumpUntil([&] {
@@ -253,11 +294,11 @@ TEST_F(BranchImportAcceptance, AMergeKilledPartWayIsFinishedByTheNextRun) {
   table::workAreas().closeAll();
   const pid_t pid = ::fork();
   if (pid == 0) {
-    exchange::branch::import_detail::setWriteHook([](const std::string& section, int64_t) {
+    branch::import_detail::setWriteHook([](const std::string& section, int64_t) {
       static int lines = 0;
       if (section == "SZLATET" && ++lines == 2) ::_exit(0);
     });
-    exchange::branch::DATAIMPORT(Value(), Value(), Value("03"));
+    branch::DATAIMPORT(Value(), Value(), Value("03"));
     ::_exit(1);
   }
   int status = 0;
@@ -270,7 +311,87 @@ TEST_F(BranchImportAcceptance, AMergeKilledPartWayIsFinishedByTheNextRun) {
   EXPECT_EQ(outside("SZLAFEJ", "SZAMLSZAM"), (std::vector<std::string>{"0300000001", "*0300000002"}));
   EXPECT_EQ(outside("SZLATET", "CIKKSZAM"), (std::vector<std::string>{"A-1", "*B-1"}));
   EXPECT_EQ(outside("FORG", "FSZAM"), (std::vector<std::string>{"301234"}));
-  EXPECT_EQ(exchange::branch::import_detail::journalCount(), 0);
+  EXPECT_EQ(branch::import_detail::journalCount(), 0);
+}
+
+// A branch that packs with arj sends "03VABDBF.ARJ" in volumes (.A01 …): the head office reads
+// the set whole, as it reads the 7z archive.
+TEST_F(BranchImportAcceptance, AnArjVolumeSetIsMergedLikeTheSevenZipArchive) {
+  if (os::findProgram("arj").empty()) GTEST_SKIP() << "no arj program on this machine";
+  fs::remove(dir_ / "03VABDBF.7Z");
+  const auto volumes = packArj(branchFolder("03", 60), dir_ / "03VABDBF.ARJ", "10K");
+  ASSERT_GE(volumes.size(), 2u) << "the fixture spans volumes";
+  EXPECT_EQ(volumes.front(), "03VABDBF.A01");
+  EXPECT_EQ(volumes.back(), "03VABDBF.ARJ");
+  EXPECT_EQ(importFromMenu("3", "H"), std::vector<std::string>{});
+  EXPECT_EQ(outside("SZLAFEJ", "SZAMLSZAM"), (std::vector<std::string>{"0300000001", "*0300000002"}));
+  const auto lines = outside("SZLATET", "SZAMLSZM,TETSZ");
+  ASSERT_EQ(lines.size(), 62u);
+  EXPECT_EQ(lines[60], "0300000001|61") << "the lines in the last volumes came too";
+  EXPECT_EQ(lines[61], "*0300000002|1");
+  EXPECT_EQ(outside("FORG", "FSZAM,FBIZSZAM"), (std::vector<std::string>{"301234|/0012"}));
+}
+
+// "Kirendeltségek adatainak összemásolása" takes the waiting archives of branches 01 to 10 in
+// turn: 01 as an arj volume set and 10 as 7z are merged and erased (the set with every volume);
+// 02, whose lines were cut on the way, is said with file and record and waits for the clerk; 11
+// is never looked for.
+TEST_F(BranchImportAcceptance, WaitingArchivesAreMergedAndErasedOrSaidAndKept) {
+  if (os::findProgram("arj").empty()) GTEST_SKIP() << "no arj program on this machine";
+  fs::remove(dir_ / "03VABDBF.7Z");
+  ASSERT_GE(packArj(branchFolder("01", 60), dir_ / "01VABDBF.ARJ", "10K").size(), 2u);
+  auto sevenZip = [&](const std::string& id, bool cut) {
+    const fs::path folder = branchFolder(id, 0, id == "01" || id == "02");
+    if (cut) fs::resize_file(folder / "SZLATET.DBF", fs::file_size(folder / "SZLATET.DBF") - 40);
+    std::vector<os::PackItem> items;
+    for (const auto& e : fs::directory_iterator(folder)) items.push_back({e.path().string(), "tovabbit/" + e.path().filename().string()});
+    ASSERT_TRUE(os::pack7z((dir_ / (id + "VABDBF.7Z")).string(), items).ok);
+    fs::remove_all(folder);
+  };
+  sevenZip("02", true);
+  sevenZip("10", false);
+  sevenZip("11", false);
+
+  FunctionThreadRef t = desk_.fromMenu("Kirendeltségek adatainak összemásolása");
+  ASSERT_TRUE(t);
+  const auto said = boxesUntilTheEnd(t, nullptr);
+  ASSERT_EQ(said.size(), 1u) << ::testing::PrintToString(said);
+  EXPECT_TRUE(testing::hasSqueezed(said[0], "SZLATET.DBF, 2. rekord")) << said[0];
+
+  std::vector<std::string> left;
+  for (const auto& e : fs::directory_iterator(dir_)) {
+    const std::string name = e.path().filename().string();
+    if (name.find("VABDBF.") != std::string::npos) left.push_back(name);
+  }
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"02VABDBF.7Z", "11VABDBF.7Z"}));
+  EXPECT_EQ(outside("SZLAFEJ", "SZAMLSZAM"), (std::vector<std::string>{"0100000001", "*0100000002", "1000000001", "*1000000002"}));
+  EXPECT_EQ(outside("SZLATET", "SZAMLSZM").size(), 62u + 2u);
+  EXPECT_EQ(outside("FORG", "FSZAM"), (std::vector<std::string>{"101234"}));
+}
+
+// A station switched off in the middle of the merge: the program's next start, on any station,
+// finishes it before anyone works on the tables.
+TEST_F(BranchImportAcceptance, AMergeKilledPartWayIsFinishedByTheProgramsStart) {
+  table::workAreas().closeAll();
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    branch::import_detail::setWriteHook([](const std::string& section, int64_t) {
+      static int lines = 0;
+      if (section == "SZLATET" && ++lines == 2) ::_exit(0);
+    });
+    branch::DATAIMPORT(Value(), Value(), Value("03"));
+    ::_exit(1);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the station stopped in the lines";
+  ASSERT_EQ(branch::import_detail::journalCount(), 1);
+  finishStoppedDocuments();
+  EXPECT_EQ(branch::import_detail::journalCount(), 0);
+  EXPECT_EQ(outside("SZLAFEJ", "SZAMLSZAM"), (std::vector<std::string>{"0300000001", "*0300000002"}));
+  EXPECT_EQ(outside("SZLATET", "CIKKSZAM"), (std::vector<std::string>{"A-1", "*B-1"}));
+  EXPECT_EQ(outside("FORG", "FSZAM"), (std::vector<std::string>{"301234"}));
 }
 
 }  // namespace

@@ -126,36 +126,20 @@ TEST_F(DeliveryWeekAcceptance, TheWeekFromItsMenuRowCarrierOneAndTheRoundInThePr
   ASSERT_NE(std::find(plan.begin(), plan.end(), "SZIRLIST()"), plan.end());
   const std::set<std::string> before = workTables();
   const std::string dir = dir_.string() + "/";
-  auto th = std::make_shared<THREAD_R>();
-  th->start([dir] {
-    rt::setTaskDataDir(dir);
+  testing::FunctionRun run(dir, [] {
     rt::callFunction("SZIRLIST");
   });
-  struct Finish {
-    std::shared_ptr<THREAD_R> th;
-    ~Finish() {
-      for (int i = 0; i < 8 && th->running(); ++i)
-        if (!gui::test::pumpUntil([&] { return !th->running(); }, 500)) gui::test::sendKey(*th, gui::key::Esc);
-      EXPECT_TRUE(gui::test::waitThreadEnd(*th));
-    }
-  } finish{th};
-  auto top = [&] { return th->task() ? gui::Window::topWindowOf(*th->task()) : nullptr; };
-  auto waitTop = [&](const std::function<bool(gui::Window&)>& is) {
-    std::shared_ptr<gui::Window> w;
-    if (!gui::test::pumpUntil([&] { return (w = top()) && w->isVisible() && is(*w); }, 10000)) return std::shared_ptr<gui::Window>();
-    return gui::test::waitReading(*th) ? w : nullptr;
-  };
+  const auto& th = run.th;
 
-  auto ask = waitTop([](gui::Window& w) { return w.title() == "Szállítási hét bekérés"; });
+  auto ask = run.waitTop([](gui::Window& w) { return w.title() == "Szállítási hét bekérés"; });
   ASSERT_TRUE(ask) << th->lastError();
   auto f = entriesOf(*ask);
   ASSERT_EQ(f.size(), 1u);
-  f[0]->setFocus();
-  ASSERT_TRUE(gui::test::pumpUntil([&] { return f[0]->hasFocus(); }));
+  ASSERT_TRUE(testing::focusEntry(f[0]));
   gui::test::sendKeys(f[0], "20");
   gui::test::sendKey(f[0], gui::key::PgDn);
 
-  auto list = waitTop([](gui::Window& w) { return w.cargo.isObject() && testing::gridOf(w) != nullptr; });
+  auto list = run.waitTop([](gui::Window& w) { return w.cargo.isObject() && testing::gridOf(w) != nullptr; });
   ASSERT_TRUE(list) << th->lastError();
   EXPECT_TRUE(list->title().starts_with("Szállítható megrendelések listája (2 darab)")) << list->title();
   gui::Browse& b = testing::gridOf(*list)->browse();
@@ -173,17 +157,17 @@ TEST_F(DeliveryWeekAcceptance, TheWeekFromItsMenuRowCarrierOneAndTheRoundInThePr
 
   // F5 on the first row: carrier 1 of the choice box.
   gui::test::sendKey(*th, gui::key::fn(5));
-  auto box = waitTop([&](gui::Window& w) { return &w != list.get(); });
+  auto box = run.waitTop([&](gui::Window& w) { return &w != list.get(); });
   ASSERT_TRUE(box) << th->lastError();
   gui::test::sendKey(*th, gui::key::Enter);
-  ASSERT_TRUE(waitTop([&](gui::Window& w) { return &w == list.get(); })) << th->lastError();
+  ASSERT_TRUE(run.waitTop([&](gui::Window& w) { return &w == list.get(); })) << th->lastError();
   const std::string mark = evaluations::carrierMark(rt::clock::today(), 1);
   EXPECT_EQ(carrierOf(501), mark);
   EXPECT_EQ(carrierOf(502), "");
 
   // F7: the print asks, the clerk views it; the carrier's goods summary is in the preview.
   gui::test::sendKey(*th, gui::key::fn(7));
-  auto question = waitTop([&](gui::Window& w) { return &w != list.get(); });
+  auto question = run.waitTop([&](gui::Window& w) { return &w != list.get(); });
   ASSERT_TRUE(question) << th->lastError();
   gui::test::sendKey(*th, 'M');
   auto preview = gui::test::waitWindow(*th, "megtekintése", 10000);
@@ -210,11 +194,11 @@ TEST_F(DeliveryWeekAcceptance, TheWeekFromItsMenuRowCarrierOneAndTheRoundInThePr
 
   // The list stays open after the preview and takes its keys again: a move down is followed,
   // and only Esc closes it.
-  ASSERT_TRUE(waitTop([&](gui::Window& w) { return &w == list.get(); })) << th->lastError();
+  ASSERT_TRUE(run.waitTop([&](gui::Window& w) { return &w == list.get(); })) << th->lastError();
   ASSERT_EQ(b.rowPos(), 1);
   gui::test::sendKey(*th, gui::key::Down);
   ASSERT_TRUE(gui::test::pumpUntil([&] { return b.rowPos() == 2; }, 5000)) << th->lastError();
-  ASSERT_TRUE(waitTop([&](gui::Window& w) { return &w == list.get(); })) << th->lastError();
+  ASSERT_TRUE(run.waitTop([&](gui::Window& w) { return &w == list.get(); })) << th->lastError();
   EXPECT_TRUE(th->running());
   gui::test::sendKey(*th, gui::key::Esc);
   ASSERT_TRUE(gui::test::waitThreadEnd(*th)) << th->lastError();

@@ -179,61 +179,42 @@ TEST_F(DocListsAcceptance, InvoiceHeadersThroughTheRealWindows) {
   ASSERT_NE(std::find(plan.begin(), plan.end(), "SzlaF_Lev()"), plan.end());
   const std::set<std::string> before = workTables();
   const std::string dir = dir_.string() + "/";
-  auto th = std::make_shared<THREAD_R>();
-  th->start([dir] {
-    rt::setTaskDataDir(dir);
+  testing::FunctionRun run(dir, [] {
     rt::callFunction("SZLAF_LEV");
   });
-  struct Finish {
-    std::shared_ptr<THREAD_R> th;
-    ~Finish() {
-      for (int i = 0; i < 8 && th->running(); ++i)
-        if (!gui::test::pumpUntil([&] { return !th->running(); }, 500)) gui::test::sendKey(*th, gui::key::Esc);
-      EXPECT_TRUE(gui::test::waitThreadEnd(*th));
-    }
-  } finish{th};
-  auto top = [&] { return th->task() ? gui::Window::topWindowOf(*th->task()) : nullptr; };
-  auto waitTop = [&](const std::function<bool(gui::Window&)>& is) {
-    std::shared_ptr<gui::Window> w;
-    if (!gui::test::pumpUntil([&] { return (w = top()) && w->isVisible() && is(*w); }, 10000)) return std::shared_ptr<gui::Window>();
-    return gui::test::waitReading(*th) ? w : nullptr;
-  };
-  auto focus = [](const std::shared_ptr<entry::TdcXget>& f) {
-    f->setFocus();
-    return gui::test::pumpUntil([&] { return f->hasFocus(); });
-  };
+  const auto& th = run.th;
 
-  auto criteria = waitTop([](gui::Window& w) { return w.title() == "Számlafejek leválogatása"; });
+  auto criteria = run.waitTop([](gui::Window& w) { return w.title() == "Számlafejek leválogatása"; });
   ASSERT_TRUE(criteria) << th->lastError();
   auto f = entriesOf(*criteria);
   ASSERT_GE(f.size(), 8u);
-  ASSERT_TRUE(focus(f[6]));
+  ASSERT_TRUE(testing::focusEntry(f[6]));
   gui::test::sendKeys(f[6], "20190101");
-  ASSERT_TRUE(focus(f[7]));
+  ASSERT_TRUE(testing::focusEntry(f[7]));
   gui::test::sendKeys(f[7], "20190331");
   ASSERT_TRUE(gui::test::pumpUntil([&] { return f[7]->getEditBuffer() == "2019.03.31"; })) << f[7]->getEditBuffer();
   gui::test::sendKey(f[7], gui::key::PgDn);
 
-  auto question = waitTop([&](gui::Window& w) { return &w != criteria.get() && entriesOf(w).empty(); });
+  auto question = run.waitTop([&](gui::Window& w) { return &w != criteria.get() && entriesOf(w).empty(); });
   ASSERT_TRUE(question) << th->lastError();
   EXPECT_EQ(question->title(), "Válasszon !");
   gui::test::sendKey(*th, gui::key::Enter);  // "Igen"
 
-  auto partners = waitTop([&](gui::Window& w) { return &w != criteria.get() && entriesOf(w).size() > 20; });
+  auto partners = run.waitTop([&](gui::Window& w) { return &w != criteria.get() && entriesOf(w).size() > 20; });
   ASSERT_TRUE(partners) << th->lastError();
   auto p = entriesOf(*partners);
-  ASSERT_TRUE(focus(p[2]));
+  ASSERT_TRUE(testing::focusEntry(p[2]));
   gui::test::sendKeys(p[2], "Ab");
   gui::test::sendKey(p[2], gui::key::PgDn);
 
-  auto sort = waitTop([](gui::Window& w) { return w.title() == "Rendezettség beállítás"; });
+  auto sort = run.waitTop([](gui::Window& w) { return w.title() == "Rendezettség beállítás"; });
   ASSERT_TRUE(sort) << th->lastError();
   auto levels = entriesOf(*sort);
   ASSERT_EQ(levels.size(), 3u);
   gui::test::sendKeys(levels[0], "4");
   gui::test::sendKey(levels[0], gui::key::PgDn);
 
-  auto list = waitTop([](gui::Window& w) { return w.cargo.isObject() && testing::gridOf(w) != nullptr; });
+  auto list = run.waitTop([](gui::Window& w) { return w.cargo.isObject() && testing::gridOf(w) != nullptr; });
   ASSERT_TRUE(list) << th->lastError();
   EXPECT_TRUE(list->title().starts_with("Számlafejek leválogatása")) << list->title();
   EXPECT_NE(list->title().find("2019.03.31"), std::string::npos) << list->title();
@@ -248,7 +229,7 @@ TEST_F(DocListsAcceptance, InvoiceHeadersThroughTheRealWindows) {
   ASSERT_TRUE(gui::test::waitReading(*th));
   gui::test::sendKey(*th, gui::key::Esc);
 
-  criteria = waitTop([](gui::Window& w) { return w.title() == "Számlafejek leválogatása"; });
+  criteria = run.waitTop([](gui::Window& w) { return w.title() == "Számlafejek leválogatása"; });
   ASSERT_TRUE(criteria) << th->lastError();
   gui::test::sendKey(*th, gui::key::Esc);
   ASSERT_TRUE(gui::test::waitThreadEnd(*th)) << th->lastError();

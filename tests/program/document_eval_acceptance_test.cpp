@@ -106,8 +106,7 @@ class SalesReportAcceptance : public testing::DeskTest {
     for (auto& e : f) layout += e->getEditBuffer() + "|";
     SCOPED_TRACE(layout);
     for (const auto& [at, text] : typed) {
-      f[at]->setFocus();
-      ASSERT_TRUE(gui::test::pumpUntil([&] { return f[at]->hasFocus(); }));
+      ASSERT_TRUE(testing::focusEntry(f[at]));
       gui::test::sendKeys(f[at], text);
     }
     gui::test::sendKey(f[typed.back().first], key::PgDn);
@@ -264,8 +263,7 @@ TEST_F(SalesReportHistory, FooterTotalsEqualHandSumsOfTheListedInvoices) {
   auto f = entriesOf(*w);
   ASSERT_GE(f.size(), 2u);
   for (const auto& [at, text] : std::vector<std::pair<size_t, std::string>>{{0, "20250110"}, {1, "20250220"}}) {
-    f[at]->setFocus();
-    ASSERT_TRUE(gui::test::pumpUntil([&] { return f[at]->hasFocus(); }));
+    ASSERT_TRUE(testing::focusEntry(f[at]));
     gui::test::sendKeys(f[at], text);
   }
   ASSERT_TRUE(gui::test::pumpUntil([&] { return f[1]->getEditBuffer() == "2025.02.20"; })) << f[1]->getEditBuffer();

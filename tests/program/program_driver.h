@@ -31,10 +31,12 @@
 #include "platform/gui/events.h"
 #include "platform/gui/menu.h"
 #include "platform/gui/testdriver.h"
+#include "platform/rt/files.h"
 #include "platform/rt/memvar.h"
 #include "platform/rt/registry.h"
 #include "platform/rt/strings.h"
 #include "second_station.h"
+#include "ui/entry/xget.h"
 
 namespace vab::testing {
 
@@ -216,5 +218,41 @@ inline ProgramStep cashVoucherSettingStep() {
             if (auto w = mainWindowTitled("Válasszon")) gui::test::sendKey(w, gui::key::Enter);
           }};
 }
+
+// The entry given the focus, as a click gives it; whether it has it then.
+inline bool focusEntry(const std::shared_ptr<entry::TdcXget>& f) {
+  f->setFocus();
+  return gui::test::pumpUntil([&] { return f->hasFocus(); });
+}
+
+// A function started on a thread of its own in the data directory `dir`, as a menu row starts
+// it. When the run goes, Esc is pressed until the function has ended.
+struct FunctionRun {
+  FunctionRun(const std::string& dir, std::function<void()> body) : th(std::make_shared<THREAD_R>()) {
+    th->start([dir, body = std::move(body)] {
+      rt::setTaskDataDir(dir);
+      body();
+    });
+  }
+  ~FunctionRun() {
+    for (int i = 0; i < 8 && th->running(); ++i)
+      if (!gui::test::pumpUntil([&] { return !th->running(); }, 500)) gui::test::sendKey(*th, gui::key::Esc);
+    EXPECT_TRUE(gui::test::waitThreadEnd(*th));
+  }
+  FunctionRun(const FunctionRun&) = delete;
+  FunctionRun& operator=(const FunctionRun&) = delete;
+
+  // The function's top window; null while it has none.
+  std::shared_ptr<gui::Window> top() const { return th->task() ? gui::Window::topWindowOf(*th->task()) : nullptr; }
+  // The top window once it is visible, `is` takes it and the function reads input; null when
+  // that does not come.
+  std::shared_ptr<gui::Window> waitTop(const std::function<bool(gui::Window&)>& is) const {
+    std::shared_ptr<gui::Window> w;
+    if (!gui::test::pumpUntil([&] { return (w = top()) && w->isVisible() && is(*w); })) return nullptr;
+    return gui::test::waitReading(*th) ? w : nullptr;
+  }
+
+  std::shared_ptr<THREAD_R> th;
+};
 
 }  // namespace vab::testing

@@ -111,49 +111,30 @@ class SalesEvalDesk : public ::testing::Test {
     ASSERT_NE(std::find(plan.begin(), plan.end(), "ERT_KIM()"), plan.end());
     const std::set<std::string> before = workTables();
     const std::string dir = dir_.string() + "/";
-    auto th = std::make_shared<THREAD_R>();
-    th->start([dir] {
-      rt::setTaskDataDir(dir);
+    testing::FunctionRun run(dir, [] {
       testing::runMenuRow("ERT_KIM()");
     });
-    struct Finish {
-      std::shared_ptr<THREAD_R> th;
-      ~Finish() {
-        for (int i = 0; i < 8 && th->running(); ++i)
-          if (!gui::test::pumpUntil([&] { return !th->running(); }, 500)) gui::test::sendKey(*th, gui::key::Esc);
-        EXPECT_TRUE(gui::test::waitThreadEnd(*th));
-      }
-    } finish{th};
-    auto top = [&] { return th->task() ? gui::Window::topWindowOf(*th->task()) : nullptr; };
-    auto waitTop = [&](const std::function<bool(gui::Window&)>& is) {
-      std::shared_ptr<gui::Window> w;
-      if (!gui::test::pumpUntil([&] { return (w = top()) && w->isVisible() && is(*w); }, 10000)) return std::shared_ptr<gui::Window>();
-      return gui::test::waitReading(*th) ? w : nullptr;
-    };
-    auto focus = [](const std::shared_ptr<entry::TdcXget>& f) {
-      f->setFocus();
-      return gui::test::pumpUntil([&] { return f->hasFocus(); });
-    };
+    const auto& th = run.th;
     const std::string title = "Tételes kimutatás az értékesítésről";
 
-    auto criteria = waitTop([&](gui::Window& w) { return w.title() == title; });
+    auto criteria = run.waitTop([&](gui::Window& w) { return w.title() == title; });
     ASSERT_TRUE(criteria) << th->lastError();
     auto f = entriesOf(*criteria);
     ASSERT_GE(f.size(), 2u);
-    ASSERT_TRUE(focus(f[0]));
+    ASSERT_TRUE(testing::focusEntry(f[0]));
     gui::test::sendKeys(f[0], p.fromTyped);
-    ASSERT_TRUE(focus(f[1]));
+    ASSERT_TRUE(testing::focusEntry(f[1]));
     gui::test::sendKeys(f[1], p.toTyped);
     ASSERT_TRUE(gui::test::pumpUntil([&] { return f[1]->getEditBuffer() == p.toShown; })) << f[1]->getEditBuffer();
     gui::test::sendKey(f[1], gui::key::PgDn);
 
-    auto sort = waitTop([](gui::Window& w) { return w.title() == "Rendezettség beállítás"; });
+    auto sort = run.waitTop([](gui::Window& w) { return w.title() == "Rendezettség beállítás"; });
     ASSERT_TRUE(sort) << th->lastError();
     auto levels = entriesOf(*sort);
     ASSERT_FALSE(levels.empty());
     gui::test::sendKey(levels[0], gui::key::PgDn);
 
-    auto list = waitTop([](gui::Window& w) { return w.cargo.isObject() && testing::gridOf(w) != nullptr; });
+    auto list = run.waitTop([](gui::Window& w) { return w.cargo.isObject() && testing::gridOf(w) != nullptr; });
     ASSERT_TRUE(list) << th->lastError();
     EXPECT_TRUE(list->title().starts_with(title)) << list->title();
     EXPECT_NE(list->title().find(p.toShown), std::string::npos) << list->title();
@@ -194,7 +175,7 @@ class SalesEvalDesk : public ::testing::Test {
     ASSERT_TRUE(gui::test::waitReading(*th));
     gui::test::sendKey(*th, gui::key::Esc);
 
-    criteria = waitTop([&](gui::Window& w) { return w.title() == title; });
+    criteria = run.waitTop([&](gui::Window& w) { return w.title() == title; });
     ASSERT_TRUE(criteria) << th->lastError();
     gui::test::sendKey(*th, gui::key::Esc);
     ASSERT_TRUE(gui::test::waitThreadEnd(*th)) << th->lastError();

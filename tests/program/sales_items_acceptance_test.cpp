@@ -79,11 +79,6 @@ class SalesItemsAcceptance : public testing::DeskTest {
     return t;
   }
 
-  bool focus(const std::shared_ptr<entry::TdcXget>& f) {
-    f->setFocus();
-    return gui::test::pumpUntil([&] { return f->hasFocus(); });
-  }
-
   testing::SalesHistory history_;
   std::vector<std::string> viewed_;
   std::set<std::string> workBefore_;
@@ -100,7 +95,7 @@ TEST_F(SalesItemsAcceptance, EightCriteriaRowsAndAnUnknownCustomerRefused) {
   const std::string labels = testing::allTexts(*criteria);
   for (const char* label : {"Számlaszám", "Vevőkód", "Árukód", "Devizanem"}) EXPECT_NE(labels.find(label), std::string::npos) << label;
 
-  ASSERT_TRUE(focus(f[4]));
+  ASSERT_TRUE(testing::focusEntry(f[4]));
   gui::test::sendKeys(f[4], "9999");
   gui::test::sendKey(f[4], key::Enter);
   auto box = top(t, "", criteria);
@@ -136,9 +131,9 @@ TEST_F(SalesItemsAcceptance, DateRangeByArticleTotalsEqualHandSums) {
   ASSERT_TRUE(criteria) << onTop(t);
   auto f = entriesOf(*criteria);
   ASSERT_EQ(f.size(), 15u);
-  ASSERT_TRUE(focus(f[2]));
+  ASSERT_TRUE(testing::focusEntry(f[2]));
   gui::test::sendKeys(f[2], "20250110");
-  ASSERT_TRUE(focus(f[3]));
+  ASSERT_TRUE(testing::focusEntry(f[3]));
   gui::test::sendKeys(f[3], "20250220");
   ASSERT_TRUE(gui::test::pumpUntil([&] { return f[3]->getEditBuffer() == "2025.02.20"; })) << f[3]->getEditBuffer();
   gui::test::sendKey(f[3], key::PgDn);
@@ -147,7 +142,7 @@ TEST_F(SalesItemsAcceptance, DateRangeByArticleTotalsEqualHandSums) {
   ASSERT_TRUE(sort) << onTop(t);
   auto levels = entriesOf(*sort);
   ASSERT_FALSE(levels.empty());
-  ASSERT_TRUE(focus(levels[0]));
+  ASSERT_TRUE(testing::focusEntry(levels[0]));
   gui::test::sendKeys(levels[0], "4");
   ASSERT_TRUE(gui::test::pumpUntil([&] { return rt::alltrim(levels[0]->getEditBuffer()) == "4"; })) << levels[0]->getEditBuffer();
   gui::test::sendKey(levels[0], key::PgDn);

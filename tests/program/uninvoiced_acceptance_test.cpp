@@ -115,45 +115,26 @@ TEST_F(UninvoicedAcceptance, PostedFlagSetInTheListBesideAnotherWorkstation) {
   ASSERT_NE(std::find(plan.begin(), plan.end(), call), plan.end());
   const std::set<std::string> before = workTables();
   const std::string dir = dir_.string() + "/";
-  auto th = std::make_shared<THREAD_R>();
-  th->start([dir, call] {
-    rt::setTaskDataDir(dir);
+  testing::FunctionRun run(dir, [call] {
     const auto parsed = parseCallText(call);
     if (parsed) (*callTextBlock(*parsed, call))();
   });
-  struct Finish {
-    std::shared_ptr<THREAD_R> th;
-    ~Finish() {
-      for (int i = 0; i < 8 && th->running(); ++i)
-        if (!gui::test::pumpUntil([&] { return !th->running(); }, 500)) gui::test::sendKey(*th, gui::key::Esc);
-      EXPECT_TRUE(gui::test::waitThreadEnd(*th));
-    }
-  } finish{th};
-  auto top = [&] { return th->task() ? gui::Window::topWindowOf(*th->task()) : nullptr; };
-  auto waitTop = [&](const std::function<bool(gui::Window&)>& is) {
-    std::shared_ptr<gui::Window> w;
-    if (!gui::test::pumpUntil([&] { return (w = top()) && w->isVisible() && is(*w); }, 10000)) return std::shared_ptr<gui::Window>();
-    return gui::test::waitReading(*th) ? w : nullptr;
-  };
-  auto focus = [](const std::shared_ptr<entry::TdcXget>& f) {
-    f->setFocus();
-    return gui::test::pumpUntil([&] { return f->hasFocus(); });
-  };
+  const auto& th = run.th;
 
-  auto criteria = waitTop([](gui::Window& w) { return w.title() == "Kimutatás a függő szállítókról"; });
+  auto criteria = run.waitTop([](gui::Window& w) { return w.title() == "Kimutatás a függő szállítókról"; });
   ASSERT_TRUE(criteria) << th->lastError();
   auto rows = entriesOf(*criteria);
   ASSERT_GE(rows.size(), 8u);
-  ASSERT_TRUE(focus(rows[0]));
+  ASSERT_TRUE(testing::focusEntry(rows[0]));
   gui::test::sendKey(rows[0], gui::key::PgDn);
 
-  auto sort = waitTop([](gui::Window& w) { return w.title() == "Rendezettség beállítás"; });
+  auto sort = run.waitTop([](gui::Window& w) { return w.title() == "Rendezettség beállítás"; });
   ASSERT_TRUE(sort) << th->lastError();
   auto levels = entriesOf(*sort);
   ASSERT_FALSE(levels.empty());
   gui::test::sendKey(levels[0], gui::key::PgDn);
 
-  auto list = waitTop([](gui::Window& w) { return w.cargo.isObject() && testing::gridOf(w) != nullptr; });
+  auto list = run.waitTop([](gui::Window& w) { return w.cargo.isObject() && testing::gridOf(w) != nullptr; });
   ASSERT_TRUE(list) << th->lastError();
   EXPECT_TRUE(list->title().starts_with("Kimutatás a függő szállítókról")) << list->title();
   auto grid = testing::gridOf(*list);
@@ -257,7 +238,7 @@ TEST_F(UninvoicedAcceptance, PostedFlagSetInTheListBesideAnotherWorkstation) {
   // Esc leaves the list; the criteria window is known by its entry fields (with nothing typed
   // the list's heading is the criteria window's title), and one Esc there ends the report.
   gui::test::sendKey(*th, gui::key::Esc);
-  criteria = waitTop([](gui::Window& w) {
+  criteria = run.waitTop([](gui::Window& w) {
     return w.title() == "Kimutatás a függő szállítókról" && testing::gridOf(w) == nullptr && !entriesOf(w).empty();
   });
   ASSERT_TRUE(criteria) << th->lastError();

@@ -219,6 +219,9 @@ void finishStoppedDocuments() {
   // and the incoming supplies' saves and deletes
   if (rt::functionExists("BSZBEFEJEZ")) call("BSZBEFEJEZ");
   closeAll();
+  // and a branch's merge into the central tables
+  if (rt::functionExists("DATAIMPBEFEJEZ")) call("DATAIMPBEFEJEZ");
+  closeAll();
 }
 
 int MAIN(const std::string& site, const std::string& language) {

@@ -11,7 +11,7 @@
 #include "platform/table/table.h"
 #include "util/value_text.h"
 
-namespace vab::exchange::branch {
+namespace vab::branch {
 
 using rt::Value;
 
@@ -67,4 +67,4 @@ VAB_REGISTER(branch_cash_repairs) {
   rt::registerFunction("MPTTEMAJAV", [](rt::Args a) { MPTTEMAJAV(static_cast<int>(a[1].numberOr(0))); return Value(); }, 1, 1);
 }
 
-}  // namespace vab::exchange::branch
+}  // namespace vab::branch

@@ -9,7 +9,7 @@
 
 #include "platform/rt/value.h"
 
-namespace vab::exchange::branch {
+namespace vab::branch {
 
 // The cash-desk digit of a voucher number: its fifth character as text (a numeric number written
 // at its field width), "" when it has none.
@@ -22,4 +22,4 @@ void MPTKODJAV();
 // end; `position` is that of PTTEMASZAM, 0 (nothing written) when the table has none.
 void MPTTEMAJAV(int position);
 
-}  // namespace vab::exchange::branch
+}  // namespace vab::branch

@@ -5,6 +5,9 @@
 #include <filesystem>
 
 #include "exchange/branch/screen.h"
+#include "platform/gui/events.h"
+#include "platform/gui/fiber.h"
+#include "platform/rt/error.h"
 #include "db/access/access.h"
 #include "db/common/helpers.h"
 #include "exchange/branch/export.h"
@@ -70,6 +73,21 @@ bool plainFileHere(const std::string& name, std::string* path = nullptr) {
   if (!rt::tryResolvePath(rt::taskDataDir(), name, p) || !fs::is_regular_file(p)) return false;
   if (path) *path = p;
   return true;
+}
+
+// A key the clerk pressed while a table was copied, taken without a wait: the events ahead of
+// it (a focus change of the window closed before) are handed on to their targets first, so they
+// never hide it from TBEFEJ, which reads the last key.
+void takeWaitingKey() {
+  try {
+    if (gui::onGuiThread()) gui::yield();
+    for (size_t n = gui::pendingEvents(); n > 0; --n) {
+      const gui::Event e = gui::nextEvent(0);
+      if (e.code == gui::ev::None || gui::keyOf(e) != 0) break;
+      gui::dispatchEvent(e);
+    }
+  } catch (const rt::RuntimeError&) {
+  }
 }
 
 // The step of one table: its descriptor, the end field of its range (0: none), whether the
@@ -249,7 +267,7 @@ void DATAEXPORT(const Value& arg) {
   };
   auto hasArrayVar = [](const char* name) { return util::varValue(name).isArray(); };
   auto escaped = [&] {
-    util::callIfExists("INKEY");  // a pending key, without waiting
+    takeWaitingKey();
     return TBEFEJ();
   };
   // Copies the table and answers false when the user broke off (the window is closed then).

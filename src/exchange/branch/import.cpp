@@ -23,7 +23,7 @@
 #include "util/environment.h"
 #include "util/value_text.h"
 
-namespace vab::exchange::branch {
+namespace vab::branch {
 
 using rt::Args;
 using rt::Value;
@@ -71,7 +71,7 @@ std::string sourceFolder(char letter) {
 }
 
 // The branch's archive at a source ("" when none).
-std::string findArchive(const std::string& folder, const std::string& id) { return ::vab::branch::findBranchArchive(folder, id); }
+std::string findArchive(const std::string& folder, const std::string& id) { return findBranchArchive(folder, id); }
 
 // A fresh private folder of the data directory that the archive is unpacked into.
 struct Staging {
@@ -112,7 +112,7 @@ bool knownEntry(const std::string& name) {
 // Unpacks the archive into the staging folder, every entry checked first; false with the
 // message shown.
 bool unpack(const std::string& archive, const std::string& folder) {
-  const os::UnpackResult r = ::vab::branch::unpackTransferArchive(archive, knownEntry, folder.substr(0, folder.size() - 1));
+  const os::UnpackResult r = unpackTransferArchive(archive, knownEntry, folder.substr(0, folder.size() - 1));
   if (!r.ok) say("A kirendeltség adatállománya nem bontható ki, a feldolgozás nem lehetséges !|" + r.message);
   return r.ok;
 }
@@ -172,8 +172,8 @@ bool dialog(std::string& id, char& source, const std::string& allowed, const std
 
 std::optional<std::string> branchId(const std::string& typed) {
   // The entry is a number: "3 " and " 3" are branch 03; blanks alone give "00".
-  const std::string id = ::vab::branch::typedBranchId(typed);
-  if (!::vab::branch::validBranchId(id)) return std::nullopt;
+  const std::string id = typedBranchId(typed);
+  if (!validBranchId(id)) return std::nullopt;
   return id;
 }
 
@@ -279,6 +279,25 @@ bool DATAIMPORT(const Value& keepFolder, const Value& restricted, const Value& b
   return ok;
 }
 
+namespace {
+
+// An archive merged whole goes, an ARJ set with every further volume (NAME.A01, NAME.A02 …, in
+// the case of the first volume's extension).
+void eraseArchive(const std::string& archive) {
+  ::unlink(archive.c_str());
+  const fs::path first(archive);
+  const std::string ext = first.extension().string();
+  if (upper(ext) != ".ARJ") return;
+  for (int n = 1; n <= 99; ++n) {
+    const std::string number = (n < 10 ? "0" : "") + std::to_string(n);
+    fs::path volume = first;
+    volume.replace_extension(std::string(".") + ext[1] + number);
+    if (::unlink(volume.c_str()) != 0) break;
+  }
+}
+
+}  // namespace
+
 void RABEMAS() {
   const std::string dir = journal::dataDir() + "/";
   bool any = false;
@@ -288,7 +307,7 @@ void RABEMAS() {
     if (archive.empty()) continue;
     any = true;
     // The archive goes only once it was merged whole; a refused one waits for the clerk.
-    if (DATAIMPORT(Value(), Value(), Value(id))) ::unlink(archive.c_str());
+    if (DATAIMPORT(Value(), Value(), Value(id))) eraseArchive(archive);
   }
   // A menu function that found nothing to do says so.
   if (!any) say("Nincs beolvasandó kirendeltségi adatállomány !");
@@ -302,6 +321,8 @@ VAB_REGISTER(exchange_branch_import) {
     RABEMAS();
     return Value();
   }, 0, 0);
+  // The program's start finishes a merge a stopped station left, as it does stopped documents.
+  rt::registerFunction("DATAIMPBEFEJEZ", [](Args) { return Value(finishStoppedImports()); }, 0, 0);
 }
 
-}  // namespace vab::exchange::branch
+}  // namespace vab::branch

@@ -6,7 +6,7 @@
 #include "exchange/branch/import_frame.h"
 #include "platform/rt/value.h"
 
-namespace vab::exchange::branch {
+namespace vab::branch {
 
 // Takes one branch's archive and merges its tables: true only when it was merged whole.
 // `keepFolder`: the sections read what lies in the received folder (nothing unpacked);
@@ -22,4 +22,4 @@ std::optional<std::string> branchId(const std::string& typed);
 // registered by name that are there), with the end of the run where the cash tables are missing.
 std::vector<const ImportSection*> importOrder(const ImportFrame& frame);
 
-}  // namespace vab::exchange::branch
+}  // namespace vab::branch

@@ -13,7 +13,7 @@
 #include "util/byname.h"
 #include "util/entry_check.h"
 
-namespace vab::exchange::branch {
+namespace vab::branch {
 
 using rt::Value;
 
@@ -74,25 +74,36 @@ bool mergeVoucherItems(ImportFrame& frame, table::WorkArea& c, table::WorkArea& 
   while (!r.eof()) {
     const Value key = r.fieldGet(1);
     std::vector<std::vector<Value>> rows;
+    std::vector<uint32_t> records;
     while (!r.eof() && sameKey(r.fieldGet(1), key)) {
       rows.push_back(rowOf(r));
+      records.push_back(r.recNo());
       ++frame.nOlvas;
       r.skip(1);
     }
     c.seek(key, false);
     const bool found = c.found() && !c.eof();
-    for (const std::vector<Value>& row : rows) {
+    // The voucher's lines that a stopped run of this archive appended are its new lines still.
+    const bool fresh = !found || merge::appendedByStoppedRun(frame, c);
+    // Once past the voucher's central lines every further line is appended (the one appended
+    // last is no central line to write over).
+    bool onVoucher = found;
+    for (size_t i = 0; i < rows.size(); ++i) {
+      const std::vector<Value>& row = rows[i];
+      import_detail::beforeWrite("PTARTET", records[i]);
       const bool deleted = row.back().logicalOr(false);
-      const bool existing = found && !c.eof() && sameKey(c.fieldGet(1), key);
-      if (existing) {
+      onVoucher = onVoucher && !c.eof() && sameKey(c.fieldGet(1), key);
+      const bool existing = onVoucher;
+      if (existing && !fresh) {
         merge::lock(c);
         // A line whose only differences are its ledger accounts keeps the head office's coding.
         table::AreaScope scope(c.number());
         if (PNEMKONTVALT(Value::array(row), n)) writeRow(c, row, n);
       } else {
-        if (!merge::append(c)) return false;
+        if (existing) merge::lock(c);
+        else if (!merge::append(c)) return false;
         writeRow(c, row, n);
-        if (!found && jobFromNumber && jobPos > 0 && !c.fieldGet("PTTFOKSZ").stringOr("").starts_with("46"))
+        if (fresh && jobFromNumber && jobPos > 0 && !c.fieldGet("PTTFOKSZ").stringOr("").starts_with("46"))
           c.fieldPut(jobPos, Value(deskDigit(c.fieldGet(1)) + "000"));
       }
       if (deleted) c.deleteRecord();
@@ -100,7 +111,7 @@ bool mergeVoucherItems(ImportFrame& frame, table::WorkArea& c, table::WorkArea& 
       merge::unlock(c);
       if (existing) c.skip(1);
     }
-    if (!found) ++frame.nMasolt;
+    if (fresh) ++frame.nMasolt;
     KIVDBIR(Value(static_cast<long long>(frame.nOlvas)), Value(static_cast<long long>(frame.nMasolt)), Value("másolt"));
   }
   merge::progressClose();
@@ -113,6 +124,7 @@ struct Link {
   Value invoice, bank, value, voucher;
   bool deleted = false;
   bool matched = false;
+  uint32_t record = 0;  // the received record
 };
 
 bool sameLink(table::WorkArea& c, const Link& l) {
@@ -121,6 +133,7 @@ bool sameLink(table::WorkArea& c, const Link& l) {
 }
 
 bool appendLink(table::WorkArea& c, const Link& l) {
+  import_detail::beforeWrite("KSZAMBAN", l.record);
   if (!merge::append(c)) return false;
   c.fieldPut(1, l.invoice);
   c.fieldPut(2, l.bank);
@@ -141,7 +154,8 @@ bool mergeLinksOf(ImportFrame& frame, table::WorkArea& c, const Value& key, std:
   }
   for (; !c.eof() && sameKey(c.fieldGet(1), key); c.skip(1)) {
     for (Link& l : links) {
-      if (!sameLink(c, l)) continue;
+      if (l.matched || !sameLink(c, l)) continue;  // each central link answers one received
+      if (c.deleted() != l.deleted) import_detail::beforeWrite("KSZAMBAN", l.record);
       merge::syncDeleted(c, l.deleted);
       l.matched = true;
       break;
@@ -168,7 +182,7 @@ bool mergeVoucherLinks(ImportFrame& frame, table::WorkArea& c, table::WorkArea& 
     // A link without a cash voucher is the bank's: not taken over.
     const Value voucher = r.fieldGet(4);
     if (voucher.isString() ? !rt::alltrim(voucher.asString()).empty() : voucher.numberOr(0) != 0)
-      links.push_back({r.fieldGet(1), r.fieldGet(2), r.fieldGet(3), r.fieldGet(4), r.deleted(), false});
+      links.push_back({r.fieldGet(1), r.fieldGet(2), r.fieldGet(3), r.fieldGet(4), r.deleted(), false, r.recNo()});
     merge::progressStep(frame);
     r.skip(1);
   }
@@ -178,7 +192,12 @@ bool mergeVoucherLinks(ImportFrame& frame, table::WorkArea& c, table::WorkArea& 
 
 namespace {
 
+// Whether the one-off repair of the central vouchers is due: decided before anything is
+// written, so that a finish repairs as the run would have, though the run left its mark.
+constexpr const char* kRepairDue = "PTARFEJ.REPAIR";
+
 std::optional<Refusal> checkCash(ImportFrame& frame) {
+  frame.values[kRepairDue] = Value(frame.lBik && !VANFILE("PTKODJAV.TXT"));
   for (const char* t : {"PTARFEJ", "PTARTET", "KSZAMBAN"}) {
     if (!receivedExists(frame, t) || !described(t)) continue;
     TableCheck check;
@@ -214,7 +233,8 @@ bool ownStep(ImportFrame& frame, const char* desc, const char* name, Step step) 
 
 bool writeCash(ImportFrame& frame) {
   const bool deskCode = !FILEPATH("PKODKIEG.TXT").empty() || frame.lBik;
-  const bool repair = frame.lBik && !VANFILE("PTKODJAV.TXT");
+  const auto due = frame.values.find(kRepairDue);
+  const bool repair = due != frame.values.end() ? due->second.logicalOr(false) : frame.lBik && !VANFILE("PTKODJAV.TXT");
   if (repair) {
     table::WorkArea* c = merge::central("PTARFEJ");
     if (!c) return false;
@@ -250,4 +270,4 @@ VAB_REGISTER(branch_import_cash) {
   registerImportSection({kSectionCash, [](ImportFrame& f) { return cashBlockApplies(f); }, checkCash, cashTables, writeCash});
 }
 
-}  // namespace vab::exchange::branch
+}  // namespace vab::branch

@@ -9,7 +9,7 @@
 #include "exchange/branch/import_frame.h"
 #include "platform/rt/value.h"
 
-namespace vab::exchange::branch {
+namespace vab::branch {
 
 // The cash block runs (and the lot sections inside it): the head office keeps cash vouchers, the
 // run is not restricted, the branch sent its voucher headers and FESEMUZI is off.
@@ -28,4 +28,4 @@ bool mergeVoucherItems(ImportFrame& frame, table::WorkArea& central, table::Work
 // first record).
 bool mergeVoucherLinks(ImportFrame& frame, table::WorkArea& central, table::WorkArea& received);
 
-}  // namespace vab::exchange::branch
+}  // namespace vab::branch

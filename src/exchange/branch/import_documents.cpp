@@ -11,7 +11,7 @@
 #include "util/byname.h"
 #include "util/value_text.h"
 
-namespace vab::exchange::branch {
+namespace vab::branch {
 
 using rt::Value;
 
@@ -160,7 +160,6 @@ ImportSection invoiceSection() {
       }
       c.central.flushRecord();
     };
-    if (!recordMerge(frame, h)) return false;
 
     GroupMerge l;
     l.descriptor = "SZLATET";
@@ -179,7 +178,9 @@ ImportSection invoiceSection() {
     l.afterWrite = [&](GroupContext& g, const std::vector<Value>& row) {
       if (centralVat > 0 && receivedVat > 0) g.central.fieldPut(centralVat, row[static_cast<size_t>(receivedVat - 1)]);
     };
-    return groupMerge(frame, l);
+    // The lines before their headers: a reader never meets a header whose lines are not all in.
+    if (!groupMerge(frame, l)) return false;
+    return recordMerge(frame, h);
   };
   return s;
 }
@@ -218,14 +219,15 @@ ImportSection deliverySection() {
         c.central.flushRecord();
       }
     };
-    if (!recordMerge(frame, h)) return false;
     GroupMerge l;
     l.descriptor = "SZALLTET";
     l.received = "SZALLTET";
     l.title = "Szállítótétel állomány másolása";
     l.overwriteExisting = [&](GroupContext&) { return !frame.lTetotKp; };
     l.recallExisting = [&](GroupContext&) { return !frame.lTetotKp; };
-    return groupMerge(frame, l);
+    // The lines before their headers: a reader never meets a header whose lines are not all in.
+    if (!groupMerge(frame, l)) return false;
+    return recordMerge(frame, h);
   };
   return s;
 }
@@ -311,7 +313,6 @@ ImportSection supplySection() {
       }
       c.central.flushRecord();
     };
-    if (!recordMerge(frame, h)) return false;
     GroupMerge l;
     l.descriptor = "BSZTET";
     l.received = "BSZTET";
@@ -321,7 +322,9 @@ ImportSection supplySection() {
       row[0] = convertSupplyKey(row[0], ctype);
       if (row.size() > 3) row[2] = articleCode(frame, row[2]);
     };
-    return groupMerge(frame, l);
+    // The lines before their headers: a reader never meets a header whose lines are not all in.
+    if (!groupMerge(frame, l)) return false;
+    return recordMerge(frame, h);
   };
   return s;
 }
@@ -452,12 +455,13 @@ ImportSection orderSection() {
       const int p = c->orderCount() >= 1 ? c->fieldPos(c->orderKey(1)) : 0;
       if (p > 0) h.keyField = p;
     }
-    if (!recordMerge(frame, h)) return false;
     GroupMerge l;
     l.descriptor = "SRENDTET";
     l.received = "SRENDTET";
     l.title = "Rendeléstétel állomány másolása";
-    return groupMerge(frame, l);
+    // The lines before their headers: a reader never meets a header whose lines are not all in.
+    if (!groupMerge(frame, l)) return false;
+    return recordMerge(frame, h);
   };
   return s;
 }
@@ -519,4 +523,4 @@ VAB_REGISTER(exchange_branch_documents) {
   registerImportSection(*supplierOrderSection());
 }
 
-}  // namespace vab::exchange::branch
+}  // namespace vab::branch

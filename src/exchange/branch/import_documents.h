@@ -6,7 +6,7 @@
 
 #include "exchange/branch/import_frame.h"
 
-namespace vab::exchange::branch {
+namespace vab::branch {
 
 // The sections of the document tables, in the order they run (invoices, delivery notes,
 // incoming supplies, movements); each applies when its received file and central table are there.
@@ -25,4 +25,4 @@ SerialRange movementSerialRange(const ImportFrame& frame, int receivedWidth, int
 // the branch's range it stays; nullopt for one outside both (another branch's range).
 std::optional<double> branchSerial(const SerialRange& range, double serial);
 
-}  // namespace vab::exchange::branch
+}  // namespace vab::branch

@@ -25,7 +25,7 @@
 #include "platform/table/table.h"
 #include "util/byname.h"
 
-namespace vab::exchange::branch {
+namespace vab::branch {
 
 using rt::Value;
 namespace fs = std::filesystem;
@@ -51,9 +51,7 @@ std::function<void(const std::string&, int64_t)>& writeHook() {
   static std::function<void(const std::string&, int64_t)> h;
   return h;
 }
-void beforeWrite(const std::string& section, int64_t record) {
-  if (writeHook()) writeHook()(section, record);
-}
+void beforeWrite(const std::string& section, int64_t record) { import_detail::beforeWrite(section, record); }
 
 Value descriptorOf(std::string_view name) { return rt::publics::get(upper(name)); }
 
@@ -608,8 +606,11 @@ bool keepReceived(const std::string& from, const std::string& to) {
   if (!fs::create_directories(to, ec) && ec) return false;
   for (const auto& e : fs::directory_iterator(from, ec)) {
     if (!e.is_regular_file()) continue;
-    fs::copy_file(e.path(), fs::path(to) / e.path().filename(), fs::copy_options::overwrite_existing, ec);
+    const fs::path copy = fs::path(to) / e.path().filename();
+    fs::copy_file(e.path(), copy, fs::copy_options::overwrite_existing, ec);
     if (ec) return false;
+    // With the received file's time: a finish compares the stock-taking files as the run did.
+    fs::last_write_time(copy, fs::last_write_time(e.path(), ec), ec);
   }
   return true;
 }
@@ -732,9 +733,12 @@ int finishStoppedImports() {
 
 namespace import_detail {
 void setWriteHook(std::function<void(const std::string&, int64_t)> hook) { writeHook() = std::move(hook); }
+void beforeWrite(const std::string& section, int64_t record) {
+  if (writeHook()) writeHook()(section, record);
+}
 int journalCount() {
   return static_cast<int>(journal::journalsIn(journal::dataDir(), isImportJournal, kJournalTmp).size());
 }
 }  // namespace import_detail
 
-}  // namespace vab::exchange::branch
+}  // namespace vab::branch

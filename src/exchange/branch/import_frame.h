@@ -31,7 +31,7 @@ namespace vab::table {
 class WorkArea;
 }
 
-namespace vab::exchange::branch {
+namespace vab::branch {
 
 // Names the sections register under (registerImportSection); DATAIMPORT runs each that is
 // registered, in this order, after the document sections of its own.
@@ -221,10 +221,13 @@ bool runSections(ImportFrame& frame, const std::vector<const ImportSection*>& se
 int finishStoppedImports();
 
 namespace import_detail {
-// Called before each write of a merge (the section's name, the received record): tests stop a
-// station there.
+// Called before each write of a merge (the received table's name, the received record): tests
+// stop a station there. The receipt log calls it with record 0 before its append and 1 before
+// its fields, the stock-taking files ("LELTAR") with the file's number in the run.
 void setWriteHook(std::function<void(const std::string& section, int64_t record)> hook);
+// The call every write of a section makes first, the loops of the sections' own included.
+void beforeWrite(const std::string& section, int64_t record);
 int journalCount();
 }  // namespace import_detail
 
-}  // namespace vab::exchange::branch
+}  // namespace vab::branch

@@ -16,7 +16,7 @@
 #include "util/byname.h"
 #include "util/entry_check.h"
 
-namespace vab::exchange::branch {
+namespace vab::branch {
 
 using rt::Value;
 
@@ -391,4 +391,4 @@ VAB_REGISTER(branch_import_masters) {
                          [](const ImportFrame&) { return std::vector<std::string>{"AGTOR"}; }, writeArticles});
 }
 
-}  // namespace vab::exchange::branch
+}  // namespace vab::branch

@@ -21,7 +21,7 @@ namespace vab::table {
 class WorkArea;
 }
 
-namespace vab::exchange::branch {
+namespace vab::branch {
 
 // ---- record helpers of the sections ------------------------------------------------------------
 
@@ -81,4 +81,4 @@ std::string articleDifferenceQuestion(table::WorkArea& central, table::WorkArea&
 bool articleOverwritten(const ImportFrame& frame, table::WorkArea& central, table::WorkArea& received);
 void mergeArticle(RecordContext& ctx, const ArticleAnswers& answers);
 
-}  // namespace vab::exchange::branch
+}  // namespace vab::branch

@@ -27,7 +27,7 @@
 #include "util/entry_check.h"
 #include "util/value_text.h"
 
-namespace vab::exchange::branch {
+namespace vab::branch {
 
 using rt::Value;
 namespace fs = std::filesystem;
@@ -206,7 +206,9 @@ bool mergeLotUse(ImportFrame& frame, table::WorkArea& c, table::WorkArea& r, con
     const std::string centralKey =
         lotUseDocument(movements, text(r.fieldGet(1)), width).value_or(text(r.fieldGet(1))) + rt::str(r.fieldGet(2).numberOr(0), 3, 0);
     std::vector<std::vector<Value>> rows;
+    std::vector<uint32_t> records;
     while (!r.eof() && lineKey(r.fieldGet(1), r.fieldGet(2)) == receivedKey) {
+      records.push_back(r.recNo());
       std::vector<Value> row;
       for (int i = 1; i <= r.fieldCount(); ++i) row.push_back(r.fieldGet(i));
       row.emplace_back(r.deleted());
@@ -218,12 +220,18 @@ bool mergeLotUse(ImportFrame& frame, table::WorkArea& c, table::WorkArea& r, con
     }
     c.seek(Value(centralKey), false);
     const bool found = c.found() && !c.eof();
-    for (const std::vector<Value>& row : rows) {
-      const bool existing = found && !c.eof() && lineKey(c.fieldGet(1), c.fieldGet(2)) == centralKey;
+    // Once past the line's central records every further one is appended.
+    bool onLine = found;
+    for (size_t i = 0; i < rows.size(); ++i) {
+      const std::vector<Value>& row = rows[i];
+      import_detail::beforeWrite("KGYKSZL", records[i]);
+      onLine = onLine && !c.eof() && lineKey(c.fieldGet(1), c.fieldGet(2)) == centralKey;
+      const bool existing = onLine;
       if (existing) merge::lock(c);
       else if (!merge::append(c)) return false;
       for (int i = 1; i <= n; ++i) c.fieldPut(i, row[static_cast<size_t>(i - 1)]);
       if (row.back().logicalOr(false)) c.deleteRecord();
+      else if (existing && c.deleted() && merge::appendedByStoppedRun(frame, c)) c.recall();
       merge::unlock(c);
       if (existing) c.skip(1);
     }
@@ -259,8 +267,10 @@ bool writeReceiptLog(ImportFrame& frame, table::WorkArea& log) {
     log.goBottom();
     again = !log.eof() && merge::appendedByStoppedRun(frame, log);
   }
+  import_detail::beforeWrite("MFOGAD", 0);
   if (again) merge::lock(log);
   else if (!merge::append(log)) return false;
+  import_detail::beforeWrite("MFOGAD", 1);
   const uint32_t serial = log.lastRec();
   log.fieldPut(1, Value(static_cast<long long>(serial)));
   putRange(log, 2, frame.receipt(kRowInvoices, 1));
@@ -278,6 +288,8 @@ bool writeReceiptLog(ImportFrame& frame, table::WorkArea& log) {
   if (log.fieldCount() >= 13) log.fieldPut(13, Value(rt::clock::today()));
   putRange(log, 14, frame.receipt(kRowCash, 1));
   putRange(log, 15, frame.receipt(kRowCash, 2));
+  // A record a stopped run appended may stand on disk as appended: hidden until filled.
+  if (log.deleted()) log.recall();
   log.flushRecord();
   return true;
 }
@@ -339,6 +351,7 @@ bool copyStockTakingFiles(const ImportFrame& frame, std::vector<std::string>* no
   }
   if (counts.size() <= 1) return true;
   bool ok = true;
+  int64_t copies = 0;
   for (const auto& [name, digits] : counts) {
     if (digits.empty()) continue;
     // The branch digit goes into one character of the name.
@@ -351,14 +364,20 @@ bool copyStockTakingFiles(const ImportFrame& frame, std::vector<std::string>* no
     const std::string received = frame.cFogadDir + name;
     const Stamp have = stampOf(local), got = stampOf(received);
     if (have.exists && have.seconds >= got.seconds) continue;
-    if (!copyFile(received, local)) {
+    // The companions first: the count file, with the received file's time, is the mark that
+    // its pair was copied whole, so a run stopped between them copies both again.
+    bool companionsCopied = true;
+    for (const std::string& comp : companions) {
+      if (digitsOf(comp, "RAK") != digits) continue;
+      import_detail::beforeWrite("LELTAR", ++copies);
+      if (!copyFile(frame.cFogadDir + comp, rt::resolveTaskPath("RA" + branch + digits + ".DBF"))) companionsCopied = false;
+    }
+    if (!companionsCopied) {
       ok = false;
       continue;
     }
-    for (const std::string& comp : companions) {
-      if (digitsOf(comp, "RAK") != digits) continue;
-      if (!copyFile(frame.cFogadDir + comp, rt::resolveTaskPath("RA" + branch + digits + ".DBF"))) ok = false;
-    }
+    import_detail::beforeWrite("LELTAR", ++copies);
+    if (!copyFile(received, local)) ok = false;
   }
   return ok;
 }
@@ -402,6 +421,18 @@ bool kirendApplies(ImportFrame& frame, const char* name) {
   return receivedExists(frame, name) && VANDBFILE(std::string(kKirend) + name) && kirendDescriptor(name);
 }
 
+// The file lock of a central table of "KIREND\", held from now on.
+std::optional<Refusal> lockKirend(table::WorkArea& central, const char* name) {
+  bool locked = central.file().fileLocked();
+  for (int i = 0; i < 10 && !locked; ++i) {
+    locked = central.flock();
+    if (!locked) rt::taskSleep(100);
+  }
+  if (!locked)
+    return Refusal{std::string(kKirend) + name + ".DBF", 0, {}, "Az állományt egy másik munkaállomás használja, semmi sem íródott."};
+  return std::nullopt;
+}
+
 // The central table of "KIREND\" checked against the received one and held under its file lock
 // from now on, so that nothing is written while another station holds it.
 std::optional<Refusal> checkKirend(ImportFrame& frame, const char* name) {
@@ -424,13 +455,7 @@ std::optional<Refusal> checkKirend(ImportFrame& frame, const char* name) {
   }
   if (auto refusal = checkReceived(frame, check)) return refusal;
   table::WorkArea* central = table::workAreas().area(centralArea);
-  bool locked = central->file().fileLocked();
-  for (int i = 0; i < 10 && !locked; ++i) {
-    locked = central->flock();
-    if (!locked) rt::taskSleep(100);
-  }
-  if (!locked)
-    return Refusal{std::string(kKirend) + name + ".DBF", 0, {}, "Az állományt egy másik munkaállomás használja, semmi sem íródott."};
+  if (auto refusal = lockKirend(*central, name)) return refusal;
   if (std::string_view(name) != "MLAP") return std::nullopt;
   // Worksheets of another branch's machine are named now and left alone by the merge.
   const int receivedArea = openReceived(frame, "MLAP", "IMPORTQ");
@@ -459,7 +484,14 @@ std::vector<std::string> linesOf(const Value& v) {
 }
 
 bool writeKirend(ImportFrame& frame, const char* name) {
+  // A finish runs no check, perhaps in a process of its own: the descriptor and the file lock
+  // the check gives are had here.
+  if (frame.finishing && !kirendDescriptor(name)) return false;
   KirendScope scope;
+  if (frame.finishing) {
+    table::WorkArea* c = merge::central(name);
+    if (!c || lockKirend(*c, name)) return false;
+  }
   RecordMerge m;
   m.descriptor = name;
   m.received = name;
@@ -654,4 +686,4 @@ VAB_REGISTER(branch_import_stock) {
                          writeStockTaking});
 }
 
-}  // namespace vab::exchange::branch
+}  // namespace vab::branch

@@ -16,7 +16,7 @@
 #include "exchange/branch/import_frame.h"
 #include "platform/rt/value.h"
 
-namespace vab::exchange::branch {
+namespace vab::branch {
 
 // A received stock record (central and received current): skipped when the run does not take its
 // warehouse, else appended or its quantities and values replaced from field 3 on.
@@ -49,4 +49,4 @@ bool writeReceiptLog(ImportFrame& frame, table::WorkArea& log);
 // said in `notCopied`. False when a copy failed.
 bool copyStockTakingFiles(const ImportFrame& frame, std::vector<std::string>* notCopied = nullptr);
 
-}  // namespace vab::exchange::branch
+}  // namespace vab::branch

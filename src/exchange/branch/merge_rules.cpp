@@ -9,7 +9,7 @@
 #include "util/byname.h"
 #include "util/value_text.h"
 
-namespace vab::exchange::branch {
+namespace vab::branch {
 
 using rt::Value;
 
@@ -108,4 +108,4 @@ VAB_REGISTER(exchange_branch_merge_rules) {
   }
 }
 
-}  // namespace vab::exchange::branch
+}  // namespace vab::branch

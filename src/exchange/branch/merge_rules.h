@@ -7,7 +7,7 @@
 
 #include "platform/rt/value.h"
 
-namespace vab::exchange::branch {
+namespace vab::branch {
 
 // A received cash-voucher item row (its fields, then its deleted flag) against the current
 // record of the current work area: true when a field other than the two ledger accounts
@@ -29,4 +29,4 @@ bool LLUFUGOZ();
 // The user firm name begins with "LUFUG" (any case).
 bool LUFUGOZBLT();
 
-}  // namespace vab::exchange::branch
+}  // namespace vab::branch

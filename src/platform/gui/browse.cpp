@@ -100,7 +100,12 @@ class OwnerScope {
 class BrowseView : public QAbstractScrollArea {
  public:
   BrowseView(Browse* b, QWidget* parent) : QAbstractScrollArea(parent), b_(b) {
-    setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    // A named face, not whatever the system calls monospace: the rows' height, and with it how
+    // many rows a window sized in character rows shows, must not follow the fonts a machine has.
+    QFont f = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    f.setFamilies({QStringLiteral("DejaVu Sans Mono"), QStringLiteral("Liberation Mono")});
+    f.setStyleHint(QFont::Monospace);
+    setFont(f);
     setFocusPolicy(Qt::StrongFocus);
     viewport()->setMouseTracking(true);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);

@@ -385,9 +385,10 @@ bool listArj(const std::string& path, std::vector<EntryInfo>* entries, int* volu
     if (!listArjVolume(current, &part, &continues, why)) return false;
     ++*volumes;
     for (std::size_t i = 0; i < part.size(); ++i) {
-      // A file that went on from the volume before starts this one again under its name.
+      // A file that went on from the volume before starts this one again under its name; each
+      // volume's header gives the size of its own piece.
       if (i == 0 && !entries->empty() && entries->back().name == part[0].name && n > 1) {
-        entries->back().size = std::max(entries->back().size, part[0].size);
+        entries->back().size += part[0].size;
         continue;
       }
       entries->push_back(part[i]);

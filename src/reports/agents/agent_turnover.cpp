@@ -395,37 +395,15 @@ void LISTAGEN() {
   struct Row {
     double agent = 0, periodQty = 0, yearQty = 0, periodValue = 0, yearValue = 0, price = 0;
   };
-  table::workAreas().select(r.agtor);
-  art.goTop();
-  Progress progress(r.agtor, "Feldolgozás");
-  while (!art.eof()) {
-    if (!isService(art)) {
-      const Value code = art.fieldGet(1);
-      const double price = pricePos > 0 ? art.fieldGet(pricePos).numberOr(0) : 0;
-      std::map<double, Row> rows;  // in agent-code order
-      table::workAreas().select(r.lines);
-      if (line.seek(code, false)) {
-        for (; !line.eof() && sameCode(line.fieldGet(3), code); line.skip(1)) {
-          const LineHeader& h = r.header->of(line.fieldGet(1));
-          if (!h.found || (h.performed.empty() ? 0 : h.performed.year()) != year || num(line, 5) <= 0 ||
-              !AGKELL(r.agtor, r.c.groupFrom, r.c.groupTo))
-            continue;
-          const LineHeader header = h;
-          const double value = r.value(line, header);
-          Row& row = rows[r.agentOf(header)];
-          row.agent = r.agentOf(header);
-          row.price = price;
-          const double qty = num(line, 4);
-          row.yearQty = money::add(row.yearQty, qty);
-          row.yearValue = money::add(row.yearValue, value);
-          if (header.performed >= r.c.first && header.performed <= r.c.last) {
-            row.periodQty = money::add(row.periodQty, qty);
-            row.periodValue = money::add(row.periodValue, value);
-          }
-          table::workAreas().select(r.lines);
-        }
-      }
-      const std::string w1(rt::utf8Left(code.stringOr(""), 11));
+  // One walk over the lines in article order: each line summed into its article's rows, the
+  // rows written when the next article's lines begin.
+  std::map<double, Row> rows;  // the current article's, in agent-code order
+  Value article;
+  bool counted = false;  // the current article is in the article table and no service
+  double price = 0;
+  auto closeArticle = [&] {
+    if (counted) {
+      const std::string w1(rt::utf8Left(article.stringOr(""), 11));
       for (const auto& [agent, row] : rows) {
         DB_IO(Value(r.table.area), DBIO_APPEND);
         table::WorkArea& work = *areaNo(r.table.area);
@@ -438,10 +416,47 @@ void LISTAGEN() {
         work.fieldPut(7, Value::number(row.price, 2));
       }
     }
-    table::workAreas().select(r.agtor);
-    art.skip(1);
+    rows.clear();
+  };
+  auto openArticle = [&](const Value& code) {
+    article = code;
+    counted = art.seek(code, false) && sameCode(art.fieldGet(1), code) && !isService(art);
+    price = counted && pricePos > 0 ? art.fieldGet(pricePos).numberOr(0) : 0;
+  };
+  table::workAreas().select(r.lines);
+  line.goTop();
+  Progress progress(r.lines, "Feldolgozás");
+  bool first = true;
+  while (!line.eof()) {
+    const Value code = line.fieldGet(3);
+    if (first || !sameCode(code, article)) {
+      closeArticle();
+      openArticle(code);
+      first = false;
+    }
+    if (counted) {
+      const LineHeader& h = r.header->of(line.fieldGet(1));
+      if (h.found && (h.performed.empty() ? 0 : h.performed.year()) == year && num(line, 5) > 0 &&
+          AGKELL(r.agtor, r.c.groupFrom, r.c.groupTo)) {
+        const LineHeader header = h;
+        const double value = r.value(line, header);
+        Row& row = rows[r.agentOf(header)];
+        row.agent = r.agentOf(header);
+        row.price = price;
+        const double qty = num(line, 4);
+        row.yearQty = money::add(row.yearQty, qty);
+        row.yearValue = money::add(row.yearValue, value);
+        if (header.performed >= r.c.first && header.performed <= r.c.last) {
+          row.periodQty = money::add(row.periodQty, qty);
+          row.periodValue = money::add(row.periodValue, value);
+        }
+      }
+    }
+    table::workAreas().select(r.lines);
+    line.skip(1);
     progress.tick();
   }
+  closeArticle();
   progress.close(r.table.area);
   auto ratio = [](int a, int b) {
     const double d = workNum(b);

@@ -10,7 +10,7 @@
 namespace vab::testing {
 namespace {
 
-namespace br = exchange::branch;
+namespace br = branch;
 
 class CashMerge : public MergeTest {
  protected:
@@ -124,6 +124,18 @@ TEST_F(CashMerge, LinksAreMatchedByContent) {
   EXPECT_EQ(s(r[2][0]), "S-2");
   ASSERT_TRUE(run({br::kSectionCash}));
   EXPECT_EQ(rows("KSZAMBAN", 0).size(), 3u) << "the same archive again appends nothing";
+}
+
+// Two links of one invoice alike in every field (a voucher that paid the same sum twice) are
+// both taken once, and the same archive again adds neither.
+TEST_F(CashMerge, TwinLinksAreTakenOnce) {
+  received("PTARFEJ", {voucher(2026300001)});
+  const Rec twin{{Value("S-1"), Value(0), Value(50.0, 2), Value(2026300001, 0)}};
+  received("KSZAMBAN", {twin, twin});
+  for (int run_ = 1; run_ <= 3; ++run_) {
+    ASSERT_TRUE(run({br::kSectionCash}));
+    EXPECT_EQ(rows("KSZAMBAN", 0).size(), 2u) << "run " << run_;
+  }
 }
 
 // A station that dies in the vouchers, after the partners were merged: the next run finishes the

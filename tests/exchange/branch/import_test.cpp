@@ -24,8 +24,8 @@ namespace vab::testing {
 namespace {
 
 namespace fs = std::filesystem;
-using exchange::branch::ImportFrame;
-using exchange::branch::Refusal;
+using branch::ImportFrame;
+using branch::Refusal;
 using rt::Value;
 using Row = std::vector<std::pair<const char*, Value>>;
 
@@ -49,7 +49,7 @@ class BranchImport : public DictTest {
     frame_.nKirTelep = frame_.nTelepkod = 3;
   }
   void TearDown() override {
-    exchange::branch::import_detail::setWriteHook({});
+    branch::import_detail::setWriteHook({});
     table::workAreas().closeAll();
     DictTest::TearDown();
   }
@@ -89,7 +89,7 @@ class BranchImport : public DictTest {
     rt::ShowDeletedScope show(true);
     rt::PrivateScope p;
     p.declare("nTelepkod", Value(frame_.nTelepkod));
-    const bool ok = exchange::branch::runSections(frame_, exchange::branch::documentSections(), why);
+    const bool ok = branch::runSections(frame_, branch::documentSections(), why);
     table::workAreas().closeAll();
     return ok;
   }
@@ -151,7 +151,7 @@ TEST_F(BranchImport, InvoicesTravelWithTheirDeletionMarksAndTheSameTablesAgainCh
             (std::vector<std::string>{"0300000001|A-1", "0300000001|A-2", "*0300000002|B-1"}));
   EXPECT_EQ(frame_.receipt(1, 1).stringOr(""), "0300000001");
   EXPECT_EQ(frame_.receipt(1, 2).stringOr(""), "0300000002");
-  EXPECT_EQ(exchange::branch::import_detail::journalCount(), 0);
+  EXPECT_EQ(branch::import_detail::journalCount(), 0);
 
   const auto before = tableBytes({"SZLAFEJ", "SZLATET"});
   ASSERT_TRUE(merge());
@@ -303,7 +303,7 @@ TEST_F(BranchImport, AMergeStoppedPartWayIsFinishedByTheNextRun) {
   // The station dies in the lines, after the first document's lines were written.
   const pid_t pid = ::fork();
   if (pid == 0) {
-    exchange::branch::import_detail::setWriteHook([](const std::string& section, int64_t) {
+    branch::import_detail::setWriteHook([](const std::string& section, int64_t) {
       static int lines = 0;
       if (section == "SZLATET" && ++lines == 2) ::_exit(0);
     });
@@ -313,18 +313,59 @@ TEST_F(BranchImport, AMergeStoppedPartWayIsFinishedByTheNextRun) {
   int status = 0;
   ::waitpid(pid, &status, 0);
   ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-  EXPECT_EQ(exchange::branch::import_detail::journalCount(), 1);
+  EXPECT_EQ(branch::import_detail::journalCount(), 1);
   EXPECT_EQ(central("FORG", {"FSZAM"}).size(), 0u) << "the movements were not reached";
 
   fs::remove_all(recv_);  // the received folder is gone: the journal kept what it needs
   {
     rt::ShowDeletedScope show(true);
-    EXPECT_EQ(exchange::branch::finishStoppedImports(), 1);
+    EXPECT_EQ(branch::finishStoppedImports(), 1);
   }
-  EXPECT_EQ(exchange::branch::import_detail::journalCount(), 0);
+  EXPECT_EQ(branch::import_detail::journalCount(), 0);
   EXPECT_EQ(central("SZLAFEJ", {"SZAMLSZAM"}), (std::vector<std::string>{"0300000001", "*0300000002"}));
   EXPECT_EQ(central("SZLATET", {"CIKKSZAM"}), (std::vector<std::string>{"A-1", "A-2", "*B-1"}));
   EXPECT_EQ(central("FORG", {"FSZAM"}), (std::vector<std::string>{"300001", "300002", "300003"}));
+}
+
+// A reader at another station never meets an invoice header without all of its lines: wherever
+// a station stops in the merge, a header in the central table has every line it was sent with.
+TEST_F(BranchImport, NoInvoiceHeaderBeforeItsLinesWhereverAStationStops) {
+  invoices();
+  table::workAreas().closeAll();
+  const fs::path data(root_), kept = data.parent_path() / (data.filename().string() + "-before");
+  fs::remove_all(kept);
+  fs::copy(data, kept, fs::copy_options::recursive);
+  int writes = 0;
+  branch::import_detail::setWriteHook([&](const std::string&, int64_t) { ++writes; });
+  ASSERT_TRUE(merge());
+  branch::import_detail::setWriteHook({});
+  ASSERT_GE(writes, 4);
+  const std::map<std::string, int> sent{{"0300000001", 2}, {"0300000002", 1}};
+  for (int k = 1; k <= writes; ++k) {
+    SCOPED_TRACE("stopped before write " + std::to_string(k));
+    table::workAreas().closeAll();
+    fs::remove_all(data);
+    fs::copy(kept, data, fs::copy_options::recursive);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      branch::import_detail::setWriteHook([k](const std::string&, int64_t) {
+        static int n = 0;
+        if (++n == k) ::_exit(0);
+      });
+      merge();
+      ::_exit(1);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    std::map<std::string, int> lines;
+    for (std::string l : central("SZLATET", {"SZAMLSZM"})) ++lines[l.starts_with("*") ? l.substr(1) : l];
+    for (std::string h : central("SZLAFEJ", {"SZAMLSZAM"})) {
+      if (h.starts_with("*")) h = h.substr(1);
+      EXPECT_EQ(lines[h], sent.at(h)) << h;
+    }
+  }
+  fs::remove_all(kept);
 }
 
 // In the supplier-order installation ("LUFUGOZ.TXT") only the supplier orders of an archive are
@@ -336,12 +377,12 @@ TEST_F(BranchImport, TheSupplierOrderInstallationTakesOnlySupplierOrders) {
   received("SRENDFEJ", {{{"STELEPKOD", Value(3)}, {"SRENDSZAM", Value(77)}}, {{"STELEPKOD", Value(3)}, {"SRENDSZAM", Value(78)}}}, {2});
   received("SRENDTET", {{{"STRENDSZAM", Value(77)}, {"STTETSZ", Value(1)}}, {{"STRENDSZAM", Value(77)}, {"STTETSZ", Value(2)}}});
   marker("LUFUGOZ.TXT");
-  EXPECT_TRUE(exchange::branch::DATAIMPORT(Value(true), Value(), Value("03"))) << (boxes.empty() ? "" : boxes.back());
+  EXPECT_TRUE(branch::DATAIMPORT(Value(true), Value(), Value("03"))) << (boxes.empty() ? "" : boxes.back());
   EXPECT_EQ(central("SRENDFEJ", {"SRENDSZAM"}), (std::vector<std::string>{"77", "*78"}));
   EXPECT_EQ(central("SRENDTET", {"STTETSZ"}), (std::vector<std::string>{"1", "2"}));
   EXPECT_TRUE(central("SZLAFEJ", {"SZAMLSZAM"}).empty());
   // The same again: an existing order keeps its fields.
-  EXPECT_TRUE(exchange::branch::DATAIMPORT(Value(true), Value(), Value("03")));
+  EXPECT_TRUE(branch::DATAIMPORT(Value(true), Value(), Value("03")));
   EXPECT_EQ(central("SRENDFEJ", {"SRENDSZAM"}), (std::vector<std::string>{"77", "*78"}));
 }
 
@@ -350,19 +391,19 @@ TEST(BranchMergeRules, CodeConversions) {
     double code, site, want;
   };
   for (const F& f : std::vector<F>{{3, 2, 4003}, {9899, 6, 18899}, {9900, 6, 9900}, {2, 6, 2}, {500, 7, 7500}, {500, 1, 500}})
-    EXPECT_EQ(exchange::branch::FEMPARTCONV(f.code, f.site), f.want) << f.code << " " << f.site;
+    EXPECT_EQ(branch::FEMPARTCONV(f.code, f.site), f.want) << f.code << " " << f.site;
   {
     rt::PrivateScope p;
     p.declare("nTelepkod", Value(1));
-    EXPECT_EQ(exchange::branch::RPARTCSERE(5), 10005);
+    EXPECT_EQ(branch::RPARTCSERE(5), 10005);
     p.declare("nTelepkod", Value(0));
-    EXPECT_EQ(exchange::branch::RPARTCSERE(5), 5);
+    EXPECT_EQ(branch::RPARTCSERE(5), 5);
   }
-  EXPECT_EQ(exchange::branch::RCIKKCSERE(""), "");
-  EXPECT_EQ(exchange::branch::RCIKKCSERE("A-100  "), "A-100  ");
+  EXPECT_EQ(branch::RCIKKCSERE(""), "");
+  EXPECT_EQ(branch::RCIKKCSERE("A-100  "), "A-100  ");
   for (auto [firm, want] : std::vector<std::pair<const char*, bool>>{{"LUFUG KFT", true}, {"lufugoz bt", true}, {"A LUFUG", false}}) {
     rt::publics::set("FelhNev", Value(firm));
-    EXPECT_EQ(exchange::branch::LUFUGOZBLT(), want) << firm;
+    EXPECT_EQ(branch::LUFUGOZBLT(), want) << firm;
   }
   rt::publics::release("FelhNev");
   EXPECT_TRUE(rt::callFunction("SZFCMEZO", {Value(6)}).asLogical());
@@ -373,17 +414,17 @@ TEST(BranchMergeRules, CodeConversions) {
 
 TEST(BranchMergeRules, BranchIdAndSerialRange) {
   for (auto [typed, want] : std::vector<std::pair<const char*, const char*>>{{"3 ", "03"}, {" 3", "03"}, {"12", "12"}, {"  ", "00"}}) {
-    EXPECT_EQ(exchange::branch::branchId(typed).value_or("-"), want) << typed;
+    EXPECT_EQ(branch::branchId(typed).value_or("-"), want) << typed;
   }
-  EXPECT_FALSE(exchange::branch::branchId("1a"));
-  EXPECT_FALSE(exchange::branch::branchId("/1"));
+  EXPECT_FALSE(branch::branchId("1a"));
+  EXPECT_FALSE(branch::branchId("/1"));
   ImportFrame f;
   f.nKirTelep = 12;
-  const auto r = exchange::branch::movementSerialRange(f, 6, 6, 0);
-  EXPECT_EQ(exchange::branch::branchSerial(r, 1234).value_or(-1), 121234);
-  EXPECT_EQ(exchange::branch::branchSerial(r, 125000).value_or(-1), 125000);
-  EXPECT_FALSE(exchange::branch::branchSerial(r, 130000));
-  EXPECT_FALSE(exchange::branch::branchSerial(r, 20000));
+  const auto r = branch::movementSerialRange(f, 6, 6, 0);
+  EXPECT_EQ(branch::branchSerial(r, 1234).value_or(-1), 121234);
+  EXPECT_EQ(branch::branchSerial(r, 125000).value_or(-1), 125000);
+  EXPECT_FALSE(branch::branchSerial(r, 130000));
+  EXPECT_FALSE(branch::branchSerial(r, 20000));
 }
 
 class CashItemCompare : public BranchImport {};
@@ -406,16 +447,16 @@ TEST_F(CashItemCompare, OnlyFieldsBeyondTheLedgerAccountsCount) {
     r.push_back(Value(del));
     return Value::array(r);
   };
-  EXPECT_FALSE(exchange::branch::PNEMKONTVALT(row(4, Value("999")), 7));
-  EXPECT_FALSE(exchange::branch::PNEMKONTVALT(row(7, Value("111")), 7));
-  EXPECT_TRUE(exchange::branch::PNEMKONTVALT(row(5, Value("Bank")), 7));
-  EXPECT_TRUE(exchange::branch::PNEMKONTVALT(row(6, Value::number(101, 2)), 7));
-  EXPECT_FALSE(exchange::branch::PNEMKONTVALT(row(0, Value(), true), 7)) << "the deleted flag alone";
-  EXPECT_FALSE(exchange::branch::PNEMKONTVALT(row(5, Value("Bank")), 0));
-  EXPECT_FALSE(exchange::branch::PNEMKONTVALT(Value::array({Value(true)}), 7));
+  EXPECT_FALSE(branch::PNEMKONTVALT(row(4, Value("999")), 7));
+  EXPECT_FALSE(branch::PNEMKONTVALT(row(7, Value("111")), 7));
+  EXPECT_TRUE(branch::PNEMKONTVALT(row(5, Value("Bank")), 7));
+  EXPECT_TRUE(branch::PNEMKONTVALT(row(6, Value::number(101, 2)), 7));
+  EXPECT_FALSE(branch::PNEMKONTVALT(row(0, Value(), true), 7)) << "the deleted flag alone";
+  EXPECT_FALSE(branch::PNEMKONTVALT(row(5, Value("Bank")), 0));
+  EXPECT_FALSE(branch::PNEMKONTVALT(Value::array({Value(true)}), 7));
 
-  EXPECT_FALSE(exchange::branch::VANVALT(Value::array(), n));
-  EXPECT_FALSE(exchange::branch::VANVALT(Value::array({Value(1), Value(5)}), n));
+  EXPECT_FALSE(branch::VANVALT(Value::array(), n));
+  EXPECT_FALSE(branch::VANVALT(Value::array({Value(1), Value(5)}), n));
   table::workAreas().close(n);
 }
 
@@ -438,7 +479,7 @@ TEST_F(BranchImport, EveryWaitingArchiveIsMergedAndOnlyAMergedOneErased) {
   archive("10", false);
   archive("11", false);
   fs::remove_all(recv_);
-  exchange::branch::RABEMAS();
+  branch::RABEMAS();
   EXPECT_FALSE(fs::exists(root_ + "/03VABDBF.7Z"));
   EXPECT_FALSE(fs::exists(root_ + "/10VABDBF.7Z"));
   EXPECT_TRUE(fs::exists(root_ + "/05VABDBF.7Z")) << "refused: kept";

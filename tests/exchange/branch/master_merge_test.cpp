@@ -7,7 +7,7 @@
 namespace vab::testing {
 namespace {
 
-namespace br = exchange::branch;
+namespace br = branch;
 
 class MasterMerge : public MergeTest {
  protected:

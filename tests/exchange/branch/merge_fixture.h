@@ -126,15 +126,15 @@ class MergeTest : public MasterTest {
   static std::string s(const Value& v) { return std::string(rt::rtrim(v.stringOr(""))); }
 
   // Runs the named sections as the import does: check, lock, journal, write.
-  bool run(std::initializer_list<const char*> names, exchange::branch::Refusal* refusal = nullptr) {
-    std::vector<const exchange::branch::ImportSection*> secs;
+  bool run(std::initializer_list<const char*> names, branch::Refusal* refusal = nullptr) {
+    std::vector<const branch::ImportSection*> secs;
     for (const char* n : names) {
-      const auto* sec = exchange::branch::importSection(n);
+      const auto* sec = branch::importSection(n);
       EXPECT_NE(sec, nullptr) << n;
       secs.push_back(sec);
     }
     rt::ShowDeletedScope all(true);
-    const bool ok = exchange::branch::runSections(frame, secs, refusal);
+    const bool ok = branch::runSections(frame, secs, refusal);
     table::workAreas().closeAll();
     return ok;
   }
@@ -143,7 +143,7 @@ class MergeTest : public MasterTest {
     std::ofstream(data_ / name) << content;
   }
 
-  exchange::branch::ImportFrame frame;
+  branch::ImportFrame frame;
   std::filesystem::path stage_;
   std::vector<std::string> boxes;
   std::deque<std::string> answers;

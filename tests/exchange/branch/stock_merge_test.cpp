@@ -9,7 +9,7 @@
 namespace vab::testing {
 namespace {
 
-namespace br = exchange::branch;
+namespace br = branch;
 
 class StockMerge : public MergeTest {
  protected:
