@@ -116,6 +116,19 @@ bool moveField(const FieldMove& m, const uint8_t* src, uint8_t* dst) {
     std::memcpy(out + (m.toLen - static_cast<int>(digits.size())), digits.data(), digits.size());
     return true;
   }
+  if (m.asText && m.fromType == 'C' && numeric(m.toType)) {
+    // A numeric text becomes its number; a text that is no number has no value to carry over.
+    const std::string text(rt::alltrim(std::string_view(reinterpret_cast<const char*>(in), static_cast<size_t>(m.fromLen))));
+    char* end = nullptr;
+    const double v = std::strtod(text.c_str(), &end);
+    if (text.empty() || text.find_first_not_of("0123456789.-+") != std::string::npos || end != text.c_str() + text.size())
+      return false;
+    const std::string now = numberText(v, m.toLen, m.toDec);
+    // Too wide, or decimals the field cannot hold.
+    if (now.empty() || numberText(std::strtod(now.c_str(), nullptr), 40, 12) != numberText(v, 40, 12)) return false;
+    std::memcpy(out, now.data(), now.size());
+    return true;
+  }
   if (m.fromType == 'C' && m.toType == 'C') {
     // Text: the part past the new width must be blank.
     if (m.fromLen > m.toLen && !blank(in + m.toLen, m.fromLen - m.toLen)) return false;
@@ -186,8 +199,15 @@ std::vector<const table::DbfFile::FieldInfo*> droppedFields(const table::DbfFile
 
 // Builds record `r` of the new table into `dst`; on a value that would not survive, names the
 // field in `field` and answers false.
+struct Fill {
+  const ConvertFill* fill = nullptr;
+  std::vector<int> offsets;
+  std::vector<table::FieldDef> fields;
+};
+
 bool convertRecord(const std::vector<FieldMove>& moves, const std::vector<const table::DbfFile::FieldInfo*>& dropped,
-                   const table::DbfFile& to, const uint8_t* src, uint8_t* dst, std::string& field) {
+                   const table::DbfFile& to, const uint8_t* src, uint8_t* dst, std::string& field, const Fill& fill,
+                   uint32_t recno) {
   to.blankRecord(dst);
   dst[0] = src[0];  // the deletion mark
   for (const auto& m : moves) {
@@ -202,7 +222,21 @@ bool convertRecord(const std::vector<FieldMove>& moves, const std::vector<const 
       return false;
     }
   }
+  if (fill.fill && *fill.fill) {
+    ConvertRecord record(dst, fill.offsets, fill.fields, recno);
+    if (!(*fill.fill)(record, field)) return false;
+  }
   return true;
+}
+
+Fill fillFor(const table::DbfFile& to, const ConvertFill* fill) {
+  Fill f;
+  f.fill = fill;
+  for (const auto& info : to.fields()) {
+    f.offsets.push_back(info.offset);
+    f.fields.push_back(info);
+  }
+  return f;
 }
 
 [[noreturn]] void refuse(const std::string& table, const std::string& field, uint32_t recno, const Value& aStruct) {
@@ -236,7 +270,7 @@ std::string memoPathOf(const std::string& dbfPath, table::Engine engine) {
 // Writes the work copy: each record of `from` in the new structure. A value that would not
 // survive refuses the whole conversion (the work copy is removed by the caller).
 void writeCopy(table::DbfFile& from, const std::vector<table::FieldDef>& fields, const std::string& path,
-               const std::string& table, const Value& aStruct, bool keep) {
+               const std::string& table, const Value& aStruct, bool keep, const ConvertFill* fillFn) {
   const table::Engine engine = from.engine();
   // The copy's own (empty) memo file goes with it: the table keeps its memo file.
   table::DbfFile::create(path, fields, engine);
@@ -245,13 +279,14 @@ void writeCopy(table::DbfFile& from, const std::vector<table::FieldDef>& fields,
   if (!to) convertError("Cannot write the work copy", path);
   const auto moves = planMoves(from, *to, keep);
   const auto dropped = droppedFields(from, *to, keep);
+  const Fill fill = fillFor(*to, fillFn);
   std::vector<uint8_t> src(static_cast<size_t>(from.recordLen()));
   std::vector<uint8_t> dst(static_cast<size_t>(to->recordLen()));
   const uint32_t n = from.refreshCount();
   std::string field;
   for (uint32_t r = 1; r <= n; ++r) {
     from.readRecord(r, src.data());
-    if (!convertRecord(moves, dropped, *to, src.data(), dst.data(), field)) {
+    if (!convertRecord(moves, dropped, *to, src.data(), dst.data(), field, fill, r)) {
       to.reset();
       refuse(table, field, r, aStruct);
     }
@@ -271,7 +306,8 @@ void writeCopy(table::DbfFile& from, const std::vector<table::FieldDef>& fields,
 }
 
 // The copy holds the new structure and every record of the table as converted.
-bool copyAgrees(table::DbfFile& from, const std::vector<table::FieldDef>& fields, const std::string& path, bool keep) {
+bool copyAgrees(table::DbfFile& from, const std::vector<table::FieldDef>& fields, const std::string& path, bool keep,
+                const ConvertFill* fillFn) {
   bool shared = false;
   auto copy = table::DbfFile::open(path, from.engine(), false, true, &shared);
   if (!copy || copy->fields().size() != fields.size()) return false;
@@ -285,6 +321,7 @@ bool copyAgrees(table::DbfFile& from, const std::vector<table::FieldDef>& fields
   if (copy->refreshCount() != n) return false;
   const auto moves = planMoves(from, *copy, keep);
   const auto dropped = droppedFields(from, *copy, keep);
+  const Fill fill = fillFor(*copy, fillFn);
   std::vector<uint8_t> a(static_cast<size_t>(from.recordLen()));
   std::vector<uint8_t> want(static_cast<size_t>(copy->recordLen()));
   std::vector<uint8_t> b(static_cast<size_t>(copy->recordLen()));
@@ -292,7 +329,7 @@ bool copyAgrees(table::DbfFile& from, const std::vector<table::FieldDef>& fields
   for (uint32_t r = 1; r <= n; ++r) {
     from.readRecord(r, a.data());
     copy->readRecord(r, b.data());
-    if (!convertRecord(moves, dropped, *copy, a.data(), want.data(), field)) return false;
+    if (!convertRecord(moves, dropped, *copy, a.data(), want.data(), field, fill, r)) return false;
     if (std::memcmp(want.data(), b.data(), want.size()) != 0) return false;
   }
   return true;
@@ -300,7 +337,24 @@ bool copyAgrees(table::DbfFile& from, const std::vector<table::FieldDef>& fields
 
 }  // namespace
 
-bool DBCONV(const Value& aDBase, const Value& aStruct, bool lKonv) {
+std::string ConvertRecord::raw(int field) const {
+  const size_t i = static_cast<size_t>(field - 1);
+  if (field < 1 || i >= fields_.size()) return {};
+  return std::string(reinterpret_cast<const char*>(record_ + offsets_[i]), static_cast<size_t>(fields_[i].len));
+}
+
+bool ConvertRecord::setRaw(int field, std::string_view text) {
+  const size_t i = static_cast<size_t>(field - 1);
+  if (field < 1 || i >= fields_.size() || text.size() > static_cast<size_t>(fields_[i].len)) return false;
+  uint8_t* out = record_ + offsets_[i];
+  std::memset(out, ' ', static_cast<size_t>(fields_[i].len));
+  std::memcpy(out, text.data(), text.size());
+  return true;
+}
+
+bool DBCONV(const Value& aDBase, const Value& aStruct, bool lKonv) { return DBCONV(aDBase, aStruct, lKonv, ConvertFill()); }
+
+bool DBCONV(const Value& aDBase, const Value& aStruct, bool lKonv, const ConvertFill& fillFn) {
   VAB_PROC("DBCONV");
   TableDesc d(aDBase);
   const std::vector<table::FieldDef> wanted = table::structureFromArray(aStruct);
@@ -324,8 +378,9 @@ bool DBCONV(const Value& aDBase, const Value& aStruct, bool lKonv) {
   std::string work = rt::createWorkFile("DBCONV", ".DBF");
   std::string fresh;
   try {
-    writeCopy(from, wanted, work, d.file(), aStruct, lKonv);
-    if (!copyAgrees(from, wanted, work, lKonv)) convertError("The work copy does not hold every record", work);
+    const ConvertFill* fill = fillFn ? &fillFn : nullptr;
+    writeCopy(from, wanted, work, d.file(), aStruct, lKonv, fill);
+    if (!copyAgrees(from, wanted, work, lKonv, fill)) convertError("The work copy does not hold every record", work);
     convertStep(1);
     fresh = rt::createUniqueFile(dir, "DBCONV", ".TMP");
     copyWhole(work, fresh);
@@ -373,7 +428,8 @@ void setConvertStepHook(std::function<void(int)> hook) { convertHook() = std::mo
 
 VAB_REGISTER(db_convert) {
   // The third argument (kept by callers of older tables) selects nothing here; a true fourth
-  // keeps numbers that become text and renamed fields (see DBCONV).
+  // only changes a field's type, its name kept: numbers become text and numeric texts numbers
+  // (see DBCONV), and renamed fields keep their values.
   rt::registerFunction(
       "DBCONV", [](rt::Args a) { return Value(DBCONV(a[1], a[2], a[4].isLogical() && a[4].asLogical())); }, 2, 4);
 }
