@@ -301,7 +301,7 @@ int MAIN(const std::string& site, const std::string& language) {
     set.deleted = true;
     // The clerk asked for the four-digit years' conversion now: it runs and ends the program.
     if (pub::get("lEv2000Konv").logicalOr(false)) {
-      call("KONV2000");
+      call("KONV2000", {Value(true)});
       if (programEnding()) throw ProgramEnd{endExitCode()};
     }
     bindHotKey(-7, "{|aWin,aDB|OrdSelect(aWin,aDB)}");

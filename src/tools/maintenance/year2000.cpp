@@ -33,6 +33,8 @@ const char* const kQuestion =
     "A 2000. év kezeléséhez szükséges adatkonverziók|még nem történtek meg !|Kívánja most elvégezni ?|"
     "FIGYELEM !|Ha a kereskedelmi rendszerhez|pénzügyi program is kapcsolódik,|a konverziót a másik rendszerben is|"
     "azonnal végezze el !";
+const char* const kConfirm =
+    "A bizonylatazonosítók 10 jegyre bővítése és évszázaddal|kiegészítése következik, a végén a program kilép.|Indítható ?";
 
 void fourDigitYears(bool on) {
   rt::Settings& s = rt::currentTask().settings;
@@ -288,7 +290,13 @@ bool convertYear2000(std::vector<std::string>* left) {
   return notDone.empty();
 }
 
-void KONV2000() {
+void KONV2000(bool asked) {
+  // From the menu the clerk confirms first: the job rewrites every trade table and ends the
+  // program (the start-up's question has asked already).
+  if (!asked) {
+    const std::string a = util::callIfExists("RMESSAGEBOX", {Value(), Value(), Value(kConfirm), Value(), Value("IN")}).stringOr("");
+    if (rt::upper(a) != "I") return;
+  }
   rt::Settings& s = rt::currentTask().settings;
   const bool deleted = s.deleted;
   s.deleted = false;
@@ -313,10 +321,10 @@ VAB_REGISTER(tools_year2000) {
     Y2KELL(a[1].stringOr(""));
     return Value();
   }, 1, 1);
-  rt::registerEntryPoint("KONV2000", [](Args) {
-    KONV2000();
+  rt::registerEntryPoint("KONV2000", [](Args a) {
+    KONV2000(a[1].logicalOr(false));
     return Value();
-  }, 0, 0);
+  }, 0, 1);
 }
 
 }  // namespace vab::tools

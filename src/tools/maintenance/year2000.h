@@ -25,7 +25,8 @@ void Y2KELL(const std::string& identifier);
 // is there has been converted; otherwise the tables left are named and nothing says success.
 bool convertYear2000(std::vector<std::string>* left = nullptr);
 
-// KONV2000: the conversion from the menu, ending the program when it is done.
-void KONV2000();
+// KONV2000(lAsked): the conversion, ending the program when it is done; from the menu (lAsked
+// not true) the clerk confirms it first.
+void KONV2000(bool asked = false);
 
 }  // namespace vab::tools
