@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <string_view>
 
 #include "db/access/access.h"
@@ -129,6 +130,7 @@ bool moveField(const FieldMove& m, const uint8_t* src, uint8_t* dst) {
     std::memcpy(out, now.data(), now.size());
     return true;
   }
+  if (m.fromType == 'C' && m.toType == 'M') return true;  // the text went into the memo file first
   if (m.fromType == 'C' && m.toType == 'C') {
     // Text: the part past the new width must be blank.
     if (m.fromLen > m.toLen && !blank(in + m.toLen, m.fromLen - m.toLen)) return false;
@@ -203,7 +205,19 @@ struct Fill {
   const ConvertFill* fill = nullptr;
   std::vector<int> offsets;
   std::vector<table::FieldDef> fields;
+  // Texts that become memos: per new field (1-based), the memo block of each record's text.
+  std::map<int, std::vector<uint32_t>> memoBlocks;
 };
+
+void putMemoRef(uint8_t* out, int len, uint32_t block) {
+  if (len == 4) {
+    for (int i = 0; i < 4; ++i) out[i] = static_cast<uint8_t>(block >> (8 * i));
+    return;
+  }
+  std::string s = block == 0 ? std::string(static_cast<size_t>(len), ' ') : std::to_string(block);
+  if (s.size() < static_cast<size_t>(len)) s.insert(0, static_cast<size_t>(len) - s.size(), ' ');
+  std::memcpy(out, s.data(), static_cast<size_t>(len));
+}
 
 bool convertRecord(const std::vector<FieldMove>& moves, const std::vector<const table::DbfFile::FieldInfo*>& dropped,
                    const table::DbfFile& to, const uint8_t* src, uint8_t* dst, std::string& field, const Fill& fill,
@@ -222,6 +236,10 @@ bool convertRecord(const std::vector<FieldMove>& moves, const std::vector<const 
       return false;
     }
   }
+  for (const auto& [field, blocks] : fill.memoBlocks) {
+    const size_t i = static_cast<size_t>(field - 1);
+    if (recno >= 1 && recno <= blocks.size()) putMemoRef(dst + fill.offsets[i], fill.fields[i].len, blocks[recno - 1]);
+  }
   if (fill.fill && *fill.fill) {
     ConvertRecord record(dst, fill.offsets, fill.fields, recno);
     if (!(*fill.fill)(record, field)) return false;
@@ -229,9 +247,10 @@ bool convertRecord(const std::vector<FieldMove>& moves, const std::vector<const 
   return true;
 }
 
-Fill fillFor(const table::DbfFile& to, const ConvertFill* fill) {
+Fill fillFor(const table::DbfFile& to, const ConvertFill* fill, const std::map<int, std::vector<uint32_t>>& memos) {
   Fill f;
   f.fill = fill;
+  f.memoBlocks = memos;
   for (const auto& info : to.fields()) {
     f.offsets.push_back(info.offset);
     f.fields.push_back(info);
@@ -270,7 +289,8 @@ std::string memoPathOf(const std::string& dbfPath, table::Engine engine) {
 // Writes the work copy: each record of `from` in the new structure. A value that would not
 // survive refuses the whole conversion (the work copy is removed by the caller).
 void writeCopy(table::DbfFile& from, const std::vector<table::FieldDef>& fields, const std::string& path,
-               const std::string& table, const Value& aStruct, bool keep, const ConvertFill* fillFn) {
+               const std::string& table, const Value& aStruct, bool keep, const ConvertFill* fillFn,
+               const std::map<int, std::vector<uint32_t>>& memos) {
   const table::Engine engine = from.engine();
   // The copy's own (empty) memo file goes with it: the table keeps its memo file.
   table::DbfFile::create(path, fields, engine);
@@ -279,7 +299,7 @@ void writeCopy(table::DbfFile& from, const std::vector<table::FieldDef>& fields,
   if (!to) convertError("Cannot write the work copy", path);
   const auto moves = planMoves(from, *to, keep);
   const auto dropped = droppedFields(from, *to, keep);
-  const Fill fill = fillFor(*to, fillFn);
+  const Fill fill = fillFor(*to, fillFn, memos);
   std::vector<uint8_t> src(static_cast<size_t>(from.recordLen()));
   std::vector<uint8_t> dst(static_cast<size_t>(to->recordLen()));
   const uint32_t n = from.refreshCount();
@@ -307,7 +327,7 @@ void writeCopy(table::DbfFile& from, const std::vector<table::FieldDef>& fields,
 
 // The copy holds the new structure and every record of the table as converted.
 bool copyAgrees(table::DbfFile& from, const std::vector<table::FieldDef>& fields, const std::string& path, bool keep,
-                const ConvertFill* fillFn) {
+                const ConvertFill* fillFn, const std::map<int, std::vector<uint32_t>>& memos) {
   bool shared = false;
   auto copy = table::DbfFile::open(path, from.engine(), false, true, &shared);
   if (!copy || copy->fields().size() != fields.size()) return false;
@@ -321,7 +341,7 @@ bool copyAgrees(table::DbfFile& from, const std::vector<table::FieldDef>& fields
   if (copy->refreshCount() != n) return false;
   const auto moves = planMoves(from, *copy, keep);
   const auto dropped = droppedFields(from, *copy, keep);
-  const Fill fill = fillFor(*copy, fillFn);
+  const Fill fill = fillFor(*copy, fillFn, memos);
   std::vector<uint8_t> a(static_cast<size_t>(from.recordLen()));
   std::vector<uint8_t> want(static_cast<size_t>(copy->recordLen()));
   std::vector<uint8_t> b(static_cast<size_t>(copy->recordLen()));
@@ -333,6 +353,38 @@ bool copyAgrees(table::DbfFile& from, const std::vector<table::FieldDef>& fields
     if (std::memcmp(want.data(), b.data(), want.size()) != 0) return false;
   }
   return true;
+}
+
+// A text field that becomes a memo: each record's text is written into the table's memo file
+// before the copy (blocks no record points at until the new table is in place, so a stop leaves
+// the old table as it was); per new field, the block of each record.
+std::map<int, std::vector<uint32_t>> textsIntoMemo(table::DbfFile& from, const std::vector<table::FieldDef>& wanted,
+                                                   const std::string& tablePath) {
+  std::map<int, std::vector<uint32_t>> out;
+  std::vector<std::pair<int, const table::DbfFile::FieldInfo*>> texts;
+  for (size_t i = 0; i < wanted.size(); ++i) {
+    if (std::toupper(wanted[i].type) != 'M') continue;
+    const int old = from.fieldIndex(wanted[i].name);
+    if (old >= 0 && std::toupper(from.fields()[static_cast<size_t>(old)].type) == 'C')
+      texts.emplace_back(static_cast<int>(i) + 1, &from.fields()[static_cast<size_t>(old)]);
+  }
+  if (texts.empty()) return out;
+  const bool fpt = from.engine() == table::Engine::FoxCdx;
+  const std::string memoPath = memoPathOf(tablePath, from.engine());
+  if (!std::filesystem::exists(memoPath)) table::MemoFile::create(memoPath, fpt);
+  auto memo = table::MemoFile::open(memoPath, fpt, false);
+  if (!memo) convertError("Cannot write the memo file", memoPath);
+  const uint32_t n = from.refreshCount();
+  std::vector<uint8_t> rec(static_cast<size_t>(from.recordLen()));
+  for (const auto& t : texts) out[t.first].assign(n, 0);
+  for (uint32_t r = 1; r <= n; ++r) {
+    from.readRecord(r, rec.data());
+    for (const auto& [field, info] : texts) {
+      const std::string_view text = rt::rtrim(std::string_view(reinterpret_cast<const char*>(rec.data() + info->offset), static_cast<size_t>(info->len)));
+      if (!text.empty()) out[field][r - 1] = memo->write(text);
+    }
+  }
+  return out;
 }
 
 }  // namespace
@@ -379,8 +431,9 @@ bool DBCONV(const Value& aDBase, const Value& aStruct, bool lKonv, const Convert
   std::string fresh;
   try {
     const ConvertFill* fill = fillFn ? &fillFn : nullptr;
-    writeCopy(from, wanted, work, d.file(), aStruct, lKonv, fill);
-    if (!copyAgrees(from, wanted, work, lKonv, fill)) convertError("The work copy does not hold every record", work);
+    const std::map<int, std::vector<uint32_t>> memos = textsIntoMemo(from, wanted, tablePath);
+    writeCopy(from, wanted, work, d.file(), aStruct, lKonv, fill, memos);
+    if (!copyAgrees(from, wanted, work, lKonv, fill, memos)) convertError("The work copy does not hold every record", work);
     convertStep(1);
     fresh = rt::createUniqueFile(dir, "DBCONV", ".TMP");
     copyWhole(work, fresh);

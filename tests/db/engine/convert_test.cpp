@@ -483,5 +483,32 @@ TEST_F(ConvertTest, TheFillChangesEveryRecordOfTheCopyAndCanRefuseIt) {
   EXPECT_EQ(bytes("CONV.DBF"), before);
 }
 
+TEST_F(ConvertTest, ATextBecomingAMemoCarriesItsText) {
+  table::createTable(root_ + "/NOTE.DBF", {{"KOD", 'N', 4, 0}, {"TMEGJ", 'C', 20, 0}});
+  const Value note = makeDescriptor(TableHead{"NOTE", "n", false, {}});
+  ASSERT_TRUE(DBSELECT(note, Value(false)));
+  for (const auto& [k, t] : {std::pair{1, "első megjegyzés"}, std::pair{2, ""}, std::pair{3, "harmadik"}}) {
+    ASSERT_TRUE(table::workAreas().need("t").append());
+    table::workAreas().need("t").fieldPut(1, Value(k));
+    table::workAreas().need("t").fieldPut(2, Value(t));
+  }
+  table::workAreas().need("t").commit();
+  DB_IO(note, DBIO_CLOSE);
+  auto f = [](const char* n, const char* t, int w) { return Value::array({Value(n), Value(t), Value(w), Value(0)}); };
+  ASSERT_TRUE(DBCONV(note, Value::array({f("KOD", "N", 4), f("TMEGJ", "M", 10)})));
+  const std::string out = root_ + "/note.txt";
+  ASSERT_EQ(table::testing::runPython(root_ + "/note.py", R"PY(
+import sys, dbf
+t = dbf.Table(sys.argv[1]); t.open(dbf.READ_ONLY)
+with open(sys.argv[2], 'w', encoding='utf-8') as o:
+    o.write(str(t.field_info('tmegj')[0]) + '|')  # 77: 'M'
+    o.write('|'.join('%d=%s' % (r['kod'], (r['tmegj'] or '').rstrip()) for r in t))
+)PY", {root_ + "/NOTE.DBF", out}), 0);
+  std::ifstream in(out);
+  std::stringstream got;
+  got << in.rdbuf();
+  EXPECT_EQ(got.str(), "77|1=első megjegyzés|2=|3=harmadik");
+}
+
 }  // namespace
 }  // namespace vab
