@@ -19,5 +19,9 @@ void AGRCONV();
 std::string KATOCIKK(const rt::Value& next = {});
 // SRENDELL: the currency field of the supplier-order and supplier-offer headers.
 void SRENDELL();
+// VAB_S_CONV: the trade tables of older installations get their missing fields (asked first).
+void VAB_S_CONV();
+// SZLAJAV: the order number of the invoice and delivery-note headers numeric again (asked first).
+void SZLAJAV();
 
 }  // namespace vab::tools

@@ -56,6 +56,24 @@ class Upgrades : public MasterTest {
     rt::publics::set("FelhNev", Value(name));
     sales::variants_detail::reset();
   }
+  // A supply-batch table of 11 fields (no BSZDESIGN) with one batch.
+  void testing_detail_addBatches() {
+    const std::string path = (data_ / "BESZALL.DBF").string();
+    std::filesystem::remove(path);
+    table::createTable(path, {{"BSZSORSZ", 'N', 10, 0}, {"BSZRAKTAR", 'N', 3, 0}, {"BSZCIKK", 'C', 14, 0}, {"BSZMENNY", 'N', 12, 3},
+                              {"BSZKMENNY", 'N', 12, 3}, {"BSZBSZLA", 'N', 10, 0}, {"BSZBSZTET", 'N', 3, 0}, {"BSZBESZAR", 'N', 12, 2},
+                              {"BSZDISPO", 'C', 15, 0}, {"BSZSZAM", 'C', 10, 0}, {"BSZTELADAR", 'N', 12, 2}});
+    TableHead head;
+    head.file = "BESZALL";
+    rt::publics::set("beszall", makeDescriptor(head));
+    ASSERT_TRUE(DBSELECT(rt::publics::get("beszall"), Value(false), Value(0)));
+    table::WorkArea* b = table::workAreas().currentArea();
+    ASSERT_TRUE(b->append());
+    b->fieldPut(1, Value(1));
+    b->fieldPut(11, Value::number(1234.5, 2));
+    b->commit();
+    DB_IO(rt::publics::get("beszall"), DBIO_CLOSE);
+  }
   int converted = 0;
   std::vector<std::string> boxes;
 };
@@ -185,6 +203,106 @@ TEST_F(Upgrades, SupplierOrdersGetTheirCurrencyWithTheTableOpenInTheWindow) {
   rt::callFunction("SRENDELL");
   EXPECT_EQ(structure("srendfej").size(), 12u);
   EXPECT_EQ(converted, 0);
+}
+
+TEST_F(Upgrades, TradeTablesGetTheirMissingFieldsOnceWithTheirValuesInPlace) {
+  firm("RAZUN KFT.");
+  rt::publics::set("lEv2000", Value(true));
+  // Movements of 9 fields (their indexes need the voucher number), invoice headers with an 8-wide order number, invoice lines with the
+  // remark as text at field 10 and 12 fields, batches of 11 fields.
+  restructure("forg", [](auto& f) { f.resize(9); });
+  restructure("szlafej", [](auto& f) { f[21].len = 8; });
+  restructure("szlatet", [](auto& f) {
+    f.resize(9);
+    f.push_back({"TMEGJ", 'C', 20, 0});
+    f.push_back({"STRAKTAR", 'N', 3, 0});
+    f.push_back({"SZTAFA", 'C', 2, 0});
+  });
+  testing_detail_addBatches();
+  ASSERT_TRUE(DBSELECT(rt::publics::get("szlatet"), Value(false), Value(0)));
+  table::WorkArea* l = table::workAreas().currentArea();
+  ASSERT_TRUE(l->append());
+  l->fieldPut(1, Value("S1"));
+  l->fieldPut(10, Value("a sor megjegyzése"));
+  l->commit();
+  DB_IO(rt::publics::get("szlatet"), DBIO_CLOSE);
+  rt::callFunction("VAB_S_CONV");
+  std::vector<FieldDef> forg = structure("forg");
+  ASSERT_EQ(forg.size(), 11u);
+  EXPECT_EQ(forg[8].name, "FBIZSZAM");
+  EXPECT_EQ(forg[9].name, "FBERAKTART");
+  EXPECT_EQ(forg[10].name, "FBEPART");
+  EXPECT_EQ(structure("szlafej")[21].len, 10);
+  const std::vector<FieldDef> lines = structure("szlatet");
+  EXPECT_EQ(lines[9].name, "TAFAKOD");
+  EXPECT_EQ(lines.back().name, "TMEGJ");
+  EXPECT_EQ(lines.back().type, 'M');
+  ASSERT_TRUE(DBSELECT(rt::publics::get("szlatet"), Value(false), Value(0)));
+  l = table::workAreas().currentArea();
+  l->goTop();
+  EXPECT_EQ(rt::rtrim(l->fieldGet("TMEGJ").stringOr("")), "a sor megjegyzése") << "the remark in the memo";
+  DB_IO(rt::publics::get("szlatet"), DBIO_CLOSE);
+  const std::vector<FieldDef> batches = structure("beszall");
+  ASSERT_EQ(batches.size(), 12u);
+  EXPECT_EQ(batches[10].name, "BSZDESIGN");
+  ASSERT_TRUE(DBSELECT(rt::publics::get("beszall"), Value(false), Value(0)));
+  table::workAreas().currentArea()->goTop();
+  EXPECT_DOUBLE_EQ(table::workAreas().currentArea()->fieldGet(11).numberOr(0), 0) << "the new field is empty";
+  EXPECT_DOUBLE_EQ(table::workAreas().currentArea()->fieldGet(12).numberOr(0), 1234.5) << "the selling price moved along";
+  DB_IO(rt::publics::get("beszall"), DBIO_CLOSE);
+  // A second run finds nothing to do.
+  converted = 0;
+  rt::callFunction("VAB_S_CONV");
+  EXPECT_EQ(converted, 0);
+  // Two-digit years would narrow the order number, but a stored one needs 10: kept and named.
+  ASSERT_TRUE(DBSELECT(rt::publics::get("szlafej"), Value(false), Value(0)));
+  table::WorkArea* h = table::workAreas().currentArea();
+  ASSERT_TRUE(h->append());
+  h->fieldPut(22, Value::number(2025000123, 0));
+  h->commit();
+  DB_IO(rt::publics::get("szlafej"), DBIO_CLOSE);
+  rt::publics::set("lEv2000", Value(false));
+  boxes.clear();
+  rt::callFunction("VAB_S_CONV");
+  EXPECT_EQ(structure("szlafej")[21].len, 10);
+  std::string said;
+  for (const auto& b : boxes) said += b + "\n";
+  EXPECT_NE(said.find("SZLAFEJ RENDSZAM"), std::string::npos) << said;
+}
+
+TEST_F(Upgrades, OrderNumbersBecomeNumericAgainOrTheRecordIsNamed) {
+  restructure("szlafej", [](auto& f) { f[21] = {"RENDSZAM", 'C', 10, 0}; });
+  ASSERT_TRUE(DBSELECT(rt::publics::get("szlafej"), Value(false), Value(0)));
+  table::WorkArea* h = table::workAreas().currentArea();
+  for (const char* v : {"123", "A12"}) {
+    ASSERT_TRUE(h->append());
+    h->fieldPut(22, Value(v));
+  }
+  h->commit();
+  DB_IO(rt::publics::get("szlafej"), DBIO_CLOSE);
+  boxes.clear();
+  rt::callFunction("SZLAJAV");
+  EXPECT_EQ(structure("szlafej")[21].type, 'C') << "A12 is no number: the table stays";
+  std::string said;
+  for (const auto& b : boxes) said += b + "\n";
+  EXPECT_NE(said.find("RENDSZAM in record 2"), std::string::npos) << said;
+  ASSERT_TRUE(DBSELECT(rt::publics::get("szlafej"), Value(false), Value(0)));
+  h = table::workAreas().currentArea();
+  h->goTo(2);
+  ASSERT_TRUE(h->dbrlock(2));
+  h->fieldPut(22, Value("12"));
+  h->commit();
+  DB_IO(rt::publics::get("szlafej"), DBIO_CLOSE);
+  rt::callFunction("SZLAJAV");
+  EXPECT_EQ(structure("szlafej")[21].type, 'N');
+  ASSERT_TRUE(DBSELECT(rt::publics::get("szlafej"), Value(false), Value(0)));
+  h = table::workAreas().currentArea();
+  h->goTo(1);
+  EXPECT_DOUBLE_EQ(h->fieldGet(22).numberOr(0), 123);
+  DB_IO(rt::publics::get("szlafej"), DBIO_CLOSE);
+  converted = 0;
+  rt::callFunction("SZLAJAV");
+  EXPECT_EQ(converted, 0) << "numeric already: nothing rewritten";
 }
 
 }  // namespace
