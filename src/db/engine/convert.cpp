@@ -406,10 +406,23 @@ bool ConvertRecord::setRaw(int field, std::string_view text) {
 
 bool DBCONV(const Value& aDBase, const Value& aStruct, bool lKonv) { return DBCONV(aDBase, aStruct, lKonv, ConvertFill()); }
 
+namespace {
+bool convertTable(const Value& aDBase, const Value* aStruct, bool lKonv, const ConvertFill& fillFn);
+}
+
 bool DBCONV(const Value& aDBase, const Value& aStruct, bool lKonv, const ConvertFill& fillFn) {
   VAB_PROC("DBCONV");
+  return convertTable(aDBase, &aStruct, lKonv, fillFn);
+}
+
+bool rewriteTable(const Value& aDBase, const ConvertFill& fill) {
+  VAB_PROC("DBCONV");
+  return convertTable(aDBase, nullptr, false, fill);
+}
+
+namespace {
+bool convertTable(const Value& aDBase, const Value* structArg, bool lKonv, const ConvertFill& fillFn) {
   TableDesc d(aDBase);
-  const std::vector<table::FieldDef> wanted = table::structureFromArray(aStruct);
   DB_IO(aDBase, DBIO_CLOSE);
   // Held open elsewhere: the access layer's box names the table; the next start tries again.
   if (!DB_IO(aDBase, DBIO_OPEN_EXCLUSIVE)) return false;
@@ -423,7 +436,10 @@ bool DBCONV(const Value& aDBase, const Value& aStruct, bool lKonv, const Convert
 
   table::DbfFile& from = wa->file();
   const std::vector<table::FieldDef> now = wa->structure();
-  if (sameStructure(now, wanted)) return true;  // converted meanwhile
+  // Without a structure the table is copied as it is, through the fill.
+  const std::vector<table::FieldDef> wanted = structArg ? table::structureFromArray(*structArg) : now;
+  const Value aStruct = structArg ? *structArg : table::structureToArray(now);
+  if (structArg && sameStructure(now, wanted)) return true;  // converted meanwhile
 
   const std::string tablePath = from.path();
   const std::string dir = std::filesystem::path(tablePath).parent_path().string();
@@ -474,6 +490,7 @@ bool DBCONV(const Value& aDBase, const Value& aStruct, bool lKonv, const Convert
   }
   return true;
 }
+}  // namespace
 
 namespace engine_detail {
 void setConvertStepHook(std::function<void(int)> hook) { convertHook() = std::move(hook); }

@@ -118,6 +118,8 @@ class ConvertRecord {
   const table::FieldDef& field(int n) const { return fields_[static_cast<size_t>(n - 1)]; }
   int fieldCount() const { return static_cast<int>(fields_.size()); }
   uint32_t recNo() const { return recno_; }
+  bool deleted() const { return record_[0] == '*'; }
+  void setDeleted(bool on) { record_[0] = on ? '*' : ' '; }
 
  private:
   uint8_t* record_;
@@ -131,6 +133,9 @@ class ConvertRecord {
 using ConvertFill = std::function<bool(ConvertRecord& record, std::string& field)>;
 // DBCONV with a fill for every record (the century of identifiers, numbers made from texts).
 bool DBCONV(const rt::Value& aDBase, const rt::Value& aStruct, bool lKonv, const ConvertFill& fill);
+// The table rewritten whole in its own structure, each record through the fill (a job that
+// changes values of many records: taken exclusively, one rename, stands as before or after).
+bool rewriteTable(const rt::Value& aDBase, const ConvertFill& fill);
 
 namespace engine_detail {
 // Forgets the ADT mode, the collation, the default engine and the run-wide values.
