@@ -217,7 +217,11 @@ TEST_F(MenuTableTest, AnEmptyTableIsFilledOnceByTwoProcesses) {
                                       "Adatmentés visszatöltése", "Év archiválása", "Könyvek zárása", "Zárási napló",
                                       "Menütábla megtekintése", "Bizonylatszámok négyjegyű évre", "Készletkezelés kikapcsolása",
                                       "Sorszámok törlése", "-", "Adatmódosítások leválogatása",
-                                      "Módosított mezők leválogatása", "Módosított adatok listája"}));
+                                      "Módosított mezők leválogatása", "Módosított adatok listája", "-",
+                                      "2000. év konverzió", "Adatév választása", "Számlatételek áfakulcsa",
+                                      "Rendeléstételek áfakulcsa", "Nyitó készletérték pótlása", "Üres készletsorok törlése",
+                                      "Cikkszámok cseréje", "Kereskedelmi táblák szerkezete", "Rendelésszám numerikusra",
+                                      "Árutörzs cikkszám mezője", "Szállítói rendelések devizája"}));
   // The business rows stand under their own submenus.
   EXPECT_EQ(captions(*sub(*sub(*bar, 2), 2)),
             (std::vector<std::string>{"Éves forgalmi statisztika", "Árutörzs", "Árukészlet lista", "Áru felvétele", "Áruk leválogatása",
@@ -332,7 +336,7 @@ TEST_F(MenuTableTest, TheGeneratedMenusHaveSeparatorsInEveryLanguage) {
       EXPECT_EQ(std::string(rt::rtrim(w->fieldGet("MENUSZOVE").stringOr(""))), "*");
       if (separators == 1 && w->rlock()) w->fieldPut("MENUSZOVD", Value(""));
     }
-    EXPECT_EQ(separators, 28);
+    EXPECT_EQ(separators, 29);
     w->commit();
     w->unlockAll();
     table::workAreas().close(n);
@@ -353,9 +357,9 @@ TEST_F(MenuTableTest, TheGeneratedMenusHaveSeparatorsInEveryLanguage) {
     auto system = sub(*sub(*bar, 2), 1);
     ASSERT_TRUE(system);
     const std::vector<std::string> items = captions(*system);
-    ASSERT_EQ(items.size(), 23u);
+    ASSERT_EQ(items.size(), 35u);
     EXPECT_EQ(items[0], c.first);
-    for (size_t i = 0; i < items.size(); ++i) EXPECT_EQ(items[i] == "-", i == 4 || i == 8 || i == 19) << i << " " << items[i];
+    for (size_t i = 0; i < items.size(); ++i) EXPECT_EQ(items[i] == "-", i == 4 || i == 8 || i == 19 || i == 23) << i << " " << items[i];
     for (const std::string& item : items) EXPECT_FALSE(item.empty() || item.front() == '[');
     root_->destroy();
   }

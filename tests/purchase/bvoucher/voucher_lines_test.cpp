@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 
 #include "platform/rt/registry.h"
 #include "platform/rt/strings.h"
@@ -195,7 +196,15 @@ TEST_F(SupplyVoucherLines, StockPositions) {
   item({1, 1, "A27", 1, 100});
   item({1, 2, "A5", 1, 100});
   answers = {"I"};
-  std::string t = text(1);
+  std::string t;
+  {
+    // An installation without the position routine.
+    std::optional<rt::FunctionInfo> kept;
+    if (const rt::FunctionInfo* f = rt::findFunction("RAKPOS")) kept = *f;
+    rt::unregisterFunction("RAKPOS");
+    t = text(1);
+    if (kept) rt::registerFunction(*kept);
+  }
   EXPECT_EQ(boxes, (std::vector<std::string>{"|Raktári pozíció kell a beszállítóra ?", "|A raktári pozíció|nem érhető el ebben a változatban."}));
   EXPECT_EQ(lineWith(t, "Csavar"), "     1 Csavar") << t;
 
