@@ -348,6 +348,8 @@ TEST_F(SalesReportTest, CashColumnsStornoLettersAndShopStartOnSingleInvoices) {
 
 TEST_F(SalesReportTest, CriteriaRowsOfTheInstallation) {
   answers.clear();
+  // Two-digit years first (the start-up's year check decides it for real data).
+  rt::publics::set("lEv2000", Value(false));
   auto rows = [this] {
     windows.clear();
     const Value r = evaluations::ERT_KIMF2({}, {});

@@ -28,4 +28,23 @@ class NamedStandIn {
   std::optional<rt::FunctionInfo> old_;
 };
 
+// No routine under the name for the life of the object (an installation without it); what was
+// registered comes back afterwards.
+class NamedAbsence {
+ public:
+  explicit NamedAbsence(std::string name) : name_(std::move(name)) {
+    if (const rt::FunctionInfo* f = rt::findFunction(name_)) old_ = *f;
+    rt::unregisterFunction(name_);
+  }
+  ~NamedAbsence() {
+    if (old_) rt::registerFunction(*old_);
+  }
+  NamedAbsence(const NamedAbsence&) = delete;
+  NamedAbsence& operator=(const NamedAbsence&) = delete;
+
+ private:
+  std::string name_;
+  std::optional<rt::FunctionInfo> old_;
+};
+
 }  // namespace vab::testing

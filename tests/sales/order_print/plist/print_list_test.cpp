@@ -323,7 +323,10 @@ TEST_F(PrintList, MailSendsTheOrdersDocumentOrNamesTheMissingOne) {
   // A document, but no mail in this edition: said.
   std::ofstream(data_ / "renddoc" / "RM50.doc") << "doc";
   messages.clear();
-  list(false);
+  {
+    NamedAbsence noMail("MAILADAT");
+    list(false);
+  }
   ASSERT_EQ(messages.size(), 1u);
   EXPECT_NE(messages[0].find("nem érhető el"), std::string::npos);
   // The mail by name, with the document and the number.

@@ -794,8 +794,7 @@ TEST_F(ItemNoteTest, TheNoteGetsItsHeadingForTheVisitOnly) {
   double number = 120;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.rigep);
-    const bool on = c.rigep;
-    stand("RIGEP", [on](rt::Args) { return Value(on); });
+    firm(c.rigep ? "RIRIBE KFT" : "TESZT KFT");
     seen.clear();
     header(++number);
     item("rendtet", number, 1, "123", 2, 1000);
