@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "db/access/access.h"
+#include "exchange/branch/import_masters.h"
 #include "exchange/branch/merge_rules.h"
 #include "platform/rt/memvar.h"
 #include "platform/rt/registry.h"
@@ -53,13 +54,9 @@ FirstReceived firstReceived(const ImportFrame& frame, const char* table) {
   return out;
 }
 
-Value partnerCode(const ImportFrame& frame, const Value& v) {
-  if (!v.isNumeric()) return v;
-  double code = v.asNumber();
-  if (sw("LFEMIR")) code = FEMPARTCONV(code, frame.nKirTelep);
-  if (frame.lRazun) code = RPARTCSERE(v.asNumber());
-  return Value(code, v.decimals());
-}
+// A partner code of a document: the central code the partner's own record is merged under, so
+// that with both conversions on the document still names its partner.
+Value partnerCode(const ImportFrame& frame, const Value& v) { return partnerKey(frame, v); }
 
 Value articleCode(const ImportFrame& frame, const Value& v) {
   if (!frame.lRazun || !v.isString()) return v;
@@ -292,13 +289,7 @@ ImportSection supplySection() {
     h.receiptRow = kRowSupplies;
     h.title = "Beszállítófej állomány másolása";
     h.keyOf = [ctype](RecordContext&, const Value& k) { return convertSupplyKey(k, ctype); };
-    auto supplier = [&](const Value& v) {
-      if (!v.isNumeric()) return v;
-      double code = v.asNumber();
-      if (femir) code = FEMPARTCONV(code, frame.nKirTelep);
-      if (frame.lRazun) code = RPARTCSERE(v.asNumber());
-      return Value(code, v.decimals());
-    };
+    auto supplier = [&](const Value& v) { return partnerCode(frame, v); };
     h.onAppend = [&](RecordContext& c) {
       if ((femir || frame.lRazun) && c.copyCount >= 5) c.central.fieldPut(5, supplier(c.received.fieldGet(5)));
     };

@@ -114,13 +114,12 @@ bool firmBegins(std::string_view code) {
 
 // ---- partners ------------------------------------------------------------------------------------
 
-Value partnerKey(ImportFrame& frame, const Value& received) {
-  Value key = received;
-  if (!key.isNumeric()) return key;
-  double code = key.asNumber();
+Value partnerKey(const ImportFrame& frame, const Value& received) {
+  if (!received.isNumeric()) return received;
+  double code = received.asNumber();
   if (switchOn("LFEMIR")) code = FEMPARTCONV(code, frame.nKirTelep);
   if (frame.lRazun) code = RPARTCSERE(code);
-  return Value(code, 0);
+  return Value(code, received.decimals());
 }
 
 void mergePartner(RecordContext& ctx) {

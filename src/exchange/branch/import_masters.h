@@ -58,7 +58,7 @@ bool fits(table::WorkArea& central, int pos, double value);
 
 // The central code of a branch partner code: FEMPARTCONV under LFEMIR, then RPARTCSERE under the
 // per-branch numbering.
-rt::Value partnerKey(ImportFrame& frame, const rt::Value& received);
+rt::Value partnerKey(const ImportFrame& frame, const rt::Value& received);
 // The rule for a received partner (central and received current, the key sought): appended when
 // missing, written over from field 2 when the central one's name is short, its tax number or
 // (LKIBAV) its name or address differs; then the deleted flag follows.

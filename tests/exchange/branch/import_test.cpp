@@ -14,11 +14,14 @@
 #include "exchange/branch/import.h"
 #include "exchange/branch/import_documents.h"
 #include "exchange/branch/import_frame.h"
+#include "exchange/branch/import_masters.h"
 #include "exchange/branch/merge_rules.h"
 #include "other_workstation.h"
 #include "platform/os/archive.h"
+#include "platform/rt/numbers.h"
 #include "platform/rt/settings_scope.h"
 #include "platform/rt/strings.h"
+#include "sales/helpers/named_stand_in.h"
 
 namespace vab::testing {
 namespace {
@@ -279,6 +282,28 @@ TEST_F(BranchImport, HostileTablesAreRefusedBeforeAnythingIsWritten) {
     EXPECT_NE(why.text().find(c.file), std::string::npos);
     EXPECT_TRUE(tableBytes({"SZLAFEJ", "SZLATET", "FORG", "BSZFEJ", "BSZTET"}) == before) << "the central tables changed";
   }
+}
+
+// With both partner conversions on, a document names its partner by the code the partner's own
+// record is merged under: the site's offset first, then the branch's ten thousands.
+TEST_F(BranchImport, BothPartnerConversionsGiveTheDocumentItsPartnersCentralCode) {
+  std::vector<table::FieldDef> wide = catalogueFields("SZLAFEJ");
+  for (table::FieldDef& f : wide)
+    if (f.name == "VEVOKOD" || f.name == "FIZETOKOD") f.len = 6;
+  remake("SZLAFEJ", wide);
+  received("SZLAFEJ", {{{"SZAMLSZAM", Value("0300000001")}, {"VEVOKOD", Value(12)}, {"FIZETOKOD", Value(13)}, {"KTELEPKOD", Value(3)}}},
+           {}, wide);
+  received("SZLATET", {{{"SZAMLSZM", Value("0300000001")}, {"TETSZ", Value(1)}, {"CIKKSZAM", Value("A-1")}}});
+  frame_.lRazun = true;
+  testing::NamedStandIn femir("LFEMIR", [](rt::Args) { return Value(true); });
+  ASSERT_TRUE(merge());
+  rt::PrivateScope p;
+  p.declare("nTelepkod", Value(3));
+  const double customer = branch::RPARTCSERE(branch::FEMPARTCONV(12, 3)), payer = branch::RPARTCSERE(branch::FEMPARTCONV(13, 3));
+  EXPECT_EQ(customer, 34512);
+  EXPECT_EQ(branch::partnerKey(frame_, Value(12)).numberOr(0), customer);
+  EXPECT_EQ(central("SZLAFEJ", {"SZAMLSZAM", "VEVOKOD", "FIZETOKOD"}),
+            (std::vector<std::string>{"0300000001|" + rt::fixedText(customer, 0) + "|" + rt::fixedText(payer, 0)}));
 }
 
 TEST_F(BranchImport, AnotherStationsLockWritesNothing) {
