@@ -185,7 +185,38 @@ void BARCODES(const Value& cMarks) {
     }
   }
 
-  // The work table: a name of its own in the work directory, gone at the end however it ends.
+  LabelCounts rows;
+  for (const Value& code : codes) rows.emplace_back(code, count);
+  const std::optional<LabelCounts> counted = labelCountsInBrowse(
+      rows, Value::array({Value(2), Value(8), Value(21), Value(69), Value(), Value(true), Value(1), Value(1)}));
+  if (!counted) {
+    areas.select(here);
+    return;
+  }
+  const LabelCounts& labels = *counted;
+  const Value agtor = util::varValue("agtor");
+  areas.select(here);
+  if (labels.empty()) return;
+  const int type = static_cast<int>(priceType.numberOr(1));
+  const int priceField = type == 2 ? 15 : type == 3 ? 16 : 7;
+  table::WorkArea* articles = areas.currentArea();
+  if (!articles || rt::upper(articles->alias()) != "AGTOR") {
+    if (TableDesc::isDescriptor(agtor) && DBSELECT(agtor, Value(false), Value(1))) articles = areas.currentArea();
+    else articles = nullptr;
+  }
+  rt::publics::set("SMGrafic", Value(false));
+  for (const auto& [code, n] : labels)
+    if (articles && articles->seek(code)) {
+      if (rt::functionExists("CIMKEKULD")) rt::callFunction("CIMKEKULD", {Value(n), Value(priceField)});
+    }
+  rt::publics::set("SMGrafic", graphic);
+  areas.select(here);
+  if (!marked && !listPath.empty() && rt::functionExists("CIMKEKULD") && yes("A címkenyomtatás sikeresen befejeződött ?"))
+    std::filesystem::remove(rt::resolveTaskPath(listPath));
+}
+
+std::optional<LabelCounts> labelCountsInBrowse(const LabelCounts& rows, const Value& window) {
+  table::WorkAreas& areas = table::workAreas();
   const Value sample = util::varValue("A_KULCS");
   const size_t width = std::max<size_t>(1, rt::utf8Length(util::varValue("P_ASZAM_").stringOr("")));
   const std::string path = rt::createWorkFile("VKWORK", ".DBF");
@@ -206,11 +237,11 @@ void BARCODES(const Value& cMarks) {
   spec.shared = false;
   cleanup.area = areas.use(spec, 0);
   table::WorkArea* work = areas.area(cleanup.area);
-  if (!work) return;
-  for (const Value& code : codes) {
+  if (!work) return std::nullopt;
+  for (const auto& [code, n] : rows) {
     if (!work->append()) break;
     work->fieldPut(1, code);
-    work->fieldPut(2, Value(count));
+    work->fieldPut(2, Value(std::min(n, 9999)));
   }
   work->commit();
   work->goTop();
@@ -224,35 +255,14 @@ void BARCODES(const Value& cMarks) {
                                            table::WorkArea* a = table::workAreas().area(w);
                                            return a ? callIfExists("KODKIF", {agtor, a->fieldGet(1), Value(2), Value(false)}) : Value();
                                          }))});
-  callIfExists("KODBROWSE", {desc, Value::array({Value(2), Value(8), Value(21), Value(69), Value(), Value(true), Value(1), Value(1)}),
-                             Value::array({Value("Vonalkód work"), callIfExists("WMG", {Value("K")})}),
+  callIfExists("KODBROWSE", {desc, window, Value::array({Value("Vonalkód work"), callIfExists("WMG", {Value("K")})}),
                              Value::array({Value(1), Value(2), nameColumn}), Value(), Value(), Value(), Value(), Value(),
                              Value(), Value(), Value(), Value(), Value::array({Value(false), Value(true), Value(false)})});
-  if (!yes("A címkenyomtatás indítható ?")) {
-    areas.select(here);
-    return;
-  }
-  std::vector<std::pair<Value, int>> labels;
+  if (!yes("A címkenyomtatás indítható ?")) return std::nullopt;
+  LabelCounts out;
   for (work->goTop(); !work->eof(); work->skip(1))
-    if (const int n = static_cast<int>(work->fieldGet(2).numberOr(0)); n > 0) labels.emplace_back(work->fieldGet(1), n);
-  areas.select(here);
-  if (labels.empty()) return;
-  const int type = static_cast<int>(priceType.numberOr(1));
-  const int priceField = type == 2 ? 15 : type == 3 ? 16 : 7;
-  table::WorkArea* articles = areas.currentArea();
-  if (!articles || rt::upper(articles->alias()) != "AGTOR") {
-    if (TableDesc::isDescriptor(agtor) && DBSELECT(agtor, Value(false), Value(1))) articles = areas.currentArea();
-    else articles = nullptr;
-  }
-  rt::publics::set("SMGrafic", Value(false));
-  for (const auto& [code, n] : labels)
-    if (articles && articles->seek(code)) {
-      if (rt::functionExists("CIMKEKULD")) rt::callFunction("CIMKEKULD", {Value(n), Value(priceField)});
-    }
-  rt::publics::set("SMGrafic", graphic);
-  areas.select(here);
-  if (!marked && !listPath.empty() && rt::functionExists("CIMKEKULD") && yes("A címkenyomtatás sikeresen befejeződött ?"))
-    std::filesystem::remove(rt::resolveTaskPath(listPath));
+    if (const int n = static_cast<int>(work->fieldGet(2).numberOr(0)); n > 0) out.emplace_back(work->fieldGet(1), n);
+  return out;
 }
 
 VAB_REGISTER(sales_shelf_labels) {

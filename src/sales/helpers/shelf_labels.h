@@ -1,6 +1,10 @@
 // Shelf labels of articles whose prices changed, and the small dialogs of the label functions.
 #pragma once
 
+#include <optional>
+#include <utility>
+#include <vector>
+
 #include "platform/rt/value.h"
 
 namespace vab::sales {
@@ -14,5 +18,11 @@ int AGETIKDB(rt::Value* priceType = nullptr);
 int LADAPLD(const rt::Value& nMax, const rt::Value& cPrefix, bool& label);
 // Asks a barcode and positions the article browse on its article.
 void VKODTKERES();
+
+// Articles and their label counts as the clerk leaves them in the "Vonalkód work" browse (in
+// `window`), the rows with a count above 0; nothing when printing is not started. The work table
+// is the window's own (a name of its own in the work directory) and goes however the browse ends.
+using LabelCounts = std::vector<std::pair<rt::Value, int>>;
+std::optional<LabelCounts> labelCountsInBrowse(const LabelCounts& rows, const rt::Value& window);
 
 }  // namespace vab::sales

@@ -52,57 +52,16 @@ std::vector<Label> supplyLines(const Value& supply) {
 // The counts as the clerk leaves them in the work table's browse; nothing when printing is not
 // started.
 std::vector<Label> correctedInBrowse(const std::vector<Label>& lines, bool fullScreen) {
-  std::vector<Label> out;
-  table::WorkAreas& areas = table::workAreas();
-  const Value sample = util::varValue("A_KULCS");
-  const size_t width = std::max<size_t>(1, rt::utf8Length(util::varValue("P_ASZAM_").stringOr("")));
-  // The window's own copy of the work table: two windows or stations never count into each other's.
-  const std::string path = rt::createWorkFile("VKWORK", ".DBF");
-  const std::string alias = std::filesystem::path(path).stem().string();
-  struct Cleanup {
-    std::string path;
-    int area = 0;
-    ~Cleanup() {
-      if (area) table::workAreas().close(area);
-      std::error_code ec;
-      std::filesystem::remove(path, ec);
-    }
-  } cleanup{path};
-  table::createTable(path, {{"VKCIKK", sample.isString() ? 'C' : 'N', static_cast<int>(width), 0}, {"VKMENNY", 'N', 4, 0}});
-  table::OpenSpec spec;
-  spec.file = path;
-  spec.alias = alias;
-  spec.shared = false;
-  cleanup.area = areas.use(spec, 0);
-  table::WorkArea* work = areas.area(cleanup.area);
-  if (!work) return out;
-  for (const Label& l : lines) {
-    if (!work->append()) break;
-    work->fieldPut(1, l.article);
-    work->fieldPut(2, Value(std::min(l.count, 9999)));
-  }
-  work->commit();
-  work->goTop();
-  const Value titles = Value::array({Value("Cikkszám"), Value("Darab")});
-  const Value desc = makeDescriptor(TableHead{alias, "Vonalkód work", false, {}}, titles, titles);
-  rt::PrivateScope scope;
-  scope.declare("WorkDbf", desc);
-  const Value agtor = util::varValue("agtor");
-  const Value nameColumn = Value::array({Value("Megnevezés"), Value(rt::CodeBlock::fromFunction([agtor, w = cleanup.area](rt::Args) {
-                                           table::WorkArea* a = table::workAreas().area(w);
-                                           return a ? callIfExists("KODKIF", {agtor, a->fieldGet(1), Value(2), Value(false)}) : Value();
-                                         }))});
+  sales::LabelCounts rows;
+  for (const Label& l : lines) rows.emplace_back(l.article, l.count);
   const Value window = fullScreen
                            ? Value::array({Value(0), Value(0), callIfExists("RMAXROW"), Value(79), Value(), Value(true), Value(3), Value(1)})
                            : Value::array({Value(2), Value(8), Value(21), Value(69),
                                            Value(util::varValue("ABLAKSZIN").stringOr("") + util::varValue("KODKIEGSZN").stringOr("")),
                                            Value(true), Value(3), Value(1)});
-  callIfExists("KODBROWSE", {desc, window, Value::array({Value("Vonalkód work"), callIfExists("WMG", {Value("K")})}),
-                             Value::array({Value(1), Value(2), nameColumn}), Value(), Value(), Value(), Value(), Value(),
-                             Value(), Value(), Value(), Value(), Value::array({Value(false), Value(true), Value(false)})});
-  if (!askYes("A címkenyomtatás indítható ?")) return out;
-  for (work->goTop(); !work->eof(); work->skip(1))
-    if (const int n = static_cast<int>(work->fieldGet(2).numberOr(0)); n > 0) out.push_back({work->fieldGet(1), n});
+  std::vector<Label> out;
+  if (const std::optional<sales::LabelCounts> counted = sales::labelCountsInBrowse(rows, window))
+    for (const auto& [article, n] : *counted) out.push_back({article, n});
   return out;
 }
 
