@@ -4,7 +4,9 @@
 // choice box, March typed into "Időszak megadás": site 3's invoices of March land in TOVABBIT as
 // delimited text, the one of January stays out, and the transfer log holds one record. Then
 // "Adattovábbítás a központba" sends the archive through the real send menu to the folder a
-// removable drive letter is mapped to: "A másolás sikeres volt !", the local archive gone.
+// removable drive letter is mapped to: "A másolás sikeres volt !", the local archive gone. And
+// it sends the archive "Interneten keresztül" to a local TLS mail server, which takes it or
+// refuses the login.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -25,6 +27,9 @@
 #include "program/form_driver.h"
 #include "program/new_data_dir.h"
 #include "program/program_driver.h"
+#include "exchange/mail/mail.h"
+#include "smtp_test_server.h"
+#include "util/scrambler.h"
 
 namespace vab {
 namespace {
@@ -89,6 +94,7 @@ class BranchPeriodAcceptance : public testing::FinanceDeskTest {
       if (!escWhile_.empty() && written_.back() == escWhile_) gui::postKey(rt::currentTask(), key::Esc);
       return shown;
     });
+    pki_ = std::make_unique<testing::TestPki>(dir_);
     desk_.open();
   }
   void restore() override {
@@ -139,7 +145,53 @@ class BranchPeriodAcceptance : public testing::FinanceDeskTest {
     return out;
   }
 
+  // The mail server of the head office and the settings that send there: the sender and the
+  // head office's address in the mail settings record.
+  void mailTo(const testing::SmtpTestServer& server) {
+    env_.set("VAB_SMTP_HOST", "localhost:" + std::to_string(server.port()));
+    env_.set("VAB_SMTP_USER", "mailer");
+    env_.set("VAB_SMTP_PASSWORD", ENCRYPT("Tit0k-Jelszo", 1));
+    env_.set("VAB_SMTP_CAFILE", pki_->caFile.string());
+    env_.set("VAB_SMTP_TIMEOUT", "20");
+    env_.unset("VAB_MAIL_FROM");
+    const Value desc = mail::ZTMAILFILE();
+    ASSERT_TRUE(DBSELECT(desc, Value(true), Value(1)));
+    table::WorkArea* w = table::workAreas().currentArea();
+    ASSERT_TRUE(w->append());
+    w->fieldPut("HONNAN", Value("fiok@vozove.hu"));
+    w->fieldPut("HOVA", Value("kozpont@vozove.hu"));
+    w->fieldPut("TARGY", Value("Adattovábbítás"));
+    DB_IO(desc, DBIO_COMMIT);
+    DB_IO(desc, DBIO_CLOSE);
+    table::workAreas().closeAll();
+  }
+  // "Adattovábbítás a központba", its partial mode, the internet entry of the send menu and
+  // the question before the mail answered yes.
+  FunctionThreadRef sendByMail() {
+    FunctionThreadRef t = desk_.fromMenu("Adattovábbítás a központba");
+    if (!t) return t;
+    auto modes = top(t, "Adattovábbítás a központba");
+    EXPECT_TRUE(modes) << onTop(t);
+    if (!modes) return t;
+    gui::test::sendKey(*t, key::Enter);  // "Részleges adattovábbítás"
+    auto send = top(t, "Adatok továbbítása", modes);
+    EXPECT_TRUE(send) << onTop(t);
+    if (!send) return t;
+    EXPECT_TRUE(testing::hasSqueezed(allTexts(*send), "Interneten keresztül")) << allTexts(*send);
+    choose(t, 3);
+    answer(t, send, "Az internetek keresztül az adattovábbítás|indítható ?", "I");
+    return t;
+  }
+  static std::string bytesOf(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+  }
+
   fs::path stick_;
+  testing::ScopedEnv env_;
+  std::unique_ptr<testing::TestPki> pki_;
   std::vector<std::string> written_;
   std::string escWhile_;  // the progress line during which Esc is pressed
 };
@@ -231,6 +283,61 @@ TEST_F(BranchPeriodAcceptance, SendToARemovableDriveOfTheDriveMap) {
   EXPECT_GT(fs::file_size(stick_ / "03VABDBF.7Z"), 0u);
   EXPECT_FALSE(fs::exists(dir_ / "TOVABBIT" / "03VABDBF.7Z")) << "the local archive goes after the good copy";
   EXPECT_EQ(records(dir_ / "MUSZAK.DBF", "MSORSZ"), (std::vector<std::string>{"1"}));
+}
+
+// The internet way of the send menu: the archive goes to the head office's address as the mail's
+// attachment, byte for byte, and the transfer is logged. The mail takes a copy of the archive, so
+// the archive stays in TOVABBIT (only a copy to a drive or folder takes it away).
+TEST_F(BranchPeriodAcceptance, SendByMailDeliversTheArchiveAndLogsTheTransfer) {
+  ASSERT_TRUE(rt::functionExists("KMAILKULD"));
+  testing::SmtpTestServer server(pki_->localhost);
+  mailTo(server);
+  FunctionThreadRef t = sendByMail();
+  ASSERT_TRUE(t);
+  // Nothing more to answer: the run ends by itself once the mail went.
+  ASSERT_TRUE(gui::test::waitThreadEnd(*t, 20000)) << onTop(t);
+  table::workAreas().closeAll();
+
+  const auto sessions = server.sessions(1);
+  ASSERT_EQ(sessions.size(), 1u) << ::testing::PrintToString(written_);
+  EXPECT_EQ(sessions[0].rcpt, std::vector<std::string>{"<kozpont@vozove.hu>"});
+  const testing::ParsedMail m = testing::parseMail(sessions[0].data);
+  EXPECT_EQ(m.subject, "Adattovábbítás");
+  ASSERT_EQ(m.parts.size(), 2u);
+  EXPECT_EQ(testing::headerParam(m.parts[1].headers.at("content-disposition"), "filename"), "03VABDBF.7Z");
+  const fs::path archive = dir_ / "TOVABBIT" / "03VABDBF.7Z";
+  ASSERT_TRUE(fs::is_regular_file(archive));
+  const std::string packed = bytesOf(archive);
+  ASSERT_TRUE(packed.starts_with(std::string("7z\xBC\xAF\x27\x1C", 6))) << "a packed archive";
+  EXPECT_EQ(m.parts[1].body, packed);
+  EXPECT_EQ(records(dir_ / "MUSZAK.DBF", "MSORSZ"), (std::vector<std::string>{"1"}));
+  EXPECT_EQ(records(dir_ / "MUSZAK.DBF", "MTOVJEL"), (std::vector<std::string>{"1"}));
+}
+
+// The server refuses the login: the clerk is told the mail did not go and the transfer failed;
+// the log gets no record and the archive waits in TOVABBIT for the next try.
+TEST_F(BranchPeriodAcceptance, SendByMailRefusedLogsNothingAndKeepsTheArchive) {
+  ASSERT_TRUE(rt::functionExists("KMAILKULD"));
+  testing::SmtpTestServer::Config refusing(pki_->localhost);
+  refusing.acceptAuth = false;
+  testing::SmtpTestServer server(refusing);
+  mailTo(server);
+  FunctionThreadRef t = sendByMail();
+  ASSERT_TRUE(t);
+  auto said = nextReading(t, nullptr);
+  ASSERT_TRUE(said) << onTop(t);
+  EXPECT_TRUE(testing::hasSqueezed(allTexts(*said), "Az e-mail nem ment el !")) << allTexts(*said);
+  EXPECT_EQ(allTexts(*said).find("Tit0k"), std::string::npos) << allTexts(*said);
+  gui::test::sendKey(*t, key::Enter);
+  answer(t, said, "A továbbítás sikertelen volt !", "O");
+  ASSERT_TRUE(gui::test::waitThreadEnd(*t, 20000)) << onTop(t);
+  table::workAreas().closeAll();
+
+  const auto sessions = server.sessions(1);
+  ASSERT_EQ(sessions.size(), 1u);
+  EXPECT_TRUE(sessions[0].data.empty()) << "no message after the refused login";
+  EXPECT_TRUE(fs::is_regular_file(dir_ / "TOVABBIT" / "03VABDBF.7Z"));
+  EXPECT_TRUE(records(dir_ / "MUSZAK.DBF", "MSORSZ").empty());
 }
 
 }  // namespace
