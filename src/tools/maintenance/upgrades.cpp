@@ -36,6 +36,8 @@ int fieldNo(const std::vector<FieldDef>& f, const char* name) {
 // One table of an upgrade: its new structure, whether it changed, and the fields kept wider than
 // asked because a stored value needs the width.
 struct Upgrade {
+  Upgrade(const char* v) : var(v) {}  // NOLINT: built from the descriptor's name alone
+
   const char* var;
   Value desc;
   std::vector<FieldDef> fields;
