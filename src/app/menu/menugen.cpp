@@ -1079,6 +1079,17 @@ const PlanRow kPlan[] = {
     {"MENU11", "Előlegek kimutatása", "ELOLEGTETOSSZ()", 1, "Vevőnként a kiszámlázott és a felhasznált előlegek és az egyenlegük",
      "Anzahlungen", "Je Kunde die berechneten und die verrechneten Anzahlungen mit dem Saldo", "Advance payments",
      "Per customer the advances invoiced and used up, with their balance"},
+    {"MENU11", "Főkönyvi feladás", "KONTATAD()", 5, "Az időszak még fel nem adott számláinak átadása a könyvelő programnak",
+     "Übergabe an die Buchhaltung", "Die noch nicht übergebenen Rechnungen des Zeitraums an das Buchhaltungsprogramm übergeben",
+     "Ledger hand-over", "Hand the period's invoices not yet handed over to the accounting program"},
+    {"MENU11", "E-mail beállítások", "KMAILSET()", 5, "A levelezés küldő címe, címzettje, tárgya, szövege és ügyintézője",
+     "E-Mail-Einstellungen", "Absender, Empfänger, Betreff, Text und Ansprechpartner der Post", "Mail settings",
+     "Sender, recipient, subject, text and contact of the mail"},
+    {"MENU11", "Küldött e-mailek", "MAILLST()", 5, "A küldött e-mailek naplója",
+     "Gesendete E-Mails", "Das Protokoll der gesendeten E-Mails", "Sent mail", "The log of the mail sent"},
+    {"MENU11", "Küldött e-mail leválogatás", "MAILLEV()", 5, "A küldött e-mailek feltételek szerint",
+     "Gesendete E-Mails auswählen", "Die gesendeten E-Mails nach Bedingungen", "Sent mail by criteria",
+     "The mail sent, by criteria"},
 };
 
 void put(table::WorkArea& w, const char* field, const Value& v) {

@@ -1,4 +1,4 @@
-// The fixed-width pieces of the ledger hand-over files: the run code, the VAT codes a run hands
+// The fixed-width fields of the ledger hand-over files: the run code, the VAT codes a run hands
 // over, and the number and text fields of the posting and partner lines.
 #pragma once
 

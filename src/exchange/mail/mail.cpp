@@ -1,6 +1,8 @@
 // The mail settings table and the mail module.
 #include "exchange/mail/mail.h"
 
+#include "exchange/mail/mail_form.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -212,7 +214,7 @@ Value MailKuld(rt::Args a) {
 
 VAB_REGISTER(exchange_mail) {
   rt::registerFunction("ZTMAILFILE", [](rt::Args) { return ZTMAILFILE(); }, 0, 0);
-  registerLibraryModule("ZT_MAIL", {{"MailKuld", MailKuld}});
+  registerLibraryModule("ZT_MAIL", {{"MailKuld", MailKuld}, {"MailSet", MailSet}});
 }
 
 }  // namespace vab::mail
