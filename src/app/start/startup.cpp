@@ -302,6 +302,11 @@ int MAIN(const std::string& site, const std::string& language) {
     set.dateFormat = set.century ? "yyyy.mm.dd" : "yy.mm.dd";
     set.epoch = 1920;
     set.deleted = true;
+    // The clerk asked for the four-digit years' conversion now: it runs and ends the program.
+    if (pub::get("lEv2000Konv").logicalOr(false)) {
+      call("KONV2000", {Value(true)});
+      if (programEnding()) throw ProgramEnd{endExitCode()};
+    }
     bindHotKey(-7, "{|aWin,aDB|OrdSelect(aWin,aDB)}");
     bindHotKey(-41, "{||AgList()}");
     bindHotKey(-40, "{||PtList()}");

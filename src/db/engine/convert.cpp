@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <string_view>
 
 #include "db/access/access.h"
@@ -116,6 +117,20 @@ bool moveField(const FieldMove& m, const uint8_t* src, uint8_t* dst) {
     std::memcpy(out + (m.toLen - static_cast<int>(digits.size())), digits.data(), digits.size());
     return true;
   }
+  if (m.asText && m.fromType == 'C' && numeric(m.toType)) {
+    // A numeric text becomes its number; a text that is no number has no value to carry over.
+    const std::string text(rt::alltrim(std::string_view(reinterpret_cast<const char*>(in), static_cast<size_t>(m.fromLen))));
+    char* end = nullptr;
+    const double v = std::strtod(text.c_str(), &end);
+    if (text.empty() || text.find_first_not_of("0123456789.-+") != std::string::npos || end != text.c_str() + text.size())
+      return false;
+    const std::string now = numberText(v, m.toLen, m.toDec);
+    // Too wide, or decimals the field cannot hold.
+    if (now.empty() || numberText(std::strtod(now.c_str(), nullptr), 40, 12) != numberText(v, 40, 12)) return false;
+    std::memcpy(out, now.data(), now.size());
+    return true;
+  }
+  if (m.fromType == 'C' && m.toType == 'M') return true;  // the text went into the memo file first
   if (m.fromType == 'C' && m.toType == 'C') {
     // Text: the part past the new width must be blank.
     if (m.fromLen > m.toLen && !blank(in + m.toLen, m.fromLen - m.toLen)) return false;
@@ -186,8 +201,27 @@ std::vector<const table::DbfFile::FieldInfo*> droppedFields(const table::DbfFile
 
 // Builds record `r` of the new table into `dst`; on a value that would not survive, names the
 // field in `field` and answers false.
+struct Fill {
+  const ConvertFill* fill = nullptr;
+  std::vector<int> offsets;
+  std::vector<table::FieldDef> fields;
+  // Texts that become memos: per new field (1-based), the memo block of each record's text.
+  std::map<int, std::vector<uint32_t>> memoBlocks;
+};
+
+void putMemoRef(uint8_t* out, int len, uint32_t block) {
+  if (len == 4) {
+    for (int i = 0; i < 4; ++i) out[i] = static_cast<uint8_t>(block >> (8 * i));
+    return;
+  }
+  std::string s = block == 0 ? std::string(static_cast<size_t>(len), ' ') : std::to_string(block);
+  if (s.size() < static_cast<size_t>(len)) s.insert(0, static_cast<size_t>(len) - s.size(), ' ');
+  std::memcpy(out, s.data(), static_cast<size_t>(len));
+}
+
 bool convertRecord(const std::vector<FieldMove>& moves, const std::vector<const table::DbfFile::FieldInfo*>& dropped,
-                   const table::DbfFile& to, const uint8_t* src, uint8_t* dst, std::string& field) {
+                   const table::DbfFile& to, const uint8_t* src, uint8_t* dst, std::string& field, const Fill& fill,
+                   uint32_t recno) {
   to.blankRecord(dst);
   dst[0] = src[0];  // the deletion mark
   for (const auto& m : moves) {
@@ -202,7 +236,26 @@ bool convertRecord(const std::vector<FieldMove>& moves, const std::vector<const 
       return false;
     }
   }
+  for (const auto& [field, blocks] : fill.memoBlocks) {
+    const size_t i = static_cast<size_t>(field - 1);
+    if (recno >= 1 && recno <= blocks.size()) putMemoRef(dst + fill.offsets[i], fill.fields[i].len, blocks[recno - 1]);
+  }
+  if (fill.fill && *fill.fill) {
+    ConvertRecord record(dst, fill.offsets, fill.fields, recno);
+    if (!(*fill.fill)(record, field)) return false;
+  }
   return true;
+}
+
+Fill fillFor(const table::DbfFile& to, const ConvertFill* fill, const std::map<int, std::vector<uint32_t>>& memos) {
+  Fill f;
+  f.fill = fill;
+  f.memoBlocks = memos;
+  for (const auto& info : to.fields()) {
+    f.offsets.push_back(info.offset);
+    f.fields.push_back(info);
+  }
+  return f;
 }
 
 [[noreturn]] void refuse(const std::string& table, const std::string& field, uint32_t recno, const Value& aStruct) {
@@ -236,7 +289,8 @@ std::string memoPathOf(const std::string& dbfPath, table::Engine engine) {
 // Writes the work copy: each record of `from` in the new structure. A value that would not
 // survive refuses the whole conversion (the work copy is removed by the caller).
 void writeCopy(table::DbfFile& from, const std::vector<table::FieldDef>& fields, const std::string& path,
-               const std::string& table, const Value& aStruct, bool keep) {
+               const std::string& table, const Value& aStruct, bool keep, const ConvertFill* fillFn,
+               const std::map<int, std::vector<uint32_t>>& memos) {
   const table::Engine engine = from.engine();
   // The copy's own (empty) memo file goes with it: the table keeps its memo file.
   table::DbfFile::create(path, fields, engine);
@@ -245,13 +299,14 @@ void writeCopy(table::DbfFile& from, const std::vector<table::FieldDef>& fields,
   if (!to) convertError("Cannot write the work copy", path);
   const auto moves = planMoves(from, *to, keep);
   const auto dropped = droppedFields(from, *to, keep);
+  const Fill fill = fillFor(*to, fillFn, memos);
   std::vector<uint8_t> src(static_cast<size_t>(from.recordLen()));
   std::vector<uint8_t> dst(static_cast<size_t>(to->recordLen()));
   const uint32_t n = from.refreshCount();
   std::string field;
   for (uint32_t r = 1; r <= n; ++r) {
     from.readRecord(r, src.data());
-    if (!convertRecord(moves, dropped, *to, src.data(), dst.data(), field)) {
+    if (!convertRecord(moves, dropped, *to, src.data(), dst.data(), field, fill, r)) {
       to.reset();
       refuse(table, field, r, aStruct);
     }
@@ -271,7 +326,8 @@ void writeCopy(table::DbfFile& from, const std::vector<table::FieldDef>& fields,
 }
 
 // The copy holds the new structure and every record of the table as converted.
-bool copyAgrees(table::DbfFile& from, const std::vector<table::FieldDef>& fields, const std::string& path, bool keep) {
+bool copyAgrees(table::DbfFile& from, const std::vector<table::FieldDef>& fields, const std::string& path, bool keep,
+                const ConvertFill* fillFn, const std::map<int, std::vector<uint32_t>>& memos) {
   bool shared = false;
   auto copy = table::DbfFile::open(path, from.engine(), false, true, &shared);
   if (!copy || copy->fields().size() != fields.size()) return false;
@@ -285,6 +341,7 @@ bool copyAgrees(table::DbfFile& from, const std::vector<table::FieldDef>& fields
   if (copy->refreshCount() != n) return false;
   const auto moves = planMoves(from, *copy, keep);
   const auto dropped = droppedFields(from, *copy, keep);
+  const Fill fill = fillFor(*copy, fillFn, memos);
   std::vector<uint8_t> a(static_cast<size_t>(from.recordLen()));
   std::vector<uint8_t> want(static_cast<size_t>(copy->recordLen()));
   std::vector<uint8_t> b(static_cast<size_t>(copy->recordLen()));
@@ -292,18 +349,80 @@ bool copyAgrees(table::DbfFile& from, const std::vector<table::FieldDef>& fields
   for (uint32_t r = 1; r <= n; ++r) {
     from.readRecord(r, a.data());
     copy->readRecord(r, b.data());
-    if (!convertRecord(moves, dropped, *copy, a.data(), want.data(), field)) return false;
+    if (!convertRecord(moves, dropped, *copy, a.data(), want.data(), field, fill, r)) return false;
     if (std::memcmp(want.data(), b.data(), want.size()) != 0) return false;
   }
   return true;
 }
 
+// A text field that becomes a memo: each record's text is written into the table's memo file
+// before the copy (blocks no record points at until the new table is in place, so a stop leaves
+// the old table as it was); per new field, the block of each record.
+std::map<int, std::vector<uint32_t>> textsIntoMemo(table::DbfFile& from, const std::vector<table::FieldDef>& wanted,
+                                                   const std::string& tablePath) {
+  std::map<int, std::vector<uint32_t>> out;
+  std::vector<std::pair<int, const table::DbfFile::FieldInfo*>> texts;
+  for (size_t i = 0; i < wanted.size(); ++i) {
+    if (std::toupper(wanted[i].type) != 'M') continue;
+    const int old = from.fieldIndex(wanted[i].name);
+    if (old >= 0 && std::toupper(from.fields()[static_cast<size_t>(old)].type) == 'C')
+      texts.emplace_back(static_cast<int>(i) + 1, &from.fields()[static_cast<size_t>(old)]);
+  }
+  if (texts.empty()) return out;
+  const bool fpt = from.engine() == table::Engine::FoxCdx;
+  const std::string memoPath = memoPathOf(tablePath, from.engine());
+  if (!std::filesystem::exists(memoPath)) table::MemoFile::create(memoPath, fpt);
+  auto memo = table::MemoFile::open(memoPath, fpt, false);
+  if (!memo) convertError("Cannot write the memo file", memoPath);
+  const uint32_t n = from.refreshCount();
+  std::vector<uint8_t> rec(static_cast<size_t>(from.recordLen()));
+  for (const auto& t : texts) out[t.first].assign(n, 0);
+  for (uint32_t r = 1; r <= n; ++r) {
+    from.readRecord(r, rec.data());
+    for (const auto& [field, info] : texts) {
+      const std::string_view text = rt::rtrim(std::string_view(reinterpret_cast<const char*>(rec.data() + info->offset), static_cast<size_t>(info->len)));
+      if (!text.empty()) out[field][r - 1] = memo->write(text);
+    }
+  }
+  return out;
+}
+
 }  // namespace
 
-bool DBCONV(const Value& aDBase, const Value& aStruct, bool lKonv) {
+std::string ConvertRecord::raw(int field) const {
+  const size_t i = static_cast<size_t>(field - 1);
+  if (field < 1 || i >= fields_.size()) return {};
+  return std::string(reinterpret_cast<const char*>(record_ + offsets_[i]), static_cast<size_t>(fields_[i].len));
+}
+
+bool ConvertRecord::setRaw(int field, std::string_view text) {
+  const size_t i = static_cast<size_t>(field - 1);
+  if (field < 1 || i >= fields_.size() || text.size() > static_cast<size_t>(fields_[i].len)) return false;
+  uint8_t* out = record_ + offsets_[i];
+  std::memset(out, ' ', static_cast<size_t>(fields_[i].len));
+  std::memcpy(out, text.data(), text.size());
+  return true;
+}
+
+bool DBCONV(const Value& aDBase, const Value& aStruct, bool lKonv) { return DBCONV(aDBase, aStruct, lKonv, ConvertFill()); }
+
+namespace {
+bool convertTable(const Value& aDBase, const Value* aStruct, bool lKonv, const ConvertFill& fillFn);
+}
+
+bool DBCONV(const Value& aDBase, const Value& aStruct, bool lKonv, const ConvertFill& fillFn) {
   VAB_PROC("DBCONV");
+  return convertTable(aDBase, &aStruct, lKonv, fillFn);
+}
+
+bool rewriteTable(const Value& aDBase, const ConvertFill& fill) {
+  VAB_PROC("DBCONV");
+  return convertTable(aDBase, nullptr, false, fill);
+}
+
+namespace {
+bool convertTable(const Value& aDBase, const Value* structArg, bool lKonv, const ConvertFill& fillFn) {
   TableDesc d(aDBase);
-  const std::vector<table::FieldDef> wanted = table::structureFromArray(aStruct);
   DB_IO(aDBase, DBIO_CLOSE);
   // Held open elsewhere: the access layer's box names the table; the next start tries again.
   if (!DB_IO(aDBase, DBIO_OPEN_EXCLUSIVE)) return false;
@@ -317,15 +436,20 @@ bool DBCONV(const Value& aDBase, const Value& aStruct, bool lKonv) {
 
   table::DbfFile& from = wa->file();
   const std::vector<table::FieldDef> now = wa->structure();
-  if (sameStructure(now, wanted)) return true;  // converted meanwhile
+  // Without a structure the table is copied as it is, through the fill.
+  const std::vector<table::FieldDef> wanted = structArg ? table::structureFromArray(*structArg) : now;
+  const Value aStruct = structArg ? *structArg : table::structureToArray(now);
+  if (structArg && sameStructure(now, wanted)) return true;  // converted meanwhile
 
   const std::string tablePath = from.path();
   const std::string dir = std::filesystem::path(tablePath).parent_path().string();
   std::string work = rt::createWorkFile("DBCONV", ".DBF");
   std::string fresh;
   try {
-    writeCopy(from, wanted, work, d.file(), aStruct, lKonv);
-    if (!copyAgrees(from, wanted, work, lKonv)) convertError("The work copy does not hold every record", work);
+    const ConvertFill* fill = fillFn ? &fillFn : nullptr;
+    const std::map<int, std::vector<uint32_t>> memos = textsIntoMemo(from, wanted, tablePath);
+    writeCopy(from, wanted, work, d.file(), aStruct, lKonv, fill, memos);
+    if (!copyAgrees(from, wanted, work, lKonv, fill, memos)) convertError("The work copy does not hold every record", work);
     convertStep(1);
     fresh = rt::createUniqueFile(dir, "DBCONV", ".TMP");
     copyWhole(work, fresh);
@@ -366,6 +490,7 @@ bool DBCONV(const Value& aDBase, const Value& aStruct, bool lKonv) {
   }
   return true;
 }
+}  // namespace
 
 namespace engine_detail {
 void setConvertStepHook(std::function<void(int)> hook) { convertHook() = std::move(hook); }
@@ -373,7 +498,8 @@ void setConvertStepHook(std::function<void(int)> hook) { convertHook() = std::mo
 
 VAB_REGISTER(db_convert) {
   // The third argument (kept by callers of older tables) selects nothing here; a true fourth
-  // keeps numbers that become text and renamed fields (see DBCONV).
+  // only changes a field's type, its name kept: numbers become text and numeric texts numbers
+  // (see DBCONV), and renamed fields keep their values.
   rt::registerFunction(
       "DBCONV", [](rt::Args a) { return Value(DBCONV(a[1], a[2], a[4].isLogical() && a[4].asLogical())); }, 2, 4);
 }

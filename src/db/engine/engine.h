@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/rt/value.h"
+#include "platform/table/dbf.h"
 
 namespace vab::table {
 class WorkArea;
@@ -98,8 +99,43 @@ rt::Value ILLCNVCTON(std::string_view cUser, std::string_view cCode);
 // value) raises an error naming the table, the field and the record, the table untouched.
 // With `lKonv` a number that becomes text keeps its digits right-aligned in the new width (one
 // too wide is refused as above), and a field of a name the table lacks takes the values of the
-// table's field at its position when the new structure leaves that one out (a renamed field).
+// table's field at its position when the new structure leaves that one out (a renamed field);
+// a numeric text that becomes a number keeps its value (a text that is no number, or one that
+// does not fit, is refused as above).
 bool DBCONV(const rt::Value& aDBase, const rt::Value& aStruct, bool lKonv = false);
+
+// A record of the new structure while DBCONV copies it: each field's stored text (code page
+// bytes, its full width), which a fill may change.
+class ConvertRecord {
+ public:
+  ConvertRecord(uint8_t* record, const std::vector<int>& offsets, const std::vector<table::FieldDef>& fields,
+                uint32_t recno)
+      : record_(record), offsets_(offsets), fields_(fields), recno_(recno) {}
+  // 1-based field of the new structure.
+  std::string raw(int field) const;
+  // Stores the text in the field, blank-padded on the right; false when it is too long.
+  bool setRaw(int field, std::string_view text);
+  const table::FieldDef& field(int n) const { return fields_[static_cast<size_t>(n - 1)]; }
+  int fieldCount() const { return static_cast<int>(fields_.size()); }
+  uint32_t recNo() const { return recno_; }
+  bool deleted() const { return record_[0] == '*'; }
+  void setDeleted(bool on) { record_[0] = on ? '*' : ' '; }
+
+ private:
+  uint8_t* record_;
+  const std::vector<int>& offsets_;
+  const std::vector<table::FieldDef>& fields_;
+  uint32_t recno_;
+};
+// Fills a record of the new structure after its values were carried over; false refuses the
+// conversion as a value that would be lost does, naming the field put in `field`. It must give
+// the same result for the same record every time (the copy is checked against a second pass).
+using ConvertFill = std::function<bool(ConvertRecord& record, std::string& field)>;
+// DBCONV with a fill for every record (the century of identifiers, numbers made from texts).
+bool DBCONV(const rt::Value& aDBase, const rt::Value& aStruct, bool lKonv, const ConvertFill& fill);
+// The table rewritten whole in its own structure, each record through the fill (a job that
+// changes values of many records: taken exclusively, one rename, stands as before or after).
+bool rewriteTable(const rt::Value& aDBase, const ConvertFill& fill);
 
 namespace engine_detail {
 // Forgets the ADT mode, the collation, the default engine and the run-wide values.

@@ -171,6 +171,12 @@ std::vector<Variant> build() {
       {"FOKSZMVALASZT", {}, "", L::None, false, {}},
       // The foreign-currency invoice variant: that customer's code, or the marker file.
       {"LSZKELLDEVIS", {"LI"}, "SZKDEVIS.TXT", L::PathList, true, {}},
+      // The marker-file switches of the document modules, answered once per run.
+      {"CSAKEGESZ", {}, "SZPEGESZ.TXT", L::PathList, true, {}},
+      {"LSUD", {}, "SUD.TXT", L::PathList, true, {}},
+      {"RIGEP", {"RIRIBE"}, "RIGEP.TXT", L::PathList, true, {}},
+      // Currency prices convert unless the marker file says not to.
+      {"DEVARSET", {}, "ARNEMV.TXT", L::PathList, true, [](const Variant& v) { return !markerFound(v.marker, v.look); }},
   };
 }
 

@@ -280,6 +280,8 @@ void SZFILETOR() {
   }
 }
 
+bool workFileFree(const std::string& dbfPath) { return unheld(dbfPath); }
+
 Value SZTFILENR(const Value& n) {
   std::lock_guard lock(state().m);
   Editor& e = editor();

@@ -32,6 +32,9 @@ void SZERASE1(const std::string& cBase);
 void SZERASE_C(const rt::Value& nArea, const rt::Value& cPath = {});
 // Erases every invoice work file that nobody holds (start-up clean-up).
 void SZFILETOR();
+// Nobody holds the work table at that path: no editor's claim and no open of it anywhere (a
+// missing file is held by nobody).
+bool workFileFree(const std::string& dbfPath);
 // The editor's remembered line work area; a numeric n is stored first.
 rt::Value SZTFILENR(const rt::Value& n = {});
 // The work area of the table a descriptor names, 0 when it is not open.

@@ -81,26 +81,38 @@ bool closedByHandOver(const rt::Date& date, const Value& number, const Value& lo
 
 }  // namespace
 
+namespace {
+bool periodOpen(const Value& date, const Value& number, const Value& logField, const Value& direct, bool show);
+}
+
 bool NAPDELL(const Value& date, const Value& number, const Value& logField, const Value& direct) {
   VAB_PROC("NAPDELL");
+  return periodOpen(date, number, logField, direct, true);
+}
+
+bool dayOpen(const Value& date) { return periodOpen(date, Value(), Value(), Value(), false); }
+
+namespace {
+bool periodOpen(const Value& date, const Value& number, const Value& logField, const Value& direct, bool show) {
   auto& areas = table::workAreas();
   const int back = areas.current();
   const rt::Date day = date.isDate() ? date.asDate() : rt::Date();
   bool ok = true;
   if (!FILEPATH("NAPLO.DBF").empty()) {
     if (closedByJournal(day)) {
-      refuse();
+      if (show) refuse();
       ok = false;
     }
     const bool branch = util::logicalIfExists("LRAZUN", {}, false) || util::logicalIfExists("LFEMIR", {}, false);
     if (branch && !FILEPATH("MUSZAK.DBF").empty() && closedByHandOver(day, number, logField, direct) && ok) {
-      refuse();
+      if (show) refuse();
       ok = false;
     }
   }
   areas.select(back);
   return ok;
 }
+}  // namespace
 
 VAB_REGISTER(sales_closed_period) {
   rt::registerFunction("NAPDELL", [](rt::Args a) { return Value(NAPDELL(a[1], a[2], a[3], a[4])); }, 1, 4);

@@ -11,5 +11,7 @@ namespace vab::sales {
 // once and answers false. The caller's work area is current again afterwards.
 bool NAPDELL(const rt::Value& date, const rt::Value& number = {}, const rt::Value& logField = {},
              const rt::Value& direct = {});
+// The same test without the box, for jobs that walk many documents and name what they kept.
+bool dayOpen(const rt::Value& date);
 
 }  // namespace vab::sales

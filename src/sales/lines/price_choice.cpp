@@ -206,7 +206,7 @@ Value ARVALASZT(const Value& nValaszt, const Value& nAreaArg, const Value& nJel,
       const std::string text = rowText(rows[static_cast<size_t>(chosen) - 1]);
       double price = rowValue(rows[static_cast<size_t>(chosen) - 1]);
       // Sale prices I to III are forint prices: a currency document gets them at its rate.
-      const bool convert = util::logicalIfExists("DEVARSET", {}, !VANFILE("ARNEMV.TXT"));
+      const bool convert = util::logicalIfExists("DEVARSET", {}, true);
       if (c.rate != 1 && c.rate != 0 && convert && chosen <= 3) price = rt::roundHalfAway(price / c.rate, 2);
       const Value nPrice = Value::number(price, 2);
       if (c.source == Source::Movement) {

@@ -286,11 +286,7 @@ void buildItemForm(const ItemFormContext& c) {
   if (const int p = pos("RTMASMESZ"); p > 0) {
     Value e = entry(Value(p));
     const int unitSlot = secondUnit;
-    Value when = util::callIfExists("MASMEWBL", {Value(unitSlot)});
-    if (!when.isBlock())
-      when = block([unitSlot] { return Value(unitSlot > 0 && !rt::isEmpty(formValue(static_cast<size_t>(unitSlot))) && !formValue(static_cast<size_t>(unitSlot)).isNil()); },
-                   "{||!Empty(aGet[nMasMe])}");
-    setEl(e, 2, when);
+    setEl(e, 2, util::callIfExists("MASMEWBL", {Value(unitSlot)}));
     setEl(e, 3, block([] { return Value(vab::entry::GETVAR().numberOr(0) > 0); }, "{||GetVar()>0}"));
     insert(3, e);
   }

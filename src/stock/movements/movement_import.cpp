@@ -173,8 +173,9 @@ std::string withCentury(const std::string& number, size_t width) {
 
 // The changed-price list: one article code per line.
 void noteChangedPrice(const std::string& code) {
-  std::string path = util::callIfExists("ARVALTFILE").stringOr("");
-  if (path.empty()) path = rt::resolveTaskPath("ARVALT.TXT");
+  const std::string listed = util::callIfExists("ARVALTFILE").stringOr("");
+  if (listed.empty()) return;
+  const std::string path = rt::resolveTaskPath(listed);
   // A link planted in its place would carry the partner's codes into whatever it names.
   std::string error;
   if (!rt::appendToFile(path, code + "\r\n", &error)) say(error);

@@ -14,6 +14,7 @@
 #include "db/engine/engine.h"
 #include "platform/rt/error.h"
 #include "platform/rt/macro.h"
+#include "platform/rt/numbers.h"
 #include "platform/rt/strings.h"
 #include "platform/rt/task.h"
 #include "platform/table/dbf.h"
@@ -403,6 +404,110 @@ TEST_F(ConvertTest, KeptNumbersBecomeRightAlignedTextAndARenamedFieldKeepsItsVal
   }
   EXPECT_EQ(bytes("WIDE.DBF"), wideBefore);
   EXPECT_EQ(table::workAreas().usedAreas(), std::vector<int>{});
+}
+
+TEST_F(ConvertTest, NumericTextsBecomeNumbersAndAnythingElseIsRefusedByRecord) {
+  auto f = [](const char* n, const char* t, int w, int d = 0) { return Value::array({Value(n), Value(t), Value(w), Value(d)}); };
+  auto make = [&](const std::vector<const char*>& values) {
+    std::filesystem::remove(root_ + "/TXT.DBF");
+    table::createTable(root_ + "/TXT.DBF", {{"RSZAM", 'C', 10, 0}});
+    const Value d = makeDescriptor(TableHead{"TXT", "t", false, {}});
+    EXPECT_TRUE(DBSELECT(d, Value(false)));
+    for (const char* v : values) {
+      EXPECT_TRUE(table::workAreas().need("t").append());
+      table::workAreas().need("t").fieldPut(1, Value(v));
+    }
+    table::workAreas().need("t").commit();
+    DB_IO(d, DBIO_CLOSE);
+    return d;
+  };
+  const Value number = Value::array({f("RSZAM", "N", 10, 2)});
+  const Value d = make({"123", " 45.5", "", "-7"});
+  rt::Value args[] = {d, number, Value(), Value(true)};
+  EXPECT_TRUE(rt::callFunction("DBCONV", rt::Args(args)).asLogical());
+  ASSERT_TRUE(DBSELECT(d, Value(false)));
+  std::vector<std::string> got;
+  table::WorkArea& a = table::workAreas().need("t");
+  for (a.goTop(); !a.eof(); a.skip(1)) got.push_back(a.fieldGet(1).isNumeric() ? rt::str(a.fieldGet(1).asNumber(), 10, 2) : "?");
+  DB_IO(d, DBIO_CLOSE);
+  EXPECT_EQ(got, (std::vector<std::string>{"    123.00", "     45.50", "      0.00", "     -7.00"}));
+
+  const struct {
+    const char* value;
+    const char* why;
+  } refused[] = {{"12a", "a letter"}, {"1.234", "decimals the field cannot hold"}, {"12345678", "too wide"}};
+  for (const auto& r : refused) {
+    SCOPED_TRACE(r.why);
+    const Value t = make({"1", r.value});
+    const std::string before = bytes("TXT.DBF");
+    try {
+      DBCONV(t, Value::array({f("RSZAM", "N", 9, 2)}), true);
+      ADD_FAILURE() << "converted";
+    } catch (const rt::RuntimeError& e) {
+      EXPECT_NE(e.info().description.find("TXT"), std::string::npos) << e.info().description;
+      EXPECT_NE(e.info().description.find("field RSZAM in record 2"), std::string::npos) << e.info().description;
+    }
+    EXPECT_EQ(bytes("TXT.DBF"), before);
+  }
+}
+
+TEST_F(ConvertTest, TheFillChangesEveryRecordOfTheCopyAndCanRefuseIt) {
+  // The names marked in the same copy that widens them (the stored text is in the code page).
+  auto wider = [] {
+    auto f = [](const char* n, const char* t, int w) { return Value::array({Value(n), Value(t), Value(w), Value(0)}); };
+    return Value::array({f("KOD", "N", 4), f("NEV", "C", 12), f("MEGJ", "M", 10)});
+  };
+  std::vector<uint32_t> seen;
+  const ConvertFill mark = [&](ConvertRecord& r, std::string&) {
+    seen.push_back(r.recNo());
+    return r.setRaw(2, std::string(rt::rtrim(r.raw(2))) + "!") && !r.setRaw(2, std::string(13, 'x'));
+  };
+  ASSERT_TRUE(DBCONV(desc, wider(), false, mark));
+  EXPECT_EQ(dump(), "0|3|három!||-\n0|1|egy!|első megjegyzés|-\n1|2|kettő!|második|-\n");
+  // Once for the copy and once for its check, deleted records too.
+  EXPECT_EQ(seen, (std::vector<uint32_t>{1, 2, 3, 1, 2, 3}));
+
+  makeTable();
+  const std::string before = bytes("CONV.DBF");
+  const ConvertFill refuse = [](ConvertRecord& r, std::string& field) {
+    if (r.recNo() < 3) return true;
+    field = r.field(2).name;
+    return false;
+  };
+  try {
+    DBCONV(desc, wider(), false, refuse);
+    ADD_FAILURE() << "converted";
+  } catch (const rt::RuntimeError& e) {
+    EXPECT_NE(e.info().description.find("field NEV in record 3"), std::string::npos) << e.info().description;
+  }
+  EXPECT_EQ(bytes("CONV.DBF"), before);
+}
+
+TEST_F(ConvertTest, ATextBecomingAMemoCarriesItsText) {
+  table::createTable(root_ + "/NOTE.DBF", {{"KOD", 'N', 4, 0}, {"TMEGJ", 'C', 20, 0}});
+  const Value note = makeDescriptor(TableHead{"NOTE", "n", false, {}});
+  ASSERT_TRUE(DBSELECT(note, Value(false)));
+  for (const auto& [k, t] : {std::pair{1, "első megjegyzés"}, std::pair{2, ""}, std::pair{3, "harmadik"}}) {
+    ASSERT_TRUE(table::workAreas().need("t").append());
+    table::workAreas().need("t").fieldPut(1, Value(k));
+    table::workAreas().need("t").fieldPut(2, Value(t));
+  }
+  table::workAreas().need("t").commit();
+  DB_IO(note, DBIO_CLOSE);
+  auto f = [](const char* n, const char* t, int w) { return Value::array({Value(n), Value(t), Value(w), Value(0)}); };
+  ASSERT_TRUE(DBCONV(note, Value::array({f("KOD", "N", 4), f("TMEGJ", "M", 10)})));
+  const std::string out = root_ + "/note.txt";
+  ASSERT_EQ(table::testing::runPython(root_ + "/note.py", R"PY(
+import sys, dbf
+t = dbf.Table(sys.argv[1]); t.open(dbf.READ_ONLY)
+with open(sys.argv[2], 'w', encoding='utf-8') as o:
+    o.write(str(t.field_info('tmegj')[0]) + '|')  # 77: 'M'
+    o.write('|'.join('%d=%s' % (r['kod'], (r['tmegj'] or '').rstrip()) for r in t))
+)PY", {root_ + "/NOTE.DBF", out}), 0);
+  std::ifstream in(out);
+  std::stringstream got;
+  got << in.rdbuf();
+  EXPECT_EQ(got.str(), "77|1=első megjegyzés|2=|3=harmadik");
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "platform/rt/macro.h"
 #include "platform/rt/registry.h"
 #include "sales/helpers/named_stand_in.h"
+#include "sales/helpers/variants.h"
 #include "sales/lines/lines_fixture.h"
 #include "sales/sales_fixture.h"
 #include "ui/form/entry_state.h"
@@ -122,6 +123,8 @@ TEST_F(PriceChoiceTest, SalePricesOneToThreeComeAtTheDocumentRateAndFourAsItIs) 
     SCOPED_TRACE("rate " + std::to_string(c.rate) + " row " + std::to_string(c.row) + (c.noConversion ? " ARNEMV" : ""));
     if (c.noConversion) marker("ARNEMV.TXT");
     else std::filesystem::remove(data_ / "ARNEMV.TXT");
+    // DEVARSET keeps its answer for a run: each case is a new start.
+    sales::variants_detail::reset();
     rate(c.rate);
     answer = c.row;
     const int lines = onLine();

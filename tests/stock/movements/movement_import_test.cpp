@@ -16,6 +16,8 @@ class MovementImport : public MovementTest {
  protected:
   void SetUp() override {
     MovementTest::SetUp();
+    // The changed-price list where the switch puts it.
+    rt::registerFunction("ARVALTFILE", [](rt::Args) { return Value("ARVALT.TXT"); });
     folder_ = data_ / "TOVABBIT";
     std::filesystem::create_directories(folder_);
     scope_.declare("aGet", Value::array(std::vector<Value>(14)));

@@ -226,8 +226,7 @@ TEST_F(OrderHeaderVariants, FezofuzOrderAndItsRepeatKeyOnlyForANewOrder) {
 }
 
 TEST_F(OrderHeaderVariants, RigepListForOrdersAndOffers) {
-  firm("RIGEP Kft.");
-  rt::registerFunction("RIGEP", [](rt::Args) { return Value(true); });
+  firm("RIRIBE Kft.");
   struct Case {
     bool offer;
     const char* offerPos;

@@ -14,6 +14,7 @@
 #include "platform/table/table.h"
 #include "sales/helpers/variants.h"
 #include "sales/orders/item_entry.h"
+#include "util/byname.h"
 #include "sales/sales_fixture.h"
 #include "ui/form/entry_state.h"
 #include "ui/lookup/switches.h"
@@ -134,10 +135,7 @@ TEST_F(ItemFormTest, QuantityAndPriceRefusedAtZeroByInstallation) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.sw) + " " + std::to_string(c.value));
     const std::string sw = c.sw;
-    firm(sw == "FEZOFUZ" ? "FEZOFUZ KFT" : sw == "RIFOPEZI" ? "RIFOPEZ KFT" : "TESZT KFT");
-    // This switch is no installation variant of the sales modules: it is asked by name.
-    const bool rigep = sw == "RIGEP";
-    rt::registerFunction("RIGEP", [rigep](rt::Args) { return Value(rigep); });
+    firm(sw == "FEZOFUZ" ? "FEZOFUZ KFT" : sw == "RIFOPEZI" ? "RIFOPEZ KFT" : sw == "RIGEP" ? "RIRIBE KFT" : "TESZT KFT");
     const std::vector<Value> form = build();
     set(4, Value(c.value, 2));
     set(5, Value(c.value, 2));
@@ -231,6 +229,14 @@ TEST_F(ItemFormTest, ForeignCurrencyHeadingsAndTheStoredVatCode) {
 TEST_F(ItemFormTest, SecondUnitQuantityStandsBeforeTheUnitAndWaitsForIt) {
   reopen({{"RTMASME", 'C', 3, 0}, {"RTMASMESZ", 'N', 10, 3}});
   const int unit = fieldPos("RTMASME"), qty = fieldPos("RTMASMESZ");
+  // The entry's condition as the unit helpers build it: the unit's element of the form filled.
+  rt::registerFunction("MASMEWBL", [](rt::Args a) {
+    const size_t at = static_cast<size_t>(a[1].numberOr(0));
+    return Value(rt::CodeBlock::fromFunction([at](rt::Args) {
+      const Value get = util::varValue("aGet");
+      return Value(get.isArray() && at >= 1 && at <= get.asArray()->items.size() && !rt::isEmpty(get.asArray()->items[at - 1]));
+    }, "{||!Empty(aGet[n])}"));
+  });
   const std::vector<Value> form = build();
   EXPECT_EQ(placeOf(form, qty), 3);
   EXPECT_EQ(placeOf(form, unit), 4);
