@@ -4,8 +4,10 @@
 // only table still narrow, against a plain DBCONV of the same table to the wider identifier
 // (goal: within 1.5 times); and the VAT codes of the invoice lines set again (AFABEALLIT),
 // against the bare walk over the lines in number order reading each header once (goal: within
-// twice). The narrow table is copied back before each conversion, outside the measured time;
-// the progress and the notices are stand-ins that answer at once.
+// twice), and against the same walk with the work each line cannot do without (its article
+// sought, a changed code written under the record lock). The narrow table is copied back
+// before each conversion and the lines' codes set back before each VAT pass, outside the
+// measured time; the progress and the notices are stand-ins that answer at once.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -129,6 +131,24 @@ struct Fixture {
     convert();
     state = Lines::Converted;
   }
+  // Every line's VAT code back to the one the fill gave, as before a change of the rules.
+  void staleCodes() {
+    table::workAreas().closeAll();
+    if (!DBSELECT(rt::publics::get("szlatet"), Value(false), Value(0))) std::abort();
+    table::OpenSpec spec;
+    spec.file = table::workAreas().currentArea()->file().path();
+    spec.engine = table::workAreas().currentArea()->engine();
+    spec.shared = false;
+    table::workAreas().closeAll();
+    const int area = table::workAreas().use(spec, 0);
+    if (area == 0) std::abort();
+    table::WorkArea& w = *table::workAreas().area(area);
+    const int pos = w.fieldPos("SZTAFA");
+    for (w.goTop(); !w.eof(); w.skip(1))
+      if (w.fieldGet(pos).stringOr("") != "27") w.fieldPut(pos, Value("27"));
+    w.commit();
+    table::workAreas().close(area);
+  }
   double width() {
     const auto f = structureOf("szlatet");
     return f[0].len;
@@ -203,11 +223,58 @@ void BM_BareLineWalkReadingEachHeaderOnce(benchmark::State& st) {
 }
 BENCHMARK(BM_BareLineWalkReadingEachHeaderOnce)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// The same walk, and for each line its article sought and its VAT code read, and a line whose
+// code differs written under its record lock: the work a line of the job cannot do without.
+void BM_BareLineWalkWithAnArticleSeekAndALockedWriteALine(benchmark::State& st) {
+  Fixture& f = fixture();
+  f.converted();
+  size_t headers = 0, lines = 0;
+  for (auto _ : st) {
+    st.PauseTiming();
+    f.staleCodes();
+    st.ResumeTiming();
+    table::WorkArea& a = bench::openArea("agtor", bench::orderOfKey("agtor", "ASZAM"));
+    const size_t width = static_cast<size_t>(a.fieldDef(1).len);
+    const int vatPos = a.fieldPos("AAFA");
+    table::WorkArea& h = bench::openArea("szlafej", 1);
+    table::WorkArea& l = bench::openArea("szlatet", 1);
+    const int linePos = l.fieldPos("SZTAFA");
+    headers = lines = 0;
+    std::string last;
+    for (l.goTop(); !l.eof(); l.skip(1)) {
+      const std::string doc = l.fieldGet(1).stringOr("");
+      if (lines++ == 0 || doc != last) {
+        last = doc;
+        if (h.seek(Value(doc), false)) {
+          benchmark::DoNotOptimize(h.fieldGet(6));
+          benchmark::DoNotOptimize(h.fieldGet(20));
+          benchmark::DoNotOptimize(h.fieldGet(2));
+          ++headers;
+        }
+      }
+      const Value stored = l.fieldGet(linePos);
+      Value vat = stored;
+      if (a.seek(Value(rt::padr(std::string(rt::rtrim(l.fieldGet(3).stringOr(""))), width)), false)) vat = a.fieldGet(vatPos);
+      if (vat.stringOr("") != stored.stringOr("") && DB_IO(Value(l.number()), DBIO_RLOCK)) {
+        l.fieldPut(linePos, vat);
+        DB_IO(Value(l.number()), DBIO_UNLOCK);
+      }
+    }
+    table::workAreas().closeAll();
+  }
+  st.counters["headers"] = static_cast<double>(headers);
+  st.counters["lines"] = static_cast<double>(lines);
+}
+BENCHMARK(BM_BareLineWalkWithAnArticleSeekAndALockedWriteALine)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 void BM_VatCodesOfTheLinesSetAgain(benchmark::State& st) {
   Fixture& f = fixture();
   f.converted();
   tools::VatCodeRun run;
   for (auto _ : st) {
+    st.PauseTiming();
+    f.staleCodes();
+    st.ResumeTiming();
     run = tools::AFABEALLIT(Value(), false);
     table::workAreas().closeAll();
   }
