@@ -96,6 +96,7 @@ VatCodeRun AFABEALLIT(const Value& table, bool ask) {
       return run;
     areas.select(lines->number());
   }
+  const size_t vatWidth = static_cast<size_t>(lines->fieldDef(vatPos).len);
   const Value header = util::varValue(kind.header);
   util::callIfExists("MOZIZ", {Value("E"), Value("Áfa kulcsok beírása")});
   std::string lastDoc;
@@ -140,6 +141,11 @@ VatCodeRun AFABEALLIT(const Value& table, bool ask) {
       }
     }
     if (kind.articleType && lines->fieldGet(7).stringOr("").starts_with("0")) vat = " 0";
+    // A line that holds its code already is left as it is: no lock, no write.
+    if (lines->fieldGet(vatPos).stringOr("") == rt::padr(vat, vatWidth).substr(0, vatWidth)) {
+      ++run.written;
+      continue;
+    }
     if (DB_IO(Value(lines->number()), DBIO_RLOCK)) {
       lines->fieldPut(vatPos, Value(vat));
       DB_IO(Value(lines->number()), DBIO_UNLOCK);
