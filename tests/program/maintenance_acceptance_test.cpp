@@ -23,6 +23,7 @@
 #include "platform/table/python_reader.h"
 #include "platform/table/table.h"
 #include "program/clerk_state.h"
+#include "program/desk_test.h"
 #include "program/form_driver.h"
 #include "program/new_data_dir.h"
 #include "program/program_driver.h"
@@ -154,6 +155,67 @@ TEST_F(YearConversion, TheStartAsksConvertsAndEndsAndTheNextStartUsesFourDigitYe
   EXPECT_FALSE(fs::exists(dir_ / "SZLATETB.DBF"));
   EXPECT_TRUE(fs::exists(dir_ / "SZLAFEJC.DBF"));
   EXPECT_TRUE(fs::exists(dir_ / "SZLATETC.DBF"));
+}
+
+// The non-moving articles from their row of the System menu, at right level 1, over a data
+// directory made by `vab --create-data`: the real date dialog takes 2025.01.01, and the real
+// picker lists the articles without stock and without a line since then, with where their
+// earlier lines are. A line on the day itself is a movement; stock keeps an article off.
+class NonMovingAcceptance : public testing::DeskTest {
+ protected:
+  void SetUp() override {
+    begin("vab-accept-nonmoving", 2025, 3, 14);
+    ASSERT_EQ(testing::runVab({"--create-data", dir_.string(), "--firm", "Demo Kft.", "--site", "1"}), 0);
+    openData();
+    testing::seedFields("agtor", {{{"ASZAM", Value("A1")}, {"ANEV", Value("Alma")}},
+                                  {{"ASZAM", Value("A2")}, {"ANEV", Value("Körte")}},
+                                  {{"ASZAM", Value("A3")}, {"ANEV", Value("Szilva")}},
+                                  {{"ASZAM", Value("A4")}, {"ANEV", Value("Barack")}}});
+    const rt::Date day = rt::Date::fromYmd(2025, 1, 1);
+    testing::seedFields("szlafej", {{{"SZAMLSZAM", Value("SZ-1")}, {"SZALLDAT", Value(day)}},
+                                    {{"SZAMLSZAM", Value("SZ-2")}, {"SZALLDAT", Value(day - 1)}}});
+    testing::seedFields("szlatet", {{{"SZAMLSZM", Value("SZ-1")}, {"CIKKSZAM", Value("A1")}},
+                                    {{"SZAMLSZM", Value("SZ-2")}, {"CIKKSZAM", Value("A3")}},
+                                    {{"SZAMLSZM", Value("SZ-2")}, {"CIKKSZAM", Value("A3")}}});
+    testing::seedFields("forg", {{{"FCIKK", Value("A3")}, {"FDATUM", Value(day - 40)}}});
+    testing::seedFields("raktar", {{{"RAKSZAM", Value(1)}, {"RASZAM", Value("A4")}, {"RNYITOKM", Value::number(2, 3)}}});
+    table::workAreas().closeAll();
+    rt::publics::set("nIllKulcs", Value(1));
+    rt::publics::set("nTphKod", Value(1));
+    rt::publics::set("lEv2000", Value(true));
+    desk_.open();
+  }
+};
+
+TEST_F(NonMovingAcceptance, TheDayAskedAndTheArticlesWithoutStockOrLinesSinceListed) {
+  testing::FunctionThreadRef t = desk_.fromMenu("Nem mozgó áruk");
+  ASSERT_TRUE(t);
+  std::vector<std::string> rows;
+  std::string title;
+  [&] {
+    auto form = testing::top(t, "Nem mozgó áruk");
+    ASSERT_TRUE(form) << testing::onTop(t);
+    std::shared_ptr<entry::TdcXget> day;
+    for (auto& c : gui::test::controls(*form))
+      if (auto x = std::dynamic_pointer_cast<entry::TdcXget>(c)) day = x;
+    ASSERT_TRUE(day) << allTexts(*form);
+    ASSERT_TRUE(gui::test::pumpUntil([&] { return day->hasFocus(); }) && gui::test::waitReading(*t));
+    gui::test::sendKeys(day, "20250101");
+    gui::test::sendKey(day, gui::key::PgDn);
+    auto list = testing::top(t, "óta nem mozó áruk listája", form);
+    ASSERT_TRUE(list) << testing::onTop(t);
+    title = list->title();
+    auto grid = testing::gridOf(*list);
+    ASSERT_TRUE(grid) << allTexts(*list);
+    ASSERT_TRUE(gui::test::pumpUntil([&] { return grid->browse().filledRows() >= 2; })) << allTexts(*list);
+    rows = testing::rowsOf(*grid, 3);
+    gui::test::sendKey(grid, gui::key::Esc);
+  }();
+  for (int i = 0; i < 8 && t->running(); ++i)
+    if (!gui::test::pumpUntil([&] { return !t->running(); }, 500)) gui::test::sendKey(*t, gui::key::Esc);
+  EXPECT_TRUE(gui::test::waitThreadEnd(*t, 20000)) << testing::onTop(t);
+  EXPECT_NE(title.find("2025.01.01 óta nem mozó áruk listája !"), std::string::npos) << title;
+  EXPECT_EQ(rows, (std::vector<std::string>{"A2|Körte|", "A3|Szilva|Számla:2,Forgalom:1"}));
 }
 
 }  // namespace
