@@ -15,9 +15,12 @@
 #include "app/start/startup.h"
 #include "db/access/access.h"
 #include "db/engine/engine.h"
+#include "platform/gui/browse.h"
 #include "platform/gui/controls.h"
 #include "platform/gui/testdriver.h"
 #include "platform/rt/memvar.h"
+#include "platform/rt/numbers.h"
+#include "platform/rt/strings.h"
 #include "platform/rt/registry.h"
 #include "platform/rt/task.h"
 #include "platform/table/python_reader.h"
@@ -216,6 +219,109 @@ TEST_F(NonMovingAcceptance, TheDayAskedAndTheArticlesWithoutStockOrLinesSinceLis
   EXPECT_TRUE(gui::test::waitThreadEnd(*t, 20000)) << testing::onTop(t);
   EXPECT_NE(title.find("2025.01.01 óta nem mozó áruk listája !"), std::string::npos) << title;
   EXPECT_EQ(rows, (std::vector<std::string>{"A2|Körte|", "A3|Szilva|Számla:2,Forgalom:1"}));
+}
+
+// The invoice settlement list from its menu row: the real criteria window and sort dialog
+// accepted as they are, the real list of the two invoices, and the paid amount typed into its
+// cell. 1001 on an invoice of 1000 is refused: the record keeps its amount, status and date.
+// 1000 is accepted: status 6 and today as the settlement date come with it.
+class SettlementListAcceptance : public testing::DeskTest {
+ protected:
+  void SetUp() override {
+    begin("vab-accept-settlement-list", 2025, 3, 14);
+    ASSERT_EQ(testing::runVab({"--create-data", dir_.string(), "--firm", "Demo Kft.", "--site", "1"}), 0);
+    openData();
+    testing::seedFields("partner", {{{"PSZAM", Value(7)}, {"PNEV", Value("Vevő Kft.")}, {"PRNEV", Value("Vevő")}}});
+    const rt::Date day = rt::Date::fromYmd(2025, 2, 10);
+    testing::seedFields("szlafej", {{{"SZAMLSZAM", Value("SZ-1")}, {"SZALLDAT", Value(day)}, {"VEVOKOD", Value(7, 0)},
+                                     {"SZOSSZEG", Value::number(1000, 2)}, {"LKESZ", Value(2)}},
+                                    {{"SZAMLSZAM", Value("SZ-2")}, {"SZALLDAT", Value(day)}, {"VEVOKOD", Value(7, 0)},
+                                     {"SZOSSZEG", Value::number(500, 2)}, {"UTALANDO", Value::number(500, 2)}, {"LKESZ", Value(6)},
+                                     {"PUTELJDAT", Value(day)}}});
+    table::workAreas().closeAll();
+    rt::publics::set("nIllKulcs", Value(1));
+    rt::publics::set("nTphKod", Value(1));
+    rt::publics::set("lEv2000", Value(true));
+    desk_.open();
+  }
+  // The stored paid amount, status and settlement date of an invoice.
+  static std::string stored(const char* number) {
+    std::string out;
+    const Value d = rt::publics::get("szlafej");
+    if (!DBSELECT(d, Value(false), Value(1))) return "?";
+    table::WorkArea* a = table::workAreas().currentArea();
+    if (a->seek(Value(number), false))
+      out = rt::str(a->fieldGet(16).numberOr(0), 10, 2) + "|" + std::to_string(static_cast<int>(a->fieldGet(13).numberOr(0))) + "|" +
+            a->fieldGet(18).asDate().dtos();
+    DB_IO(d, DBIO_CLOSE);
+    return std::string(rt::alltrim(out));
+  }
+  static std::shared_ptr<entry::TdcXget> editor(const testing::FunctionThreadRef& t, gui::Window& w) {
+    std::shared_ptr<entry::TdcXget> e;
+    gui::test::pumpUntil([&] {
+      for (auto& c : gui::test::controls(w))
+        if (auto x = std::dynamic_pointer_cast<entry::TdcXget>(c); x && !x->destroyed() && x->hasFocus()) e = x;
+      return e != nullptr;
+    });
+    return e && gui::test::waitReading(*t) ? e : nullptr;
+  }
+};
+
+TEST_F(SettlementListAcceptance, APaidAmountAboveTheInvoiceIsRefusedAndASettlingOneBringsStatusAndDate) {
+  testing::FunctionThreadRef t = desk_.fromMenu("Számla pénzügyi teljesítés lista");
+  ASSERT_TRUE(t);
+  std::vector<std::string> rows, refused;
+  [&] {
+    auto form = testing::top(t, "Számla pénzügyi teljesítés lista");
+    ASSERT_TRUE(form) << testing::onTop(t);
+    gui::test::sendKey(*t, gui::key::PgDn);
+    auto sort = testing::top(t, "Rendezettség", form);
+    ASSERT_TRUE(sort) << testing::onTop(t);
+    gui::test::sendKey(*t, gui::key::PgDn);
+    auto list = testing::top(t, "Számla pénzügyi teljesítés lista", sort);
+    ASSERT_TRUE(list) << testing::onTop(t);
+    auto grid = testing::gridOf(*list);
+    ASSERT_TRUE(grid) << allTexts(*list);
+    gui::Browse& b = grid->browse();
+    ASSERT_TRUE(gui::test::pumpUntil([&] { return b.filledRows() == 2; })) << allTexts(*list);
+    rows = testing::rowsOf(*grid, 6);
+    ASSERT_EQ(std::string(rt::alltrim(b.cellText(1, 1))), "SZ-1");
+    for (int i = 0; i < 2; ++i) gui::test::sendKey(grid, gui::key::Right);
+    ASSERT_TRUE(gui::test::pumpUntil([&] { return b.colPos() == 3; })) << b.colPos();
+    gui::test::sendKey(grid, gui::key::Enter);
+    auto paid = editor(t, *list);
+    ASSERT_TRUE(paid) << testing::onTop(t);
+    gui::test::sendKeys(paid, "1001");
+    gui::test::sendKey(paid, gui::key::Enter);
+    ASSERT_TRUE(gui::test::pumpUntil([&] { return paid->destroyed() || !paid->hasFocus(); }));
+    // The editor goes on to the settlement date: left with Esc, back to the paid amount.
+    if (auto next = editor(t, *list); next && next != paid) gui::test::sendKey(next, gui::key::Esc);
+    ASSERT_TRUE(gui::test::waitReading(*t));
+    refused.push_back(stored("SZ-1"));
+    while (b.colPos() > 3) {
+      const int at = b.colPos();
+      gui::test::sendKey(grid, gui::key::Left);
+      ASSERT_TRUE(gui::test::pumpUntil([&] { return b.colPos() < at; })) << b.colPos();
+    }
+    gui::test::sendKey(grid, gui::key::Enter);
+    paid = editor(t, *list);
+    ASSERT_TRUE(paid) << testing::onTop(t);
+    gui::test::sendKeys(paid, "1000");
+    gui::test::sendKey(paid, gui::key::Enter);
+    // The editor goes on to the settlement date, which stays as the accepted amount made it.
+    auto date = editor(t, *list);
+    if (date && date != paid) gui::test::sendKey(date, gui::key::Esc);
+    ASSERT_TRUE(gui::test::waitReading(*t));
+    gui::test::sendKey(grid, gui::key::Esc);
+  }();
+  for (int i = 0; i < 8 && t->running(); ++i)
+    if (!gui::test::pumpUntil([&] { return !t->running(); }, 500)) gui::test::sendKey(*t, gui::key::Esc);
+  EXPECT_TRUE(gui::test::waitThreadEnd(*t, 20000)) << testing::onTop(t);
+  // Number, amount, paid, settlement date, outstanding, status.
+  EXPECT_EQ(rows, (std::vector<std::string>{"SZ-1|1,000.00|0.00|.  .|1,000.00|2", "SZ-2|500.00|500.00|2025.02.10|0.00|6"}));
+  EXPECT_EQ(refused, (std::vector<std::string>{"0.00|2|"}));
+  EXPECT_EQ(stored("SZ-1"), "1000.00|6|20250314");
+  EXPECT_EQ(stored("SZ-2"), "500.00|6|20250210");
 }
 
 }  // namespace
