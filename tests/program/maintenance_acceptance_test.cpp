@@ -324,5 +324,75 @@ TEST_F(SettlementListAcceptance, APaidAmountAboveTheInvoiceIsRefusedAndASettling
   EXPECT_EQ(stored("SZ-2"), "500.00|6|20250210");
 }
 
+// The stored line values list from its menu row, over invoice lines that keep their values
+// (TNETTO, TAFA, TAFAKOD): the real criteria window and sort dialog accepted as they are, and the
+// real list with the stored values beside the value at settlement price (0 for a negative unit
+// price) and their totals.
+class StoredLineValuesAcceptance : public testing::DeskTest {
+ protected:
+  void SetUp() override {
+    begin("vab-accept-stored-values", 2025, 3, 14);
+    ASSERT_EQ(testing::runVab({"--create-data", dir_.string(), "--firm", "Demo Kft.", "--site", "1"}), 0);
+    openData();
+    const Value d = rt::publics::get("szlatet");
+    ASSERT_TRUE(DBSELECT(d, Value(false), Value(0)));
+    std::vector<table::FieldDef> f = table::workAreas().currentArea()->structure();
+    DB_IO(d, DBIO_CLOSE);
+    f.push_back({"TAFAKOD", 'C', 2, 0});
+    f.push_back({"TNETTO", 'N', 12, 2});
+    f.push_back({"TAFA", 'N', 12, 2});
+    ASSERT_TRUE(DBCONV(d, table::structureToArray(f)));
+    const rt::Date day = rt::Date::fromYmd(2025, 2, 10);
+    testing::seedFields("szlafej", {{{"SZAMLSZAM", Value("SZ-1")}, {"SZALLDAT", Value(day)}, {"VEVOKOD", Value(7, 0)}}});
+    const auto line = [](int no, const char* article, double qty, double unit, double settlement, double net) {
+      return testing::FieldValues{{"SZAMLSZM", Value("SZ-1")}, {"TETSZ", Value(no)}, {"CIKKSZAM", Value(article)},
+                                  {"ELMENNY", Value::number(qty, 2)}, {"ELEGYSAR", Value::number(unit, 2)},
+                                  {"ELSZAMAR", Value::number(settlement, 2)}, {"TNETTO", Value::number(net, 2)},
+                                  {"TAFA", Value::number(net * 0.27, 2)}, {"TAFAKOD", Value("27")}};
+    };
+    testing::seedFields("szlatet", {line(1, "A1", 2, 15, 10, 30), line(2, "A2", 2, -5, 10, -10)});
+    table::workAreas().closeAll();
+    rt::publics::set("nIllKulcs", Value(1));
+    rt::publics::set("nTphKod", Value(1));
+    rt::publics::set("lEv2000", Value(true));
+    desk_.open();
+  }
+};
+
+TEST_F(StoredLineValuesAcceptance, TheLinesWithTheirStoredValuesAndTheValueAtSettlementPrice) {
+  testing::FunctionThreadRef t = desk_.fromMenu("Tárolt tételértékek leválogatása");
+  ASSERT_TRUE(t);
+  std::vector<std::string> rows;
+  std::string title;
+  [&] {
+    auto form = testing::top(t, "Állományban rögzített tétel értékek leválogatása");
+    ASSERT_TRUE(form) << testing::onTop(t);
+    gui::test::sendKey(*t, gui::key::PgDn);
+    auto sort = testing::top(t, "Rendezettség", form);
+    ASSERT_TRUE(sort) << testing::onTop(t);
+    gui::test::sendKey(*t, gui::key::PgDn);
+    auto list = testing::top(t, "Állományban rögzített tétel értékek leválogatása", sort);
+    ASSERT_TRUE(list) << testing::onTop(t);
+    title = list->title();
+    auto grid = testing::gridOf(*list);
+    ASSERT_TRUE(grid) << allTexts(*list);
+    ASSERT_TRUE(gui::test::pumpUntil([&] { return grid->browse().filledRows() == 2; })) << allTexts(*list);
+    rows = testing::rowsOf(*grid, 12);
+    gui::test::sendKey(grid, gui::key::Esc);
+  }();
+  for (int i = 0; i < 8 && t->running(); ++i)
+    if (!gui::test::pumpUntil([&] { return !t->running(); }, 500)) gui::test::sendKey(*t, gui::key::Esc);
+  EXPECT_TRUE(gui::test::waitThreadEnd(*t, 20000)) << testing::onTop(t);
+  EXPECT_TRUE(title.starts_with("Állományban rögzített tétel értékek leválogatása")) << title;
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_NE(rows[0].find("|A1|"), std::string::npos) << rows[0];
+  EXPECT_TRUE(rows[0].ends_with("|30.00|8.10|27|10.00|20.00")) << rows[0];
+  EXPECT_TRUE(rows[1].ends_with("|-10.00|-2.70|27|10.00|0.00")) << rows[1];
+  // The work table is gone with the list.
+  for (const fs::path& d : {dir_, dir_ / "WORK"})
+    if (fs::exists(d))
+      for (const auto& e : fs::directory_iterator(d)) EXPECT_FALSE(rt::upper(e.path().filename().string()).starts_with("WD")) << e.path();
+}
+
 }  // namespace
 }  // namespace vab
