@@ -159,7 +159,7 @@ void MREFORGJAV() {
   const size_t n = static_cast<size_t>(f->fieldCount());
   Value record = Value::array(std::vector<Value>(n)), found = Value::array(std::vector<Value>(n));
   callIfExists("MOZIZ", {Value("E"), Value("Áthozott mozgások elszámoló árának javítása")});
-  int seen = 0, repaired = 0;
+  int seen = 0, repaired = 0, held = 0;
   for (f->goTop(); !f->eof(); f->skip(1)) {
     callIfExists("MOZIZ", {Value(++seen)});
     areas.select(moves);
@@ -173,10 +173,19 @@ void MREFORGJAV() {
       DB_IO(Value(moves), DBIO_COMMIT);
       DB_IO(Value(moves), DBIO_UNLOCK);
       ++repaired;
+    } else {
+      ++held;
     }
   }
   callIfExists("MOZIZ", {Value("U")});
   areas.closeAll();
+  // A line held at another workstation is left for the next run: the job is marked done only
+  // when nothing was left.
+  if (held > 0) {
+    say(std::to_string(repaired) + " áthozott mozgássor elszámoló ára javítva; " + std::to_string(held) +
+        " sor másik munkahelyen zárolt volt, a javítás újra futtatható.");
+    return;
+  }
   if (writeDone("MREFRJAV.TXT")) say(std::to_string(repaired) + " áthozott mozgássor elszámoló ára javítva.");
 }
 

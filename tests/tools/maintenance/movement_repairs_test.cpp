@@ -11,6 +11,7 @@
 
 #include "db/engine/engine.h"
 #include "master/master_fixture.h"
+#include "other_workstation.h"
 #include "platform/rt/memvar.h"
 #include "platform/rt/registry.h"
 #include "platform/table/table.h"
@@ -87,6 +88,26 @@ TEST_F(MovementRepairs, LinesFromAnotherSiteTakeTheirLocalCounterpartsPriceOnce)
   seedTable("forg", std::vector<Row>{line(2000200, "A", 5, kDay, 3, 0, 0)});
   rt::callFunction("MREFORGJAV");
   EXPECT_EQ(prices().back(), 0);
+}
+
+TEST_F(MovementRepairs, ALineHeldAtAnotherWorkstationIsLeftForTheNextRun) {
+  multiSite();
+  seedTable("forg", std::vector<Row>{line(2000123, "A", 5, kDay, 3, 0, 0), line(123, "A", 5, kDay, 0, 3, 7.5),
+                                     line(2000124, "B", 1, kDay, 3, 0, 0), line(124, "B", 1, kDay, 0, 3, 9)});
+  table::workAreas().closeAll();
+  {
+    OtherWorkstation other(data_ / "FORG.DBF", OtherWorkstation::Holds::Record, 3);
+    ASSERT_TRUE(other.took());
+    // The retry question of the lock, declined.
+    rt::registerFunction("MESSAGEBOX", [](rt::Args) { return Value("N"); });
+    rt::callFunction("MREFORGJAV");
+    other.release();
+  }
+  EXPECT_EQ(prices(), (std::vector<double>{7.5, 7.5, 0, 9}));
+  EXPECT_FALSE(std::filesystem::exists(data_ / "MREFRJAV.TXT"));
+  rt::callFunction("MREFORGJAV");
+  EXPECT_EQ(prices(), (std::vector<double>{7.5, 7.5, 9, 9}));
+  EXPECT_TRUE(std::filesystem::exists(data_ / "MREFRJAV.TXT"));
 }
 
 TEST_F(MovementRepairs, TransferLinesArePricedFromTheOtherSitesCopyUnderTheirKey) {
