@@ -15,14 +15,18 @@
 #include "app/start/startup.h"
 #include "db/access/access.h"
 #include "db/engine/engine.h"
+#include "platform/gui/browse.h"
 #include "platform/gui/controls.h"
 #include "platform/gui/testdriver.h"
 #include "platform/rt/memvar.h"
+#include "platform/rt/numbers.h"
+#include "platform/rt/strings.h"
 #include "platform/rt/registry.h"
 #include "platform/rt/task.h"
 #include "platform/table/python_reader.h"
 #include "platform/table/table.h"
 #include "program/clerk_state.h"
+#include "program/desk_test.h"
 #include "program/form_driver.h"
 #include "program/new_data_dir.h"
 #include "program/program_driver.h"
@@ -154,6 +158,240 @@ TEST_F(YearConversion, TheStartAsksConvertsAndEndsAndTheNextStartUsesFourDigitYe
   EXPECT_FALSE(fs::exists(dir_ / "SZLATETB.DBF"));
   EXPECT_TRUE(fs::exists(dir_ / "SZLAFEJC.DBF"));
   EXPECT_TRUE(fs::exists(dir_ / "SZLATETC.DBF"));
+}
+
+// The non-moving articles from their row of the System menu, at right level 1, over a data
+// directory made by `vab --create-data`: the real date dialog takes 2025.01.01, and the real
+// picker lists the articles without stock and without a line since then, with where their
+// earlier lines are. A line on the day itself is a movement; stock keeps an article off.
+class NonMovingAcceptance : public testing::DeskTest {
+ protected:
+  void SetUp() override {
+    begin("vab-accept-nonmoving", 2025, 3, 14);
+    ASSERT_EQ(testing::runVab({"--create-data", dir_.string(), "--firm", "Demo Kft.", "--site", "1"}), 0);
+    openData();
+    testing::seedFields("agtor", {{{"ASZAM", Value("A1")}, {"ANEV", Value("Alma")}},
+                                  {{"ASZAM", Value("A2")}, {"ANEV", Value("Körte")}},
+                                  {{"ASZAM", Value("A3")}, {"ANEV", Value("Szilva")}},
+                                  {{"ASZAM", Value("A4")}, {"ANEV", Value("Barack")}}});
+    const rt::Date day = rt::Date::fromYmd(2025, 1, 1);
+    testing::seedFields("szlafej", {{{"SZAMLSZAM", Value("SZ-1")}, {"SZALLDAT", Value(day)}},
+                                    {{"SZAMLSZAM", Value("SZ-2")}, {"SZALLDAT", Value(day - 1)}}});
+    testing::seedFields("szlatet", {{{"SZAMLSZM", Value("SZ-1")}, {"CIKKSZAM", Value("A1")}},
+                                    {{"SZAMLSZM", Value("SZ-2")}, {"CIKKSZAM", Value("A3")}},
+                                    {{"SZAMLSZM", Value("SZ-2")}, {"CIKKSZAM", Value("A3")}}});
+    testing::seedFields("forg", {{{"FCIKK", Value("A3")}, {"FDATUM", Value(day - 40)}}});
+    testing::seedFields("raktar", {{{"RAKSZAM", Value(1)}, {"RASZAM", Value("A4")}, {"RNYITOKM", Value::number(2, 3)}}});
+    table::workAreas().closeAll();
+    rt::publics::set("nIllKulcs", Value(1));
+    rt::publics::set("nTphKod", Value(1));
+    rt::publics::set("lEv2000", Value(true));
+    desk_.open();
+  }
+};
+
+TEST_F(NonMovingAcceptance, TheDayAskedAndTheArticlesWithoutStockOrLinesSinceListed) {
+  testing::FunctionThreadRef t = desk_.fromMenu("Nem mozgó áruk");
+  ASSERT_TRUE(t);
+  std::vector<std::string> rows;
+  std::string title;
+  [&] {
+    auto form = testing::top(t, "Nem mozgó áruk");
+    ASSERT_TRUE(form) << testing::onTop(t);
+    std::shared_ptr<entry::TdcXget> day;
+    for (auto& c : gui::test::controls(*form))
+      if (auto x = std::dynamic_pointer_cast<entry::TdcXget>(c)) day = x;
+    ASSERT_TRUE(day) << allTexts(*form);
+    ASSERT_TRUE(gui::test::pumpUntil([&] { return day->hasFocus(); }) && gui::test::waitReading(*t));
+    gui::test::sendKeys(day, "20250101");
+    gui::test::sendKey(day, gui::key::PgDn);
+    auto list = testing::top(t, "óta nem mozó áruk listája", form);
+    ASSERT_TRUE(list) << testing::onTop(t);
+    title = list->title();
+    auto grid = testing::gridOf(*list);
+    ASSERT_TRUE(grid) << allTexts(*list);
+    ASSERT_TRUE(gui::test::pumpUntil([&] { return grid->browse().filledRows() >= 2; })) << allTexts(*list);
+    rows = testing::rowsOf(*grid, 3);
+    gui::test::sendKey(grid, gui::key::Esc);
+  }();
+  for (int i = 0; i < 8 && t->running(); ++i)
+    if (!gui::test::pumpUntil([&] { return !t->running(); }, 500)) gui::test::sendKey(*t, gui::key::Esc);
+  EXPECT_TRUE(gui::test::waitThreadEnd(*t, 20000)) << testing::onTop(t);
+  EXPECT_NE(title.find("2025.01.01 óta nem mozó áruk listája !"), std::string::npos) << title;
+  EXPECT_EQ(rows, (std::vector<std::string>{"A2|Körte|", "A3|Szilva|Számla:2,Forgalom:1"}));
+}
+
+// The invoice settlement list from its menu row: the real criteria window and sort dialog
+// accepted as they are, the real list of the two invoices, and the paid amount typed into its
+// cell. 1001 on an invoice of 1000 is refused: the record keeps its amount, status and date.
+// 1000 is accepted: status 6 and today as the settlement date come with it.
+class SettlementListAcceptance : public testing::DeskTest {
+ protected:
+  void SetUp() override {
+    begin("vab-accept-settlement-list", 2025, 3, 14);
+    ASSERT_EQ(testing::runVab({"--create-data", dir_.string(), "--firm", "Demo Kft.", "--site", "1"}), 0);
+    openData();
+    testing::seedFields("partner", {{{"PSZAM", Value(7)}, {"PNEV", Value("Vevő Kft.")}, {"PRNEV", Value("Vevő")}}});
+    const rt::Date day = rt::Date::fromYmd(2025, 2, 10);
+    testing::seedFields("szlafej", {{{"SZAMLSZAM", Value("SZ-1")}, {"SZALLDAT", Value(day)}, {"VEVOKOD", Value(7, 0)},
+                                     {"SZOSSZEG", Value::number(1000, 2)}, {"LKESZ", Value(2)}},
+                                    {{"SZAMLSZAM", Value("SZ-2")}, {"SZALLDAT", Value(day)}, {"VEVOKOD", Value(7, 0)},
+                                     {"SZOSSZEG", Value::number(500, 2)}, {"UTALANDO", Value::number(500, 2)}, {"LKESZ", Value(6)},
+                                     {"PUTELJDAT", Value(day)}}});
+    table::workAreas().closeAll();
+    rt::publics::set("nIllKulcs", Value(1));
+    rt::publics::set("nTphKod", Value(1));
+    rt::publics::set("lEv2000", Value(true));
+    desk_.open();
+  }
+  // The stored paid amount, status and settlement date of an invoice.
+  static std::string stored(const char* number) {
+    std::string out;
+    const Value d = rt::publics::get("szlafej");
+    if (!DBSELECT(d, Value(false), Value(1))) return "?";
+    table::WorkArea* a = table::workAreas().currentArea();
+    if (a->seek(Value(number), false))
+      out = rt::str(a->fieldGet(16).numberOr(0), 10, 2) + "|" + std::to_string(static_cast<int>(a->fieldGet(13).numberOr(0))) + "|" +
+            a->fieldGet(18).asDate().dtos();
+    DB_IO(d, DBIO_CLOSE);
+    return std::string(rt::alltrim(out));
+  }
+  static std::shared_ptr<entry::TdcXget> editor(const testing::FunctionThreadRef& t, gui::Window& w) {
+    std::shared_ptr<entry::TdcXget> e;
+    gui::test::pumpUntil([&] {
+      for (auto& c : gui::test::controls(w))
+        if (auto x = std::dynamic_pointer_cast<entry::TdcXget>(c); x && !x->destroyed() && x->hasFocus()) e = x;
+      return e != nullptr;
+    });
+    return e && gui::test::waitReading(*t) ? e : nullptr;
+  }
+};
+
+TEST_F(SettlementListAcceptance, APaidAmountAboveTheInvoiceIsRefusedAndASettlingOneBringsStatusAndDate) {
+  testing::FunctionThreadRef t = desk_.fromMenu("Számla pénzügyi teljesítés lista");
+  ASSERT_TRUE(t);
+  std::vector<std::string> rows, refused;
+  [&] {
+    auto form = testing::top(t, "Számla pénzügyi teljesítés lista");
+    ASSERT_TRUE(form) << testing::onTop(t);
+    gui::test::sendKey(*t, gui::key::PgDn);
+    auto sort = testing::top(t, "Rendezettség", form);
+    ASSERT_TRUE(sort) << testing::onTop(t);
+    gui::test::sendKey(*t, gui::key::PgDn);
+    auto list = testing::top(t, "Számla pénzügyi teljesítés lista", sort);
+    ASSERT_TRUE(list) << testing::onTop(t);
+    auto grid = testing::gridOf(*list);
+    ASSERT_TRUE(grid) << allTexts(*list);
+    gui::Browse& b = grid->browse();
+    ASSERT_TRUE(gui::test::pumpUntil([&] { return b.filledRows() == 2; })) << allTexts(*list);
+    rows = testing::rowsOf(*grid, 6);
+    ASSERT_EQ(std::string(rt::alltrim(b.cellText(1, 1))), "SZ-1");
+    for (int i = 0; i < 2; ++i) gui::test::sendKey(grid, gui::key::Right);
+    ASSERT_TRUE(gui::test::pumpUntil([&] { return b.colPos() == 3; })) << b.colPos();
+    gui::test::sendKey(grid, gui::key::Enter);
+    auto paid = editor(t, *list);
+    ASSERT_TRUE(paid) << testing::onTop(t);
+    gui::test::sendKeys(paid, "1001");
+    gui::test::sendKey(paid, gui::key::Enter);
+    ASSERT_TRUE(gui::test::pumpUntil([&] { return paid->destroyed() || !paid->hasFocus(); }));
+    // The editor goes on to the settlement date: left with Esc, back to the paid amount.
+    if (auto next = editor(t, *list); next && next != paid) gui::test::sendKey(next, gui::key::Esc);
+    ASSERT_TRUE(gui::test::waitReading(*t));
+    refused.push_back(stored("SZ-1"));
+    while (b.colPos() > 3) {
+      const int at = b.colPos();
+      gui::test::sendKey(grid, gui::key::Left);
+      ASSERT_TRUE(gui::test::pumpUntil([&] { return b.colPos() < at; })) << b.colPos();
+    }
+    gui::test::sendKey(grid, gui::key::Enter);
+    paid = editor(t, *list);
+    ASSERT_TRUE(paid) << testing::onTop(t);
+    gui::test::sendKeys(paid, "1000");
+    gui::test::sendKey(paid, gui::key::Enter);
+    // The editor goes on to the settlement date, which stays as the accepted amount made it.
+    auto date = editor(t, *list);
+    if (date && date != paid) gui::test::sendKey(date, gui::key::Esc);
+    ASSERT_TRUE(gui::test::waitReading(*t));
+    gui::test::sendKey(grid, gui::key::Esc);
+  }();
+  for (int i = 0; i < 8 && t->running(); ++i)
+    if (!gui::test::pumpUntil([&] { return !t->running(); }, 500)) gui::test::sendKey(*t, gui::key::Esc);
+  EXPECT_TRUE(gui::test::waitThreadEnd(*t, 20000)) << testing::onTop(t);
+  // Number, amount, paid, settlement date, outstanding, status.
+  EXPECT_EQ(rows, (std::vector<std::string>{"SZ-1|1,000.00|0.00|.  .|1,000.00|2", "SZ-2|500.00|500.00|2025.02.10|0.00|6"}));
+  EXPECT_EQ(refused, (std::vector<std::string>{"0.00|2|"}));
+  EXPECT_EQ(stored("SZ-1"), "1000.00|6|20250314");
+  EXPECT_EQ(stored("SZ-2"), "500.00|6|20250210");
+}
+
+// The stored line values list from its menu row, over invoice lines that keep their values
+// (TNETTO, TAFA, TAFAKOD): the real criteria window and sort dialog accepted as they are, and the
+// real list with the stored values beside the value at settlement price (0 for a negative unit
+// price) and their totals.
+class StoredLineValuesAcceptance : public testing::DeskTest {
+ protected:
+  void SetUp() override {
+    begin("vab-accept-stored-values", 2025, 3, 14);
+    ASSERT_EQ(testing::runVab({"--create-data", dir_.string(), "--firm", "Demo Kft.", "--site", "1"}), 0);
+    openData();
+    const Value d = rt::publics::get("szlatet");
+    ASSERT_TRUE(DBSELECT(d, Value(false), Value(0)));
+    std::vector<table::FieldDef> f = table::workAreas().currentArea()->structure();
+    DB_IO(d, DBIO_CLOSE);
+    f.push_back({"TAFAKOD", 'C', 2, 0});
+    f.push_back({"TNETTO", 'N', 12, 2});
+    f.push_back({"TAFA", 'N', 12, 2});
+    ASSERT_TRUE(DBCONV(d, table::structureToArray(f)));
+    const rt::Date day = rt::Date::fromYmd(2025, 2, 10);
+    testing::seedFields("szlafej", {{{"SZAMLSZAM", Value("SZ-1")}, {"SZALLDAT", Value(day)}, {"VEVOKOD", Value(7, 0)}}});
+    const auto line = [](int no, const char* article, double qty, double unit, double settlement, double net) {
+      return testing::FieldValues{{"SZAMLSZM", Value("SZ-1")}, {"TETSZ", Value(no)}, {"CIKKSZAM", Value(article)},
+                                  {"ELMENNY", Value::number(qty, 2)}, {"ELEGYSAR", Value::number(unit, 2)},
+                                  {"ELSZAMAR", Value::number(settlement, 2)}, {"TNETTO", Value::number(net, 2)},
+                                  {"TAFA", Value::number(net * 0.27, 2)}, {"TAFAKOD", Value("27")}};
+    };
+    testing::seedFields("szlatet", {line(1, "A1", 2, 15, 10, 30), line(2, "A2", 2, -5, 10, -10)});
+    table::workAreas().closeAll();
+    rt::publics::set("nIllKulcs", Value(1));
+    rt::publics::set("nTphKod", Value(1));
+    rt::publics::set("lEv2000", Value(true));
+    desk_.open();
+  }
+};
+
+TEST_F(StoredLineValuesAcceptance, TheLinesWithTheirStoredValuesAndTheValueAtSettlementPrice) {
+  testing::FunctionThreadRef t = desk_.fromMenu("Tárolt tételértékek leválogatása");
+  ASSERT_TRUE(t);
+  std::vector<std::string> rows;
+  std::string title;
+  [&] {
+    auto form = testing::top(t, "Állományban rögzített tétel értékek leválogatása");
+    ASSERT_TRUE(form) << testing::onTop(t);
+    gui::test::sendKey(*t, gui::key::PgDn);
+    auto sort = testing::top(t, "Rendezettség", form);
+    ASSERT_TRUE(sort) << testing::onTop(t);
+    gui::test::sendKey(*t, gui::key::PgDn);
+    auto list = testing::top(t, "Állományban rögzített tétel értékek leválogatása", sort);
+    ASSERT_TRUE(list) << testing::onTop(t);
+    title = list->title();
+    auto grid = testing::gridOf(*list);
+    ASSERT_TRUE(grid) << allTexts(*list);
+    ASSERT_TRUE(gui::test::pumpUntil([&] { return grid->browse().filledRows() == 2; })) << allTexts(*list);
+    rows = testing::rowsOf(*grid, 12);
+    gui::test::sendKey(grid, gui::key::Esc);
+  }();
+  for (int i = 0; i < 8 && t->running(); ++i)
+    if (!gui::test::pumpUntil([&] { return !t->running(); }, 500)) gui::test::sendKey(*t, gui::key::Esc);
+  EXPECT_TRUE(gui::test::waitThreadEnd(*t, 20000)) << testing::onTop(t);
+  EXPECT_TRUE(title.starts_with("Állományban rögzített tétel értékek leválogatása")) << title;
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_NE(rows[0].find("|A1|"), std::string::npos) << rows[0];
+  EXPECT_TRUE(rows[0].ends_with("|30.00|8.10|27|10.00|20.00")) << rows[0];
+  EXPECT_TRUE(rows[1].ends_with("|-10.00|-2.70|27|10.00|0.00")) << rows[1];
+  // The work table is gone with the list.
+  for (const fs::path& d : {dir_, dir_ / "WORK"})
+    if (fs::exists(d))
+      for (const auto& e : fs::directory_iterator(d)) EXPECT_FALSE(rt::upper(e.path().filename().string()).starts_with("WD")) << e.path();
 }
 
 }  // namespace

@@ -1,0 +1,152 @@
+// TNETELL: the invoice lines chosen by their stored values (net value, VAT amount, VAT code) and
+// the usual criteria, listed beside the line's value at settlement price. The selective list's
+// road: criteria window, sort dialog, the query into a work table named after the start time,
+// the no-data message or the browse with the sort order in its heading, the work table deleted.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "db/access/access.h"
+#include "platform/rt/clock.h"
+#include "platform/rt/memvar.h"
+#include "platform/rt/numbers.h"
+#include "platform/rt/registry.h"
+#include "platform/rt/strings.h"
+#include "platform/rt/task.h"
+#include "platform/rt/types.h"
+#include "platform/table/table.h"
+#include "ui/texts/keyhelp.h"
+#include "util/byname.h"
+
+namespace vab::tools {
+
+using rt::Args;
+using rt::Value;
+using util::callIfExists;
+
+namespace {
+
+constexpr const char* kTitle = "Állományban rögzített tétel értékek leválogatása";
+
+Value blockOf(std::function<Value()> fn, const char* text) {
+  return Value(rt::CodeBlock::fromFunction([fn = std::move(fn)](Args) { return fn(); }, text));
+}
+
+Value callArgs(const char* name, std::vector<Value>& args) {
+  if (!rt::functionExists(name)) return {};
+  return rt::callFunction(name, Args(std::span<Value>(args)));
+}
+
+}  // namespace
+
+// TELSZERTEK: the current invoice line's quantity at its settlement price, to the fillér; 0 for
+// a line with a negative unit price.
+double TELSZERTEK() {
+  table::WorkArea* a = table::workAreas().currentArea();
+  if (!a || a->eof()) return 0;
+  if (a->fieldGet("ELEGYSAR").numberOr(0) < 0) return 0;
+  return rt::roundHalfAway(a->fieldGet("ELSZAMAR").numberOr(0) * a->fieldGet("ELMENNY").numberOr(0), 2);
+}
+
+void TNETELL() {
+  bool& hide = rt::currentTask().settings.deleted;
+  const bool hid = hide;
+  hide = true;
+  struct Back {
+    bool& flag;
+    bool was;
+    ~Back() { flag = was; }
+  } back{hide, hid};
+
+  const Value szlatet = util::varValue("szlatet"), szlafej = util::varValue("szlafej");
+  if (!TableDesc::isDescriptor(szlatet) || !TableDesc::isDescriptor(szlafej)) return;
+  rt::PrivateScope scope;
+  Value& aFelt = scope.declare("aFelt");
+  Value& aSor = scope.declare("aSor");
+  auto& areas = table::workAreas();
+  if (!DBSELECT(szlafej, Value(false), Value(1))) return;
+  Value itemArea;
+  if (!DBSELECT(szlatet, Value(false), Value(1), Value(), &itemArea)) return;
+  const int items = static_cast<int>(itemArea.numberOr(0));
+  table::WorkArea* t = areas.area(items);
+  const int tNetto = t ? t->fieldPos("TNETTO") : 0, tAfa = t ? t->fieldPos("TAFA") : 0, tAfaKod = t ? t->fieldPos("TAFAKOD") : 0;
+  // An installation whose invoice lines keep no values of their own has nothing to list.
+  if (tNetto == 0 || tAfa == 0 || tAfaKod == 0) {
+    callIfExists("RMESSAGEBOX", {Value(), Value(), Value("A számlatételek nem tárolnak tételértéket (TNETTO, TAFA, TAFAKOD): nincs mit leválogatni.")});
+    return;
+  }
+
+  const Value tphely = util::varValue("tphely"), fado = util::varValue("fado"), agtor = util::varValue("agtor");
+  const Value fields = Value::array({Value::array({szlafej, Value(1), Value(23)}), Value::array({szlafej, Value(1), Value(2)}), Value(1),
+                                     Value(3), Value(tNetto), Value(tAfa), Value(tAfaKod), Value(8),
+                                     Value::array({agtor, Value(3), Value(8)})});
+  auto codeCheck = [](const Value& table, const char* text) {
+    return blockOf([table] { return Value(util::logicalIfExists("KODELLEDIT", {table, Value(false), Value(true)}, true)); }, text);
+  };
+  const Value specs = Value::array(
+      {Value::array({Value(true), codeCheck(tphely, "{||KodEllEdit(tphely,.F.,.T.)}")}), Value::array({Value(true)}),
+       Value::array({Value(true)}),
+       Value::array({Value(true), blockOf([] { return Value(util::logicalIfExists("AGKOD_E", {}, true)); }, "{||AgKod_E()}")}),
+       Value::array({Value(true)}), Value::array({Value(true)}),
+       Value::array({Value(true), codeCheck(fado, "{||KodEllEdit(fado,.F.,.T.)}")}), Value::array({Value(true)}), Value()});
+  std::vector<Value> args{Value(0), szlatet,
+                          Value::array({Value(2), Value(7), Value(12), Value(70), Value(), Value(true), Value(3), Value(1)}),
+                          Value(kTitle), fields, specs, Value(15), Value(35), Value(), Value(), Value("")};
+  if (!rt::functionExists("GENLEV")) {
+    callIfExists("RMESSAGEBOX", {Value(), Value(), Value("A leválogatás|nem érhető el ebben a változatban.")});
+    return;
+  }
+  aFelt = callArgs("GENLEV", args);
+  if (static_cast<int>(callIfExists("LASTKEY").numberOr(0)) == 27 || rt::isEmpty(aFelt)) {
+    callIfExists("ABLAKZAR");
+    return;
+  }
+  const std::string title = std::string(kTitle) + args[10].stringOr("");
+  std::string stamp = rt::clock::timeString().substr(0, 8);
+  std::erase(stamp, ':');
+  std::vector<Value> sortArgs{aSor, Value(static_cast<long long>(aFelt.isArray() ? aFelt.asArray()->size() : 0))};
+  callArgs("SORTBEKER", sortArgs);
+  aSor = sortArgs[0];
+  callIfExists("ABLAKZAR");
+  areas.select(items);
+  std::vector<Value> tempArgs{aSor, aFelt, Value(stamp), fields};
+  const Value work = callArgs("TEMPLSTGEN", tempArgs);
+  struct Drop {
+    Value name, work;
+    ~Drop() { callIfExists("WORKDEL", {name, work}); }
+  } drop{tempArgs[2], work};
+  table::WorkArea* wa = work.isNumeric() ? areas.area(static_cast<int>(work.asNumber())) : nullptr;
+  if (!wa || wa->lastRec() == 0) {
+    callIfExists("MMG", {Value(2)});
+    return;
+  }
+  const Value partner = util::varValue("partner");
+  const Value value = Value::array(
+      {Value("Érték;beszerz.áron"), blockOf([] { return Value::number(rt::parseNumber(rt::str(TELSZERTEK(), 13, 2)), 2); }, "{||TelSzErtek()}"),
+       Value("N")});
+  const Value cols = Value::array({Value(1), Value::array({szlafej, Value(1), Value(23)}), Value::array({szlafej, Value(1), Value(2)}),
+                                   Value::array({szlafej, Value(1), Value::array({partner, Value(5), Value(3)})}), Value(2), Value(3),
+                                   Value(4), Value(tNetto), Value(tAfa), Value(tAfaKod), Value(8), value});
+  const Value totals = Value::array({Value(tNetto), Value(tAfa), value});
+  const Value open = blockOf([] {
+    table::WorkArea* a = table::workAreas().currentArea();
+    return callIfExists("SZAMLAKARB", {a ? a->fieldGet(1) : Value(), Value(4)});
+  }, "{||SzamlaKarb(FieldGet(1),4)}");
+  DescView view(szlatet);  // the list's heading in this task only
+  view.setTitle(title + callIfExists("GLEVSORT", {szlatet, fields, aSor}).stringOr(""));
+  const Value& titleSlot = view.head().at(2);
+  areas.select(items);
+  callIfExists("KODBROWSE", {view.value(), Value::array({Value(2), Value(1), Value(24), Value(76), Value(), Value(true), Value(3), Value(1)}),
+                             Value::array({titleSlot, Value(WMG("K") + "," + callIfExists("LMG", {Value(3)}).stringOr(""))}), cols,
+                             totals, Value(), Value(), Value(), Value(), Value(), Value(), open, work, callIfExists("MFILL", {cols})});
+}
+
+VAB_REGISTER(tools_stored_line_values) {
+  rt::registerEntryPoint("TNETELL", [](Args) {
+    TNETELL();
+    return Value();
+  }, 0, 0);
+  rt::registerFunction("TELSZERTEK", [](Args) { return Value::number(TELSZERTEK(), 2); }, 0, 0);
+}
+
+}  // namespace vab::tools
