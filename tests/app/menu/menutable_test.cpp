@@ -221,7 +221,10 @@ TEST_F(MenuTableTest, AnEmptyTableIsFilledOnceByTwoProcesses) {
                                       "2000. év konverzió", "Adatév választása", "Számlatételek áfakulcsa",
                                       "Rendeléstételek áfakulcsa", "Nyitó készletérték pótlása", "Üres készletsorok törlése",
                                       "Cikkszámok cseréje", "Kereskedelmi táblák szerkezete", "Rendelésszám numerikusra",
-                                      "Árutörzs cikkszám mezője", "Szállítói rendelések devizája"}));
+                                      "Árutörzs cikkszám mezője", "Szállítói rendelések devizája",
+                                      "Nem mozgó áruk", "Tárolt tételértékek leválogatása", "Számla pénzügyi teljesítés lista",
+                                      "Számlaösszegek újraszámolása", "Áthozott mozgások elszámoló ára",
+                                      "Átadott mozgások ára a másik telephelyről"}));
   // The business rows stand under their own submenus.
   EXPECT_EQ(captions(*sub(*sub(*bar, 2), 2)),
             (std::vector<std::string>{"Éves forgalmi statisztika", "Árutörzs", "Árukészlet lista", "Áru felvétele", "Áruk leválogatása",
@@ -357,7 +360,7 @@ TEST_F(MenuTableTest, TheGeneratedMenusHaveSeparatorsInEveryLanguage) {
     auto system = sub(*sub(*bar, 2), 1);
     ASSERT_TRUE(system);
     const std::vector<std::string> items = captions(*system);
-    ASSERT_EQ(items.size(), 35u);
+    ASSERT_EQ(items.size(), 41u);
     EXPECT_EQ(items[0], c.first);
     for (size_t i = 0; i < items.size(); ++i) EXPECT_EQ(items[i] == "-", i == 4 || i == 8 || i == 19 || i == 23) << i << " " << items[i];
     for (const std::string& item : items) EXPECT_FALSE(item.empty() || item.front() == '[');
