@@ -28,7 +28,9 @@ class SettlementChecks : public MasterTest {
     const Value d = rt::publics::get("szlafej");
     EXPECT_TRUE(DBSELECT(d, Value(false), Value(0)));
     table::WorkArea* a = table::workAreas().currentArea();
-    if (a->lastRec() == 0) EXPECT_TRUE(DB_IO(d, DBIO_APPEND));
+    if (a->lastRec() == 0) {
+      EXPECT_TRUE(DB_IO(d, DBIO_APPEND));
+    }
     a->goTo(1);
     EXPECT_TRUE(DB_IO(d, DBIO_RLOCK));  // as the list's cell editor holds it
     a->fieldPut(1, Value("SZ-1"));

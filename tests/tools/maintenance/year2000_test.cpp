@@ -166,7 +166,9 @@ TEST_F(Year2000, TheStartUpCheckSwitchesYearsByTheIdentifierWidthAndAsksOnlyWhen
     else rt::clock::setFixedLocal(1999, 11, 30);
     rt::callFunction("Y2KELL", {Value(c.id)});
     EXPECT_EQ(boxes.size(), c.asked ? 1u : 0u);
-    if (c.asked) EXPECT_NE(boxes[0].find("Kívánja most elvégezni ?|FIGYELEM !"), std::string::npos);
+    if (c.asked) {
+      EXPECT_NE(boxes[0].find("Kívánja most elvégezni ?|FIGYELEM !"), std::string::npos);
+    }
     EXPECT_EQ(rt::publics::get("lEv2000").logicalOr(!c.four), c.four);
     EXPECT_EQ(rt::publics::get("lEv2000Konv").logicalOr(!c.konv), c.konv);
     EXPECT_EQ(rt::currentTask().settings.dateFormat, c.four ? "yyyy.mm.dd" : "yy.mm.dd");
