@@ -268,7 +268,7 @@ class SettlementListAcceptance : public testing::DeskTest {
 };
 
 TEST_F(SettlementListAcceptance, APaidAmountAboveTheInvoiceIsRefusedAndASettlingOneBringsStatusAndDate) {
-  testing::FunctionThreadRef t = desk_.fromMenu("Számla pénzügyi teljesítés lista");
+  testing::FunctionThreadRef t = desk_.fromMenu("Számlák pénzügyi teljesítése");
   ASSERT_TRUE(t);
   std::vector<std::string> rows, refused;
   [&] {
@@ -360,7 +360,7 @@ class StoredLineValuesAcceptance : public testing::DeskTest {
 };
 
 TEST_F(StoredLineValuesAcceptance, TheLinesWithTheirStoredValuesAndTheValueAtSettlementPrice) {
-  testing::FunctionThreadRef t = desk_.fromMenu("Tárolt tételértékek leválogatása");
+  testing::FunctionThreadRef t = desk_.fromMenu("Tárolt tételértékek listája");
   ASSERT_TRUE(t);
   std::vector<std::string> rows;
   std::string title;

@@ -205,7 +205,7 @@ void MREKIRFJAV() {
     const int back = areas.current();
     int area = 0;
     try {
-      area = areas.use({here("FORG1.DBF"), "FORG1", true, true});
+      area = areas.use({here("FORG1.DBF"), "FORG1", true, true, std::nullopt});
     } catch (const std::exception& e) {
       say("A FORG1.DBF nem olvasható: " + std::string(e.what()));
       return;

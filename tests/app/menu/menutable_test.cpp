@@ -222,9 +222,9 @@ TEST_F(MenuTableTest, AnEmptyTableIsFilledOnceByTwoProcesses) {
                                       "Rendeléstételek áfakulcsa", "Nyitó készletérték pótlása", "Üres készletsorok törlése",
                                       "Cikkszámok cseréje", "Kereskedelmi táblák szerkezete", "Rendelésszám numerikusra",
                                       "Árutörzs cikkszám mezője", "Szállítói rendelések devizája",
-                                      "Nem mozgó áruk", "Tárolt tételértékek leválogatása", "Számla pénzügyi teljesítés lista",
-                                      "Számlaösszegek újraszámolása", "Áthozott mozgások elszámoló ára",
-                                      "Átadott mozgások ára a másik telephelyről"}));
+                                      "Nem mozgó áruk", "Tárolt tételértékek listája", "Számlák pénzügyi teljesítése",
+                                      "Számlaösszegek újraszámolása", "Áthozott mozgások ára",
+                                      "Átadott mozgások ára"}));
   // The business rows stand under their own submenus.
   EXPECT_EQ(captions(*sub(*sub(*bar, 2), 2)),
             (std::vector<std::string>{"Éves forgalmi statisztika", "Árutörzs", "Árukészlet lista", "Áru felvétele", "Áruk leválogatása",

@@ -123,7 +123,7 @@ TEST_F(MovementRepairs, TransferLinesArePricedFromTheOtherSitesCopyUnderTheirKey
     table::workAreas().closeAll();
     table::createTable((data_ / "FORG1.DBF").string(), layout);
     table::WorkAreas& areas = table::workAreas();
-    const int area = areas.use({(data_ / "FORG1.DBF").string(), "FORG1X", true, false});
+    const int area = areas.use({(data_ / "FORG1.DBF").string(), "FORG1X", true, false, std::nullopt});
     table::WorkArea* c = areas.area(area);
     for (const Row& r : rows) {
       ASSERT_TRUE(c->append());
