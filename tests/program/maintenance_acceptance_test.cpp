@@ -389,9 +389,10 @@ TEST_F(StoredLineValuesAcceptance, TheLinesWithTheirStoredValuesAndTheValueAtSet
   EXPECT_TRUE(rows[0].ends_with("|30.00|8.10|27|10.00|20.00")) << rows[0];
   EXPECT_TRUE(rows[1].ends_with("|-10.00|-2.70|27|10.00|0.00")) << rows[1];
   // The work table is gone with the list.
-  for (const fs::path& d : {dir_, dir_ / "WORK"})
-    if (fs::exists(d))
-      for (const auto& e : fs::directory_iterator(d)) EXPECT_FALSE(rt::upper(e.path().filename().string()).starts_with("WD")) << e.path();
+  for (const fs::path& d : {dir_, dir_ / "WORK"}) {
+    if (!fs::exists(d)) continue;
+    for (const auto& e : fs::directory_iterator(d)) EXPECT_FALSE(rt::upper(e.path().filename().string()).starts_with("WD")) << e.path();
+  }
 }
 
 }  // namespace
