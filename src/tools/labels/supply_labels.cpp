@@ -4,6 +4,8 @@
 #include <cmath>
 #include <filesystem>
 #include <memory>
+#include <optional>
+#include <vector>
 
 #include "db/access/access.h"
 #include "platform/rt/files.h"
@@ -162,6 +164,29 @@ Value supplyAsked(const Value& key) {
   return askOne("Bevételezés vonalkód címkéi", "Bevételezés száma", Value::number(0), "9999999999");
 }
 
+// The labels of a supply (or of one article) and the article table they print from: the current
+// table for one article, else the article table, where each label's article is sought.
+struct LabelSource {
+  bool single = false;
+  std::vector<Label> labels;
+  Value priceType;
+  table::WorkArea* articles = nullptr;
+};
+
+std::optional<LabelSource> labelSource(const Value& key, bool graphic) {
+  table::WorkAreas& areas = table::workAreas();
+  const int here = areas.current();
+  LabelSource s;
+  s.single = singleArticle(key, graphic);
+  auto labels = gather(key, graphic, &s.priceType);
+  if (!labels) return std::nullopt;
+  s.labels = std::move(*labels);
+  if (!s.single && !DBSELECT(util::varValue("agtor"), Value(false), Value(1))) return std::nullopt;
+  s.articles = s.single ? areas.area(here) : areas.currentArea();
+  if (!s.articles) return std::nullopt;
+  return s;
+}
+
 }  // namespace
 
 void BARCODEF(const Value& keyArg) {
@@ -173,13 +198,11 @@ void BARCODEF(const Value& keyArg) {
     int area;
     ~Back() { table::workAreas().select(area); }
   } back{here};
-  const bool single = singleArticle(key, true);
-  Value priceType;
-  const auto labels = gather(key, true, &priceType);
-  if (!labels) return;
-  if (!single && !DBSELECT(util::varValue("agtor"), Value(false), Value(1))) return;
-  table::WorkArea* articles = single ? areas.area(here) : areas.currentArea();
-  if (!articles) return;
+  const std::optional<LabelSource> source = labelSource(key, true);
+  if (!source) return;
+  const bool single = source->single;
+  const std::vector<Label>* labels = &source->labels;
+  table::WorkArea* articles = source->articles;
   if (rt::upper(FELHNEV()).starts_with("LUZA")) {
     for (const Label& l : *labels)
       if (single || articles->seek(l.article)) CIMKEKULD(Value(l.count), Value(1));
@@ -210,13 +233,12 @@ void BARCODEFD(const Value& keyArg) {
     int area;
     ~Back() { table::workAreas().select(area); }
   } back{here};
-  const bool single = singleArticle(key, false);
-  Value priceType;
-  const auto labels = gather(key, false, &priceType);
-  if (!labels) return;
-  if (!single && !DBSELECT(util::varValue("agtor"), Value(false), Value(1))) return;
-  table::WorkArea* articles = single ? areas.area(here) : areas.currentArea();
-  if (!articles) return;
+  const std::optional<LabelSource> source = labelSource(key, false);
+  if (!source) return;
+  const bool single = source->single;
+  const std::vector<Label>* labels = &source->labels;
+  const Value& priceType = source->priceType;
+  table::WorkArea* articles = source->articles;
   areas.select(articles->number());
   // The price field of the price type (none entered: type 1); 0 when the table lacks it.
   static const char* const kPriceFields[] = {"AAR1", "AAR2", "AAR3", "AAR4"};
