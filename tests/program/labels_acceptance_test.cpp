@@ -7,6 +7,7 @@
 
 #include <QPrinter>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -51,6 +52,10 @@ class LabelsAcceptance : public testing::DeskTest {
                                   {"BEMENNY", Value::number(q, 2)}};
     };
     testing::seedFields("bsztet", {line(1, "L1", 1), line(2, "L2", 2), line(3, "L3", 1)});
+    const auto stock = [](int site, const char* code, double q) {
+      return testing::FieldValues{{"RAKSZAM", Value(site)}, {"RASZAM", Value(code)}, {"RNYITOKM", Value::number(q, 3)}};
+    };
+    testing::seedFields("raktar", {stock(1, "L1", 5), stock(1, "L2", 0), stock(1, "L3", 2), stock(2, "L2", 7)});
     table::workAreas().closeAll();
     rt::publics::set("nIllKulcs", Value(9));
     rt::publics::set("SMGrafic", Value(true));
@@ -113,6 +118,33 @@ TEST_F(LabelsAcceptance, EveryLabelOfASupplyScansAsItsArticlesBarcode) {
   EXPECT_EQ(pages[1], std::vector<std::string>{"96385074"});
   EXPECT_EQ(pages[2], std::vector<std::string>{"96385074"});
   EXPECT_EQ(pages[3], std::vector<std::string>{"4006381333931"});
+}
+
+// The barcode list of a warehouse's stock on hand: the site picked in the real picker, one block
+// for each article with stock there, by name, each barcode read back from the printed page.
+TEST_F(LabelsAcceptance, TheBarcodeListOfAWarehousesStockScansAsItsArticles) {
+  FunctionThreadRef t = desk_.fromMenu("Vonalkód lista");
+  ASSERT_TRUE(t);
+  ASSERT_TRUE(gui::test::pumpUntil([&] { return onTop(t).find("Teljes") != std::string::npos; })) << onTop(t);
+  ASSERT_TRUE(gui::test::waitReading(*t));
+  auto question = gui::Window::topWindowOf(*t->task());
+  ASSERT_TRUE(gui::test::answer(*t, "T")) << onTop(t);  // Adott/Teljes
+  auto picker = top(t, "", question);
+  ASSERT_TRUE(picker) << onTop(t);
+  auto grid = testing::gridOf(*picker);
+  ASSERT_TRUE(grid) << onTop(t);
+  ASSERT_TRUE(gui::test::pumpUntil([&] { return grid->browse().filledRows() >= 1; })) << onTop(t);
+  EXPECT_EQ(testing::rowsOf(*grid, 1).at(0), "1") << "site 1 first";
+  gui::test::sendKey(grid, key::Enter);
+  // Printed straight away on the graphic printer, as the test printout setting asks.
+  ASSERT_TRUE(gui::test::pumpUntil([&] { return !t->running(); })) << onTop(t);
+  EXPECT_EQ(t->lastError(), "");
+
+  const auto pages = testing::scanPdf(pdf());
+  ASSERT_EQ(pages.size(), 1u);
+  std::vector<std::string> read = pages[0];
+  std::sort(read.begin(), read.end());
+  EXPECT_EQ(read, (std::vector<std::string>{"4006381333931", "5991234567895"})) << "L1 and L3 have stock at site 1, L2 none";
 }
 
 }  // namespace

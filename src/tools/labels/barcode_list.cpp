@@ -37,9 +37,15 @@ std::string sortKey(const Value& article) {
   return callIfExists("HUPPER", {name}).stringOr(name.stringOr(""));
 }
 
+// The picker answers the picked row's code and the further field asked for; nothing after Esc.
+Value picked(const Value& answer, size_t i) {
+  return answer.isArray() && answer.asArray()->size() >= i ? answer.asArray()->items[i - 1] : Value();
+}
+
 // The articles with stock on hand in the warehouse the clerk picks; nothing after Esc.
 std::optional<std::vector<Entry>> wholeStock() {
-  const Value site = callIfExists("KODEDIT", {util::varValue("tphely"), Value(2), Value(false), window(), Value(), Value(), Value(1)});
+  const Value site =
+      picked(callIfExists("KODEDIT", {util::varValue("tphely"), Value(2), Value(false), window(), Value(), Value(), Value(1)}), 1);
   if (rt::isEmpty(site)) return std::nullopt;
   std::vector<Entry> out;
   if (!DBSELECT(util::varValue("raktar"), Value(false), Value(3))) return out;
@@ -64,7 +70,8 @@ std::optional<std::vector<Entry>> voucherArticles() {
   const Value columns = Value::array({Value(9), Value(5), lookUp("Mozgás", mozgas, 2, 2), lookUp("Kiadó raktár", tphely, 3, 2),
                                       lookUp("Fogadó raktár", tphely, 4, 2)});
   const Value toBottom(rt::CodeBlock::fromFunction([](rt::Args) { return callIfExists("KBRGOBOTTOM"); }, "{||KBrGoBottom()}"));
-  const Value voucher = callIfExists("KODEDIT", {forg, Value(5), Value(false), window(), columns, Value(), Value(9), toBottom});
+  const Value voucher =
+      picked(callIfExists("KODEDIT", {forg, Value(5), Value(false), window(), columns, Value(), Value(9), toBottom}), 2);
   if (rt::isEmpty(voucher)) return std::nullopt;
   std::vector<Entry> out;
   if (!DBSELECT(forg, Value(false), Value(1))) return out;

@@ -16,9 +16,11 @@ class BarcodeList : public LabelsTest {
     LabelsTest::SetUp();
     makeTable("TPHELY", "tphely", {{"TPSZAM", 'N', 3, 0}, {"TPNEV", 'C', 30, 0}}, {"TPSZAM", "TPNEV"},
               {{Value(1), Value("Központ")}, {Value(2), Value("Telep")}});
+    // As the picker answers: the row's code, then the further field asked for; nothing after Esc.
     rt::registerFunction("KODEDIT", [this](rt::Args a) {
       picked.push_back(TableDesc(a[1]).alias());
-      return pick;
+      if (pick.isNil()) return Value();
+      return a[7].isNumeric() && a[7].asNumber() == 9 ? Value::array({Value(1), pick}) : Value::array({pick, Value("Központ")});
     });
   }
   void stock(const std::vector<std::vector<Value>>& rows) {
