@@ -72,7 +72,8 @@ void BARCODER(const Value& numberArg, const Value& labelTexts) {
   const bool onArticles = current && rt::upper(current->alias()) == "AGTOR";
   // Started from the menu the article is asked for.
   Value number = numberArg;
-  if (number.isNil() && !onArticles) {
+  const bool asked = number.isNil() && !onArticles;
+  if (asked) {
     const bool text = util::varValue("A_KULCS").isString();
     number = askOne("Polccímke", "Cikkszám", text ? Value(std::string(14, ' ')) : Value(0), text ? "@!" : "99999999");
     if (number.isNil()) return;
@@ -98,7 +99,14 @@ void BARCODER(const Value& numberArg, const Value& labelTexts) {
     const Value key = util::varValue("A_KULCS").isString() && number.isNumeric()
                           ? Value(std::string(rt::alltrim(DATATOSTR(number))))
                           : number;
-    if (!a->seek(key)) a->goTo(a->lastRec() + 1);
+    if (!a->seek(key)) {
+      // A number the clerk typed that names no article gets no blank label.
+      if (asked) {
+        callIfExists("RMESSAGEBOX", {Value(), Value(), Value("Nincs ilyen cikkszám !")});
+        return;
+      }
+      a->goTo(a->lastRec() + 1);
+    }
   }
   std::vector<std::string> texts;
   int copies = 1;

@@ -120,5 +120,21 @@ TEST_F(ShelfLabelsJob, ATextBarcodeKeepsItsZerosAndOneTheSymbologyCannotHoldIsNa
   EXPECT_NE(said[0].find("*12ab         *"), std::string::npos) << said[0];
 }
 
+TEST_F(ShelfLabelsJob, FromTheMenuTheTypedArticleIsLabelledAndAnUnknownOneSaidNotBlank) {
+  marker("VKODNYOM.TXT", "2");
+  table::workAreas().select(0);
+  reads = {{Value("A1")}, {Value(1)}};
+  labels::BARCODER(Value(), Value());
+  ASSERT_EQ(jobs.size(), 1u);
+  EXPECT_TRUE(holds(jobs[0], 0, "Körte"));
+  EXPECT_TRUE(said.empty());
+
+  reads = {{Value("NINCS")}};
+  labels::BARCODER(Value(), Value());
+  EXPECT_EQ(jobs.size(), 1u) << "no label of a blank article";
+  ASSERT_EQ(said.size(), 1u);
+  EXPECT_EQ(said[0], "Nincs ilyen cikkszám !");
+}
+
 }  // namespace
 }  // namespace vab::testing
