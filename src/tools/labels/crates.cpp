@@ -1,8 +1,10 @@
 // What travels with the crates of a customer order: the crate tickets (the order's products with
 // their best-before day, the weighing, the customer, the route) and the crate address labels on
 // the label printer. Both read the open order form's PRIVATE arrays `aGet` and `aGetFej`.
+#include <cmath>
 #include <filesystem>
 
+#include "platform/rt/clock.h"
 #include "platform/rt/dates.h"
 #include "platform/rt/files.h"
 #include "platform/rt/memvar.h"
@@ -58,6 +60,25 @@ std::optional<std::string> labelPrinter() {
     if (rt::upper(name).find("SATO-4") != std::string::npos) return name;
   return std::nullopt;
 }
+
+}  // namespace
+
+// Day n of the current year with true as second argument (an empty date outside the year's
+// days); without it, the day number of a date (0 for an empty one).
+Value DayOfYear(const Value& value, const Value& toDate) {
+  const int year = rt::clock::today().year();
+  if (!toDate.logicalOr(false)) {
+    if (!value.isDate() || value.asDate().empty()) return Value(0);
+    const rt::Date d = value.asDate();
+    return Value(static_cast<int>(rt::daysBetween(d, rt::Date::fromYmd(d.year(), 1, 1))) + 1);
+  }
+  const double n = value.numberOr(0);
+  const int64_t days = rt::daysBetween(rt::Date::fromYmd(year + 1, 1, 1), rt::Date::fromYmd(year, 1, 1));
+  if (n != std::trunc(n) || n < 1 || n > days) return Value(rt::Date());
+  return Value(rt::addDays(rt::Date::fromYmd(year, 1, 1), static_cast<int64_t>(n) - 1));
+}
+
+namespace {
 
 // The best-before day and month of a production-day number, "" when the day is not known.
 std::string bestBefore(double production, double keepDays) {
@@ -217,6 +238,7 @@ void LADANYOM(const Value& mode) {
 
 VAB_REGISTER(tools_crates) {
   using rt::Args;
+  rt::registerFunction("DayOfYear", [](Args a) { return DayOfYear(a[1], a[2]); }, 1, 2);
   rt::registerEntryPoint("LADANYOM", [](Args a) {
     LADANYOM(a[1]);
     return Value();

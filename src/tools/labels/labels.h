@@ -45,6 +45,8 @@ void BARCODEK();
 // The crate tickets of the open order form (LADANYOM), one ticket (LADANYOM1), its content
 // lines (FFOGYKERES) and one crate address label (LADACIM1).
 void LADANYOM(const rt::Value& mode);
+// Day n of the current year as a date (true as second argument), or a date's day number.
+rt::Value DayOfYear(const rt::Value& value, const rt::Value& toDate);
 void LADANYOM1(const rt::Value& number, const rt::Value& count, const rt::Value& type);
 std::vector<std::string> FFOGYKERES(const rt::Value& order);
 void LADACIM1(const rt::Value& number, const rt::Value& count, const rt::Value& type);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "labels_fixture.h"
+#include "platform/rt/clock.h"
 #include "platform/rt/dates.h"
 #include "platform/rt/memvar.h"
 #include "tools/labels/labels.h"
@@ -36,14 +37,12 @@ class Crates : public LabelsTest {
                {Value(500), Value("K1"), Value(), Value(), Value("00040001|"), Value(), Value(), Value(30002)},
                {Value(500), Value("T2"), Value(), Value(), Value(), Value(), Value(), Value(30003)},
                {Value(501), Value("T1"), Value(), Value(), Value(), Value(), Value(), Value(30001)}});
-    // Day n of the year 2025.
-    rt::registerFunction("DayOfYear", [](rt::Args a) {
-      const int n = static_cast<int>(a[1].numberOr(0));
-      return n >= 1 && n <= 365 ? Value(rt::addDays(rt::Date::fromYmd(2025, 1, 1), n - 1)) : Value(rt::Date());
-    });
+    // The production days are days of 2025.
+    rt::clock::setFixedLocal(2025, 3, 10, 10);
     scope_ = std::make_unique<rt::PrivateScope>();
   }
   void TearDown() override {
+    rt::clock::setFixed(std::nullopt);
     scope_.reset();
     LabelsTest::TearDown();
   }
@@ -69,6 +68,26 @@ TEST_F(Crates, TheContentLinesCarryTheBestBeforeDays) {
             (std::vector<std::string>{"           LÁDAJEGY           ", "Term.azon Terméknév Fogyaszth.NN.HH",
                                       "   30001 Túró                 09.02", "   30001 Túró                 11.02"}));
   EXPECT_EQ(labels::FFOGYKERES(Value(999)).size(), 1u) << "only the title";
+}
+
+TEST_F(Crates, ADayNumberIsADayOfTheCurrentYear) {
+  const rt::Date none;
+  struct Case {
+    int year;
+    double n;
+    rt::Date want;
+  } cases[] = {{2025, 1, rt::Date::fromYmd(2025, 1, 1)},    {2025, 32, rt::Date::fromYmd(2025, 2, 1)},
+               {2025, 365, rt::Date::fromYmd(2025, 12, 31)}, {2025, 366, none},
+               {2024, 366, rt::Date::fromYmd(2024, 12, 31)}, {2025, 0, none},
+               {2025, -3, none},                             {2025, 2.5, none}};
+  for (const Case& c : cases) {
+    rt::clock::setFixedLocal(c.year, 6, 1, 10);
+    const Value d = labels::DayOfYear(Value::number(c.n), Value(true));
+    ASSERT_TRUE(d.isDate()) << c.n;
+    EXPECT_EQ(d.asDate(), c.want) << c.year << " day " << c.n;
+  }
+  EXPECT_EQ(labels::DayOfYear(Value(rt::Date::fromYmd(2024, 3, 1)), Value()).numberOr(0), 61);
+  EXPECT_EQ(labels::DayOfYear(Value(rt::Date()), Value()).numberOr(-1), 0);
 }
 
 TEST_F(Crates, TicketsPerCrateTypeAsAskedOrAtOnce) {
