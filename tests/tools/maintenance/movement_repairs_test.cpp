@@ -4,9 +4,13 @@
 // site's copy under the right key at the head office and at a branch, the copy used up; the
 // invoices' recomputation resumed from its progress file, a malformed one refused unchanged.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 
 #include "db/engine/engine.h"
@@ -14,6 +18,9 @@
 #include "other_workstation.h"
 #include "platform/rt/memvar.h"
 #include "platform/rt/registry.h"
+#include "platform/rt/numbers.h"
+#include "platform/table/dbf.h"
+#include "platform/table/index.h"
 #include "platform/table/table.h"
 
 namespace vab::testing {
@@ -167,6 +174,152 @@ TEST_F(MovementRepairs, TheInvoiceRecomputationGoesOnFromItsProgressFile) {
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_NE(boxes[0].find("0 számla"), std::string::npos) << boxes[0];
   EXPECT_EQ(file("GRSZLJV1.TXT"), "         3\r\n         1");
+}
+
+// A run killed at a write: the child process runs the job and is killed (SIGKILL) before its
+// n-th write to a table or index file, or at the n-th step of its progress window (after the
+// progress file was written). The parent runs the job again whole.
+class KilledRepairs : public MovementRepairs {
+ protected:
+  // The data directory as it is now, kept aside; `restore` puts it back.
+  void keep() {
+    table::workAreas().closeAll();
+    pristine_ = dir_ / "PRISTINE";
+    std::filesystem::create_directories(pristine_);
+    for (const auto& e : std::filesystem::directory_iterator(data_))
+      if (e.is_regular_file()) std::filesystem::copy_file(e.path(), pristine_ / e.path().filename());
+  }
+  void restore() {
+    table::workAreas().closeAll();
+    for (const auto& e : std::filesystem::directory_iterator(data_))
+      if (e.is_regular_file()) std::filesystem::remove(e.path());
+    for (const auto& e : std::filesystem::directory_iterator(pristine_))
+      std::filesystem::copy_file(e.path(), data_ / e.path().filename());
+  }
+  // The writes the job made when it was not killed, or -1 when it was.
+  int runChild(const char* job, int killAtWrite, int killAtStep = 0) {
+    table::workAreas().closeAll();
+    int report[2];
+    EXPECT_EQ(::pipe(report), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+      ::close(report[0]);
+      auto writes = std::make_shared<int>(0);
+      const auto count = [writes, killAtWrite] {
+        if (++*writes == killAtWrite) ::raise(SIGKILL);
+      };
+      table::DbfFile::setWriteHook(count);
+      table::IndexFile::setWriteHook(count);
+      auto steps = std::make_shared<int>(0);
+      rt::registerFunction("MOZIZ", [steps, killAtStep](rt::Args a) {
+        if (a[1].isNumeric() && ++*steps == killAtStep) ::raise(SIGKILL);
+        return Value();
+      });
+      int status = 0;
+      try {
+        rt::callFunction(job);
+        table::workAreas().closeAll();
+      } catch (...) {
+        status = 5;
+      }
+      const int n = *writes;
+      (void)!::write(report[1], &n, sizeof n);
+      ::_exit(status);
+    }
+    ::close(report[1]);
+    int n = -1;
+    const bool told = ::read(report[0], &n, sizeof n) == static_cast<ssize_t>(sizeof n);
+    ::close(report[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    if (WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) return -1;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << job << " killed at " << killAtWrite << ", status " << status;
+    return told ? n : 0;
+  }
+  // The records of a table file as stored (the header's date of the last change aside).
+  std::string records(const char* name) {
+    const std::string bytes = file(name);
+    if (bytes.size() < 32) return bytes;
+    const size_t head = static_cast<unsigned char>(bytes[8]) | static_cast<unsigned char>(bytes[9]) << 8;
+    return bytes.substr(4, 4) + bytes.substr(std::min(head, bytes.size()));
+  }
+  std::filesystem::path pristine_;
+};
+
+// Three invoices of two lines whose stored line values are wrong, in an installation that keeps
+// them: after a run killed anywhere and the rerun, the tables hold what one whole run leaves.
+TEST_F(KilledRepairs, TheInvoiceRecomputationKilledAtAnyWriteEndsAsOneWholeRun) {
+  const auto grow = [](const char* var, std::vector<table::FieldDef> more) {
+    const Value d = rt::publics::get(var);
+    ASSERT_TRUE(DBSELECT(d, Value(false), Value(0)));
+    std::vector<table::FieldDef> f = table::workAreas().currentArea()->structure();
+    DB_IO(d, DBIO_CLOSE);
+    f.insert(f.end(), more.begin(), more.end());
+    ASSERT_TRUE(DBCONV(d, table::structureToArray(f)));
+    table::workAreas().closeAll();
+  };
+  grow("szlatet", {{"TAFAKOD", 'C', 2, 0}, {"TNETTO", 'N', 12, 2}, {"TAFA", 'N', 12, 2}});
+  grow("szlafej", {{"SZFNETTO", 'N', 14, 2}, {"SZFNETTOD", 'N', 14, 2}, {"SZFAFABONT", 'C', 200, 0}});
+  rt::registerFunction("LRAZUN", [](rt::Args) { return Value(true); }, 0, 0);
+  std::vector<Row> heads, lines;
+  for (const char* n : {"SZ-1", "SZ-2", "SZ-3"}) {
+    heads.push_back({{"SZAMLSZAM", Value(n)}, {"VEVOKOD", Value(1)}, {"FIZETOKOD", Value(1)}});
+    for (const double price : {100.4, 200.6})
+      lines.push_back({{"SZAMLSZM", Value(n)}, {"CIKKSZAM", Value("A")}, {"ELMENNY", Value::number(1, 2)},
+                       {"ELEGYSAR", Value::number(price, 2)}, {"SZTAFA", Value("27")}, {"TNETTO", Value::number(price - 50, 2)},
+                       {"TAFA", Value::number(3, 2)}});
+  }
+  seedTable("szlafej", heads);
+  seedTable("szlatet", lines);
+  keep();
+
+  const int writes = runChild("GRSZLAJAV", 0);
+  ASSERT_GT(writes, 3);
+  const std::string heads1 = records("SZLAFEJ.DBF"), lines1 = records("SZLATET.DBF"), progress1 = file("GRSZLJV1.TXT");
+  EXPECT_EQ(progress1, "         3\r\n         6");
+  // The lines by their items (100.40 and 200.60 at 27%), the totals by the lines.
+  {
+    ASSERT_TRUE(DBSELECT(rt::publics::get("szlatet"), Value(false), Value(0)));
+    table::WorkArea* l = table::workAreas().currentArea();
+    std::string got;
+    for (uint32_t r = 1; r <= 2; ++r) {
+      l->goTo(r);
+      got += rt::str(l->fieldGet("TNETTO").numberOr(-1), 8, 2) + "/" + rt::str(l->fieldGet("TAFA").numberOr(-1), 6, 2) + " ";
+    }
+    EXPECT_EQ(got, "  100.00/ 27.00   201.00/ 54.00 ");
+    ASSERT_TRUE(DBSELECT(rt::publics::get("szlafej"), Value(false), Value(0)));
+    table::workAreas().currentArea()->goTo(1);
+    EXPECT_DOUBLE_EQ(table::workAreas().currentArea()->fieldGet("SZFNETTO").numberOr(0), 301);
+    table::workAreas().closeAll();
+  }
+  ASSERT_NE(lines1, [&] { restore(); return records("SZLATET.DBF"); }()) << "the run changes the stored values";
+
+  const auto check = [&](const std::string& what) {
+    SCOPED_TRACE(what);
+    if (std::filesystem::exists(data_ / "GRSZLJV1.TXT")) {
+      const std::string p = file("GRSZLJV1.TXT");
+      const size_t cut = p.find("\r\n");
+      ASSERT_NE(cut, std::string::npos) << p;
+      EXPECT_EQ(p.substr(cut + 2), "         6") << p;
+      EXPECT_EQ(p.size(), cut + 12) << p;
+    }
+    boxes.clear();
+    rt::callFunction("GRSZLAJAV");
+    table::workAreas().closeAll();
+    EXPECT_EQ(records("SZLAFEJ.DBF"), heads1);
+    EXPECT_EQ(records("SZLATET.DBF"), lines1);
+    EXPECT_EQ(file("GRSZLJV1.TXT"), progress1);
+  };
+  for (int n = 1; n <= writes; ++n) {
+    restore();
+    ASSERT_EQ(runChild("GRSZLAJAV", n), -1) << n;
+    check("killed before write " + std::to_string(n) + " of " + std::to_string(writes));
+  }
+  for (int step = 1; step <= 3; ++step) {
+    restore();
+    ASSERT_EQ(runChild("GRSZLAJAV", 0, step), -1) << step;
+    check("killed after invoice " + std::to_string(step) + " and its progress");
+  }
 }
 
 }  // namespace
