@@ -22,6 +22,7 @@
 #include "platform/table/dbf.h"
 #include "platform/table/index.h"
 #include "platform/table/table.h"
+#include "tools/maintenance/movement_repairs.h"
 
 namespace vab::testing {
 namespace {
@@ -178,7 +179,8 @@ TEST_F(MovementRepairs, TheInvoiceRecomputationGoesOnFromItsProgressFile) {
 
 // A run killed at a write: the child process runs the job and is killed (SIGKILL) before its
 // n-th write to a table or index file, or at the n-th step of its progress window (after the
-// progress file was written). The parent runs the job again whole.
+// progress file was written), or before the n-th file of its own it writes or removes. The
+// parent runs the job again whole.
 class KilledRepairs : public MovementRepairs {
  protected:
   // The data directory as it is now, kept aside; `restore` puts it back.
@@ -197,7 +199,7 @@ class KilledRepairs : public MovementRepairs {
       std::filesystem::copy_file(e.path(), data_ / e.path().filename());
   }
   // The writes the job made when it was not killed, or -1 when it was.
-  int runChild(const char* job, int killAtWrite, int killAtStep = 0) {
+  int runChild(const char* job, int killAtWrite, int killAtStep = 0, int killAtFile = 0) {
     table::workAreas().closeAll();
     int report[2];
     EXPECT_EQ(::pipe(report), 0);
@@ -214,6 +216,10 @@ class KilledRepairs : public MovementRepairs {
       rt::registerFunction("MOZIZ", [steps, killAtStep](rt::Args a) {
         if (a[1].isNumeric() && ++*steps == killAtStep) ::raise(SIGKILL);
         return Value();
+      });
+      auto files = std::make_shared<int>(0);
+      tools::repairs_detail::setFileStepHook([files, killAtFile](const std::string&) {
+        if (++*files == killAtFile) ::raise(SIGKILL);
       });
       int status = 0;
       try {
@@ -319,6 +325,61 @@ TEST_F(KilledRepairs, TheInvoiceRecomputationKilledAtAnyWriteEndsAsOneWholeRun) 
     restore();
     ASSERT_EQ(runChild("GRSZLAJAV", 0, step), -1) << step;
     check("killed after invoice " + std::to_string(step) + " and its progress");
+    restore();
+    ASSERT_EQ(runChild("GRSZLAJAV", 0, 0, step), -1) << step;
+    check("killed after invoice " + std::to_string(step) + ", before its progress");
+  }
+}
+
+// The transfer lines priced from the other site's copy, killed at each price written, at the
+// done file and at the removal of the copy: the copy stays until the end, and the rerun leaves
+// what one whole run leaves.
+TEST_F(KilledRepairs, TheTransferRepairKilledAtAnyWriteEndsAsOneWholeRunAndUsesTheCopyUpLast) {
+  const std::vector<table::FieldDef> layout = multiSite();
+  seedTable("forg", std::vector<Row>{line(3000121, "A", 1, kDay, 2, 3, 0), line(3000122, "B", 1, kDay, 2, 3, 4),
+                                     line(3000123, "C", 1, kDay, 2, 3, 0), line(3000124, "D", 1, kDay, 2, 3, 1)});
+  table::workAreas().closeAll();
+  table::createTable((data_ / "FORG1.DBF").string(), layout);
+  {
+    table::WorkAreas& areas = table::workAreas();
+    const int area = areas.use({(data_ / "FORG1.DBF").string(), "FORG1X", true, false, std::nullopt});
+    table::WorkArea* c = areas.area(area);
+    for (const Row& r : {line(121, "A", 1, kDay, 2, 0, 8), line(122, "B", 1, kDay, 2, 0, 4), line(123, "C", 1, kDay, 2, 0, 9.5),
+                         line(124, "D", 1, kDay, 2, 0, 2)}) {
+      ASSERT_TRUE(c->append());
+      for (const auto& [name, v] : r) c->fieldPut(name, v);
+    }
+    c->commit();
+    areas.close(area);
+  }
+  std::ofstream(data_ / "FORG1.NTX", std::ios::binary) << "index";
+  rt::publics::set("nTphKod", Value(1));
+  keep();
+
+  const int writes = runChild("MREKIRFJAV", 0);
+  ASSERT_GE(writes, 3);
+  EXPECT_EQ(prices(), (std::vector<double>{8, 4, 9.5, 2}));
+  const std::string moves1 = records("FORG.DBF");
+  const auto check = [&](const std::string& what) {
+    SCOPED_TRACE(what);
+    EXPECT_TRUE(std::filesystem::exists(data_ / "FORG1.DBF")) << "the copy goes last";
+    boxes.clear();
+    rt::callFunction("MREKIRFJAV");
+    table::workAreas().closeAll();
+    EXPECT_EQ(records("FORG.DBF"), moves1);
+    EXPECT_EQ(file("MREFJAV.TXT"), "Kész");
+    EXPECT_FALSE(std::filesystem::exists(data_ / "FORG1.DBF"));
+    EXPECT_FALSE(std::filesystem::exists(data_ / "FORG1.NTX"));
+  };
+  for (int n = 1; n <= writes; ++n) {
+    restore();
+    ASSERT_EQ(runChild("MREKIRFJAV", n), -1) << n;
+    check("killed before write " + std::to_string(n) + " of " + std::to_string(writes));
+  }
+  for (int step = 1; step <= 3; ++step) {
+    restore();
+    ASSERT_EQ(runChild("MREKIRFJAV", 0, 0, step), -1) << step;
+    check("killed before file step " + std::to_string(step));
   }
 }
 
