@@ -2,27 +2,22 @@
 // counterpart (2 days apart matches, 3 do not; a line numbered exactly 1000000 is local; another
 // site's line is never the counterpart), once only; the transfer lines priced from the other
 // site's copy under the right key at the head office and at a branch, the copy used up; the
-// invoices' recomputation resumed from its progress file, a malformed one refused unchanged.
+// invoices' recomputation resumed from its progress file, a malformed one refused unchanged;
+// the recomputation and the transfer repair killed at each write end, run again, as one run.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
-#include <memory>
 #include <sstream>
 
 #include "db/engine/engine.h"
 #include "master/master_fixture.h"
 #include "other_workstation.h"
 #include "platform/rt/memvar.h"
-#include "platform/rt/registry.h"
 #include "platform/rt/numbers.h"
-#include "platform/table/dbf.h"
-#include "platform/table/index.h"
+#include "platform/rt/registry.h"
 #include "platform/table/table.h"
-#include "tools/maintenance/movement_repairs.h"
+#include "tools/maintenance/killed_run.h"
 
 namespace vab::testing {
 namespace {
@@ -177,70 +172,13 @@ TEST_F(MovementRepairs, TheInvoiceRecomputationGoesOnFromItsProgressFile) {
   EXPECT_EQ(file("GRSZLJV1.TXT"), "         3\r\n         1");
 }
 
-// A run killed at a write: the child process runs the job and is killed (SIGKILL) before its
-// n-th write to a table or index file, or at the n-th step of its progress window (after the
-// progress file was written), or before the n-th file of its own it writes or removes. The
-// parent runs the job again whole.
+// A run killed at a write (a child process, see killed_run.h), then the job run again whole.
 class KilledRepairs : public MovementRepairs {
  protected:
-  // The data directory as it is now, kept aside; `restore` puts it back.
-  void keep() {
-    table::workAreas().closeAll();
-    pristine_ = dir_ / "PRISTINE";
-    std::filesystem::create_directories(pristine_);
-    for (const auto& e : std::filesystem::directory_iterator(data_))
-      if (e.is_regular_file()) std::filesystem::copy_file(e.path(), pristine_ / e.path().filename());
-  }
-  void restore() {
-    table::workAreas().closeAll();
-    for (const auto& e : std::filesystem::directory_iterator(data_))
-      if (e.is_regular_file()) std::filesystem::remove(e.path());
-    for (const auto& e : std::filesystem::directory_iterator(pristine_))
-      std::filesystem::copy_file(e.path(), data_ / e.path().filename());
-  }
-  // The writes the job made when it was not killed, or -1 when it was.
+  void keep() { kept_.keep(data_, dir_ / "PRISTINE"); }
+  void restore() { kept_.restore(); }
   int runChild(const char* job, int killAtWrite, int killAtStep = 0, int killAtFile = 0) {
-    table::workAreas().closeAll();
-    int report[2];
-    EXPECT_EQ(::pipe(report), 0);
-    const pid_t child = ::fork();
-    if (child == 0) {
-      ::close(report[0]);
-      auto writes = std::make_shared<int>(0);
-      const auto count = [writes, killAtWrite] {
-        if (++*writes == killAtWrite) ::raise(SIGKILL);
-      };
-      table::DbfFile::setWriteHook(count);
-      table::IndexFile::setWriteHook(count);
-      auto steps = std::make_shared<int>(0);
-      rt::registerFunction("MOZIZ", [steps, killAtStep](rt::Args a) {
-        if (a[1].isNumeric() && ++*steps == killAtStep) ::raise(SIGKILL);
-        return Value();
-      });
-      auto files = std::make_shared<int>(0);
-      tools::repairs_detail::setFileStepHook([files, killAtFile](const std::string&) {
-        if (++*files == killAtFile) ::raise(SIGKILL);
-      });
-      int status = 0;
-      try {
-        rt::callFunction(job);
-        table::workAreas().closeAll();
-      } catch (...) {
-        status = 5;
-      }
-      const int n = *writes;
-      (void)!::write(report[1], &n, sizeof n);
-      ::_exit(status);
-    }
-    ::close(report[1]);
-    int n = -1;
-    const bool told = ::read(report[0], &n, sizeof n) == static_cast<ssize_t>(sizeof n);
-    ::close(report[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    if (WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) return -1;
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << job << " killed at " << killAtWrite << ", status " << status;
-    return told ? n : 0;
+    return runKilled([job] { rt::callFunction(job); }, {killAtWrite, killAtStep, killAtFile, 0});
   }
   // The records of a table file as stored (the header's date of the last change aside).
   std::string records(const char* name) {
@@ -249,7 +187,7 @@ class KilledRepairs : public MovementRepairs {
     const size_t head = static_cast<unsigned char>(bytes[8]) | static_cast<unsigned char>(bytes[9]) << 8;
     return bytes.substr(4, 4) + bytes.substr(std::min(head, bytes.size()));
   }
-  std::filesystem::path pristine_;
+  KeptDir kept_;
 };
 
 // Three invoices of two lines whose stored line values are wrong, in an installation that keeps
