@@ -12,6 +12,7 @@
 #include "master/master_fixture.h"
 #include "other_workstation.h"
 #include "platform/rt/memvar.h"
+#include "platform/rt/numbers.h"
 #include "platform/rt/registry.h"
 #include "platform/table/python_reader.h"
 #include "platform/table/table.h"
@@ -309,6 +310,43 @@ TEST_F(Upgrades, OrderNumbersBecomeNumericAgainOrTheRecordIsNamed) {
   converted = 0;
   rt::callFunction("SZLAJAV");
   EXPECT_EQ(converted, 0) << "numeric already: nothing rewritten";
+}
+
+TEST_F(Upgrades, TheInvoiceOrderNumberFollowsTheSupplierOrdersTypeWithItsValuesAsText) {
+  rt::publics::set("lEv2000", Value(true));
+  // The supplier orders' number field's type, then what the invoice header's order number
+  // (numeric, 123 stored) becomes.
+  const struct {
+    char supplierOrder;
+    char type;
+    const char* stored;
+  } cases[] = {{'N', 'N', "123"}, {'C', 'C', "       123"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(1, c.supplierOrder));
+    restructure("srendfej", [&](auto& f) { f[1] = {"SRENDSZAM", c.supplierOrder, 10, 0}; });
+    restructure("szlafej", [](auto& f) { f[21] = {"RENDSZAM", 'N', 10, 0}; });
+    ASSERT_TRUE(DBSELECT(rt::publics::get("szlafej"), Value(false), Value(0)));
+    table::WorkArea* h = table::workAreas().currentArea();
+    ASSERT_TRUE(h->append());
+    h->fieldPut(1, Value("SZ-1"));
+    h->fieldPut(22, Value(123));
+    h->commit();
+    DB_IO(rt::publics::get("szlafej"), DBIO_CLOSE);
+    boxes.clear();
+    rt::callFunction("VAB_S_CONV");
+    const std::vector<FieldDef> s = structure("szlafej");
+    EXPECT_EQ(s[21].type, c.type);
+    EXPECT_EQ(s[21].len, 10);
+    ASSERT_TRUE(DBSELECT(rt::publics::get("szlafej"), Value(false), Value(0)));
+    h = table::workAreas().currentArea();
+    h->goTo(h->lastRec());
+    const Value v = h->fieldGet(22);
+    EXPECT_EQ(v.isNumeric() ? rt::str(v.asNumber(), 3, 0) : v.stringOr(""), c.stored);
+    table::workAreas().closeAll();
+    std::string said;
+    for (const auto& b : boxes) said += b + "\n";
+    EXPECT_EQ(said.find("nem készült el"), std::string::npos) << said;
+  }
 }
 
 // A table as python3-dbf reads it: its field names, then one line per record, the values
