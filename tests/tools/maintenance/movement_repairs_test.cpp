@@ -298,9 +298,10 @@ TEST_F(KilledRepairs, TheTransferRepairKilledAtAnyWriteEndsAsOneWholeRunAndUsesT
   ASSERT_GE(writes, 3);
   EXPECT_EQ(prices(), (std::vector<double>{8, 4, 9.5, 2}));
   const std::string moves1 = records("FORG.DBF");
-  const auto check = [&](const std::string& what) {
+  const auto check = [&](const std::string& what, bool indexLeft) {
     SCOPED_TRACE(what);
     EXPECT_TRUE(std::filesystem::exists(data_ / "FORG1.DBF")) << "the copy goes last";
+    EXPECT_EQ(std::filesystem::exists(data_ / "FORG1.NTX"), indexLeft);
     boxes.clear();
     rt::callFunction("MREKIRFJAV");
     table::workAreas().closeAll();
@@ -312,12 +313,13 @@ TEST_F(KilledRepairs, TheTransferRepairKilledAtAnyWriteEndsAsOneWholeRunAndUsesT
   for (int n = 1; n <= writes; ++n) {
     restore();
     ASSERT_EQ(runChild("MREKIRFJAV", n), -1) << n;
-    check("killed before write " + std::to_string(n) + " of " + std::to_string(writes));
+    check("killed before write " + std::to_string(n) + " of " + std::to_string(writes), true);
   }
+  // Before the done file, before the index's removal, before the copy's.
   for (int step = 1; step <= 3; ++step) {
     restore();
     ASSERT_EQ(runChild("MREKIRFJAV", 0, 0, step), -1) << step;
-    check("killed before file step " + std::to_string(step));
+    check("killed before file step " + std::to_string(step), step < 3);
   }
 }
 
