@@ -318,7 +318,9 @@ double SZLAOSSZ(const TotalsCall& call) {
             cache.nets.push_back(0);
             cache.vats.push_back(0);
           }
-          if (lineValuesStored) {
+          // Lines whose stored values are written again count by their items: the figures never
+          // depend on values this call is replacing (a stopped rewrite, run again, ends the same).
+          if (lineValuesStored && !rewriteLines) {
             cache.nets[i] = rt::money::add(cache.nets[i], num(*lines, tnettoPos));
             cache.vats[i] = rt::money::add(cache.vats[i], num(*lines, tafaPos));
           } else {
@@ -368,7 +370,7 @@ double SZLAOSSZ(const TotalsCall& call) {
           cache.total = round(cache.total, nKerek);
           prices::roundAndSpread(cache.nets, 0, cache.total, prices::RestWithoutLoss::First);
         }
-        if (!lineValuesStored)
+        if (!lineValuesStored || rewriteLines)
           for (size_t i = 0; i < cache.codes.size(); ++i)
             cache.vats[i] =
                 round(rt::money::percentOf(cache.nets[i], prices::vatPercentOf(Value(cache.codes[i]))), vatPlaces);

@@ -3,8 +3,11 @@
 // from another site taken from their local counterpart (MREFORGJAV, once: "MREFRJAV.TXT"), and
 // the transfer lines' settlement price from the other site's copy of the movement table
 // (MREKIRFJAV, "FORG1.DBF"). Every write is made under the record's own lock.
+#include "tools/maintenance/movement_repairs.h"
+
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -30,6 +33,15 @@ namespace {
 constexpr double kSiteStep = 1000000;
 constexpr const char* kDone = "Kész";
 
+std::function<void(const std::string&)>& fileHook() {
+  static std::function<void(const std::string&)> h;
+  return h;
+}
+// Before each file of the job's own is written or removed.
+void fileStep(const char* name) {
+  if (fileHook()) fileHook()(name);
+}
+
 void say(const std::string& text) { callIfExists("RMESSAGEBOX", {Value(), Value(), Value(text)}); }
 
 // A file of the job's own, in the current (data) directory.
@@ -38,6 +50,7 @@ std::string here(const char* name) { return rt::resolveTaskPath(name); }
 bool exists(const char* name) { return std::filesystem::exists(here(name)); }
 
 bool writeDone(const char* name) {
+  fileStep(name);
   std::string error;
   if (rt::writeFileAtomic(here(name), kDone, &error)) return true;
   say("A(z) " + std::string(name) + " nem írható: " + error);
@@ -87,6 +100,7 @@ void GRSZLAJAV() {
   table::WorkArea* h = areas.currentArea();
   const uint32_t last = h->lastRec();
   auto progress = [&](double header) {
+    fileStep("GRSZLJV1.TXT");
     std::string error;
     if (rt::writeFileAtomic(here("GRSZLJV1.TXT"), rt::str(header, 10, 0) + "\r\n" + rt::str(itemLast, 10, 0), &error)) return true;
     say("A GRSZLJV1.TXT nem írható: " + error);
@@ -241,11 +255,18 @@ void MREKIRFJAV() {
   }
   areas.closeAll();
   if (!writeDone("MREFJAV.TXT")) return;
+  // The copy goes last: a run stopped before finds it and finishes.
   std::error_code ec;
-  std::filesystem::remove(here("FORG1.DBF"), ec);
+  fileStep("FORG1.NTX");
   std::filesystem::remove(here("FORG1.NTX"), ec);
+  fileStep("FORG1.DBF");
+  std::filesystem::remove(here("FORG1.DBF"), ec);
   say(std::to_string(repaired) + " átadott mozgássor elszámoló ára a másik telephely szerint.");
 }
+
+namespace repairs_detail {
+void setFileStepHook(std::function<void(const std::string& file)> hook) { fileHook() = std::move(hook); }
+}  // namespace repairs_detail
 
 VAB_REGISTER(tools_movement_repairs) {
   rt::registerEntryPoint("GRSZLAJAV", [](Args) { return GRSZLAJAV(), Value(); }, 0, 0);

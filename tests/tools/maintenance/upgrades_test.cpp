@@ -1,16 +1,23 @@
 // The structure upgrades: the start-up's rules after a version change (each applied once, no
-// width below a stored value), the generated article numbers and the supplier orders' currency.
+// width below a stored value), the generated article numbers and the supplier orders' currency,
+// each also killed during its copy and at the rename.
 #include "tools/maintenance/upgrades.h"
 
 #include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
 
 #include "db/engine/engine.h"
 #include "master/master_fixture.h"
 #include "other_workstation.h"
 #include "platform/rt/memvar.h"
+#include "platform/rt/numbers.h"
 #include "platform/rt/registry.h"
+#include "platform/table/python_reader.h"
 #include "platform/table/table.h"
 #include "sales/helpers/variants.h"
+#include "tools/maintenance/killed_run.h"
 #include "util/workarea_save.h"
 
 namespace vab::testing {
@@ -303,6 +310,148 @@ TEST_F(Upgrades, OrderNumbersBecomeNumericAgainOrTheRecordIsNamed) {
   converted = 0;
   rt::callFunction("SZLAJAV");
   EXPECT_EQ(converted, 0) << "numeric already: nothing rewritten";
+}
+
+TEST_F(Upgrades, TheInvoiceOrderNumberFollowsTheSupplierOrdersTypeWithItsValuesAsText) {
+  rt::publics::set("lEv2000", Value(true));
+  // The supplier orders' number field's type, then what the invoice header's order number
+  // (numeric, 123 stored) becomes.
+  const struct {
+    char supplierOrder;
+    char type;
+    const char* stored;
+  } cases[] = {{'N', 'N', "123"}, {'C', 'C', "       123"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(1, c.supplierOrder));
+    restructure("srendfej", [&](auto& f) { f[1] = {"SRENDSZAM", c.supplierOrder, 10, 0}; });
+    restructure("szlafej", [](auto& f) { f[21] = {"RENDSZAM", 'N', 10, 0}; });
+    ASSERT_TRUE(DBSELECT(rt::publics::get("szlafej"), Value(false), Value(0)));
+    table::WorkArea* h = table::workAreas().currentArea();
+    ASSERT_TRUE(h->append());
+    h->fieldPut(1, Value("SZ-1"));
+    h->fieldPut(22, Value(123));
+    h->commit();
+    DB_IO(rt::publics::get("szlafej"), DBIO_CLOSE);
+    boxes.clear();
+    rt::callFunction("VAB_S_CONV");
+    const std::vector<FieldDef> s = structure("szlafej");
+    EXPECT_EQ(s[21].type, c.type);
+    EXPECT_EQ(s[21].len, 10);
+    ASSERT_TRUE(DBSELECT(rt::publics::get("szlafej"), Value(false), Value(0)));
+    h = table::workAreas().currentArea();
+    h->goTo(h->lastRec());
+    const Value v = h->fieldGet(22);
+    EXPECT_EQ(v.isNumeric() ? rt::str(v.asNumber(), 3, 0) : v.stringOr(""), c.stored);
+    table::workAreas().closeAll();
+    std::string said;
+    for (const auto& b : boxes) said += b + "\n";
+    EXPECT_EQ(said.find("nem készült el"), std::string::npos) << said;
+  }
+}
+
+// A table as python3-dbf reads it: its field names, then one line per record, the values
+// trimmed and joined by "|".
+const char* kReadTable = R"PY(
+import sys, dbf
+t = dbf.Table(sys.argv[1], codepage='cp852')
+t.open(dbf.READ_ONLY)
+out = open(sys.argv[2], 'w', encoding='utf-8')
+out.write(','.join(n.upper() for n in t.field_names) + '\n')
+for r in t:
+    out.write('|'.join(str(v).strip() for v in r) + '\n')
+t.close()
+)PY";
+
+// An upgrade killed during its copy and at the rename (a child process, see killed_run.h): the
+// table stands as before or after, whole in python3-dbf and in the engine, and the rerun ends
+// as one whole run.
+class KilledUpgrades : public Upgrades {
+ protected:
+  std::string read(const char* file) {
+    EXPECT_EQ(table::testing::runPython((dir_ / "read.py").string(), kReadTable,
+                                        {(data_ / file).string(), (dir_ / "read.txt").string()}),
+              0);
+    std::ifstream in(dir_ / "read.txt", std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  // Every record of the table through its indexes in the engine.
+  int indexed(const char* var) {
+    EXPECT_TRUE(DBSELECT(rt::publics::get(var), Value(false), Value(1)));
+    int n = 0;
+    for (table::WorkArea* a = table::workAreas().currentArea(); a && !a->eof(); a->skip(1)) ++n;
+    table::workAreas().closeAll();
+    return n;
+  }
+  // The job killed before each write and at each step of its conversion, then run again.
+  void sweep(const char* job, const char* file, const char* var, const std::function<void()>& before = {}) {
+    KeptDir kept;
+    kept.keep(data_, dir_ / "PRISTINE");
+    const std::string old = read(file);
+    const auto run = [&] {
+      if (before) before();
+      rt::callFunction(job);
+    };
+    const int writes = runKilled(run, {});
+    ASSERT_GT(writes, 2);
+    const std::string now = read(file);
+    ASSERT_NE(now, old);
+    const int records = indexed(var);
+    const auto check = [&](const std::string& what) {
+      SCOPED_TRACE(what);
+      const std::string got = read(file);
+      EXPECT_TRUE(got == old || got == now) << got;
+      run();
+      table::workAreas().closeAll();
+      EXPECT_EQ(read(file), now);
+      EXPECT_EQ(indexed(var), records);
+    };
+    for (int n = 1; n <= writes; ++n) {
+      kept.restore();
+      ASSERT_EQ(runKilled(run, {.write = n}), -1) << n;
+      check("killed before write " + std::to_string(n) + " of " + std::to_string(writes));
+    }
+    for (int step = 1; step <= 4; ++step) {
+      kept.restore();
+      ASSERT_EQ(runKilled(run, {.convert = step}), -1) << step;
+      check("killed at step " + std::to_string(step) + " of the conversion");
+    }
+  }
+};
+
+TEST_F(KilledUpgrades, ArticleNumbersKilledDuringTheCopyOrAtTheRenameAreGivenOnce) {
+  ASSERT_TRUE(DBSELECT(rt::publics::get("agtor"), Value(false), Value(1)));
+  table::WorkArea* a = table::workAreas().currentArea();
+  for (const char* code : {"C3", "C1", "C2", "C5", "C4"}) {
+    ASSERT_TRUE(a->append());
+    a->fieldPut(1, Value(code));
+  }
+  a->commit();
+  table::workAreas().closeAll();
+  sweep("AGRCONV", "AGTOR.DBF", "agtor");
+  const std::string got = read("AGTOR.DBF");
+  EXPECT_NE(got.find("ARCIKKSZ\n"), std::string::npos) << got;
+  for (const char* row : {"\nC3|", "|R000000001\n", "\nC4|", "|R000000005\n"}) EXPECT_NE(got.find(row), std::string::npos) << row;
+}
+
+TEST_F(KilledUpgrades, SupplierOrdersKilledDuringTheCopyOrAtTheRenameGetTheirCurrencyOnce) {
+  restructure("srendfej", [](auto& f) { f.resize(11); });
+  ASSERT_TRUE(DBSELECT(rt::publics::get("srendfej"), Value(false), Value(1)));
+  table::WorkArea* h = table::workAreas().currentArea();
+  for (int i = 1; i <= 3; ++i) {
+    ASSERT_TRUE(h->append());
+    h->fieldPut(2, Value(100 + i));
+    h->fieldPut(11, Value("megjegyzés " + std::to_string(i)));
+  }
+  h->commit();
+  table::workAreas().closeAll();
+  // As from the menu, with the table open in the window.
+  sweep("SRENDELL", "SRENDFEJ.DBF", "srendfej", [] { DBSELECT(rt::publics::get("srendfej"), Value(false), Value(1)); });
+  const std::string got = read("SRENDFEJ.DBF");
+  EXPECT_NE(got.find(",SMEGJ,SDEVIZA\n"), std::string::npos) << got;
+  EXPECT_NE(got.find("|102|"), std::string::npos) << got;
+  EXPECT_NE(got.find("megjegyzés 3"), std::string::npos) << got;
 }
 
 }  // namespace
