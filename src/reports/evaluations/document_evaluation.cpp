@@ -16,6 +16,7 @@
 #include "platform/rt/memvar.h"
 #include "platform/rt/numbers.h"
 #include "platform/rt/registry.h"
+#include "platform/rt/settings_scope.h"
 #include "platform/rt/strings.h"
 #include "platform/rt/task.h"
 #include "platform/rt/types.h"
@@ -262,19 +263,6 @@ Value ERT_KIMF2(const Value& lBrutto, const Value& lNapi) {
 
 namespace {
 
-// Deleted (storno) headers shown for the time of the report, the window's own setting back
-// however it ends.
-class DeletedShown {
- public:
-  DeletedShown() : was_(rt::currentTask().settings.deleted) { rt::currentTask().settings.deleted = false; }
-  ~DeletedShown() { rt::currentTask().settings.deleted = was_; }
-  DeletedShown(const DeletedShown&) = delete;
-  DeletedShown& operator=(const DeletedShown&) = delete;
-
- private:
-  bool was_;
-};
-
 struct Layout {
   std::vector<Value> columns, sums;
 };
@@ -389,7 +377,9 @@ void ERT_KIMF(const Value& lPostaz, const Value& lNapi, const Value& lFix) {
   const bool fix = !lFix.isNil() && !rt::isEmpty(lFix);
   const bool postaz = !lPostaz.isNil() && !rt::isEmpty(lPostaz);
   const CurrentAreaBack callerArea;
-  const DeletedShown shown;
+  // Deleted (storno) records shown for the time of the report, the window's own setting back
+  // however it ends.
+  const rt::ShowDeletedScope shown(true);
   const Value colour = block([] { return lookup::common::colourPair(deletedHere()); }, "{||IIF(Deleted(),{1,2},{3,4})}");
   rt::PrivateScope scope;
   scope.declare("aFelt", Value());

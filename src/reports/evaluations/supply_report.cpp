@@ -12,6 +12,7 @@
 #include "platform/rt/memvar.h"
 #include "platform/rt/numbers.h"
 #include "platform/rt/registry.h"
+#include "platform/rt/settings_scope.h"
 #include "platform/rt/strings.h"
 #include "platform/rt/task.h"
 #include "platform/rt/types.h"
@@ -69,19 +70,6 @@ Value supplierCheck() {
 Value stornoRow() {
   return arr({Value("Stornó (I/N)"), block([] { return Value(deletedHere() ? "I" : "N"); }, "{||IIF(Deleted(),'I','N')}"), Value("C")});
 }
-
-// Deleted (storno) supplies shown for the time of the report, the window's own setting back
-// however it ends.
-class DeletedShown {
- public:
-  DeletedShown() : was_(rt::currentTask().settings.deleted) { rt::currentTask().settings.deleted = false; }
-  ~DeletedShown() { rt::currentTask().settings.deleted = was_; }
-  DeletedShown(const DeletedShown&) = delete;
-  DeletedShown& operator=(const DeletedShown&) = delete;
-
- private:
-  bool was_;
-};
 
 Value netColumn(const char* title, bool inCurrency) {
   return arr({Value(title),
@@ -161,7 +149,9 @@ void BSZ_KIMF() {
   const Value desc = varValue("bszfej");
   if (!TableDesc::isDescriptor(desc)) return;
   const CurrentAreaBack callerArea;
-  const DeletedShown shown;
+  // Deleted (storno) records shown for the time of the report, the window's own setting back
+  // however it ends.
+  const rt::ShowDeletedScope shown(true);
   rt::PrivateScope scope;
   scope.declare("aFelt", Value());
   scope.declare("aSor", Value());
