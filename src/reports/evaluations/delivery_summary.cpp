@@ -21,6 +21,7 @@
 #include "platform/table/table.h"
 #include "reports/doclists/list_frame.h"
 #include "reports/evaluations/courier_files.h"
+#include "reports/evaluations/criteria_window.h"
 #include "reports/evaluations/summary_print.h"
 #include "ui/lookup/lookup_common.h"
 #include "util/byname.h"
@@ -326,13 +327,11 @@ void KISZALLOSSZ(const Value& aDbFile) {
   } else {
     title += invoices ? "a számlák alapján" : "a szállítólevelek alapján";
   }
-  std::vector<Value> args{Value(0), desc, window, Value(title), arr(fields), arr(specs), Value(14), Value(35), Value(1), Value(1), Value("")};
-  Value values;
-  if (rt::functionExists("GENLEV")) values = rt::callFunction("GENLEV", Args(std::span<Value>(args)));
-  else util::callOrSay("GENLEV", {}, "A leválogatás");
+  const Criteria asked = askCriteria(desc, window, title, arr(fields), arr(specs), 14, 35, "A leválogatás");
+  Value values = asked.values;
   callIfExists("ABLAKZAR");
   if (!values.isArray() || values.asArray()->items.empty()) return;
-  run.criteria = args[10].stringOr("");
+  run.criteria = asked.heading;
   Value sort = arr({Value("2")});
   if (fields.size() == 1) {
     fields.push_back(arr({varValue("partner"), Value(orders ? 6 : 5), Value(2)}));

@@ -23,6 +23,7 @@
 #include "platform/table/table.h"
 #include "reports/doclists/criteria_blocks.h"
 #include "reports/doclists/list_frame.h"
+#include "reports/evaluations/criteria_window.h"
 #include "reports/evaluations/invoice_values.h"
 #include "ui/lookup/lookup_common.h"
 #include "ui/texts/keyhelp.h"
@@ -241,10 +242,8 @@ Value ERT_KIMF2(const Value& lBrutto, const Value& lNapi) {
 
   const std::string title = txt("Kimutatás az értékesítésről", "Rechnungsbericht", "Sales report");
   Value specs = arr(r.specs);
-  std::vector<Value> args{Value(0), desc, window, Value(title), specs, arr(r.options), Value(12), Value(35), Value(1), Value(1), Value("")};
-  Value values;
-  if (rt::functionExists("GENLEV")) values = rt::callFunction("GENLEV", Args(std::span<Value>(args)));
-  else util::callOrSay("GENLEV", {}, txt("A leválogatás", "Die Selektion", "The selection"));
+  const Criteria asked = askCriteria(desc, window, title, specs, arr(r.options), 12, 35, txt("A leválogatás", "Die Selektion", "The selection"));
+  Value values = asked.values;
   if (!values.isArray()) values = arr({});
   if (sizeOf(values) > 0 && lkibav && sizeOf(values) >= 3) {
     Value& third = values.asArray()->at(3);
@@ -258,7 +257,7 @@ Value ERT_KIMF2(const Value& lBrutto, const Value& lNapi) {
     specs = arr(specs.asArray()->items);
     specs.asArray()->items.push_back(shopCodeRow());
   }
-  return arr({values, specs, Value(title), args[10].isString() ? args[10] : Value("")});
+  return arr({values, specs, Value(title), Value(asked.heading)});
 }
 
 namespace {

@@ -19,6 +19,7 @@
 #include "platform/table/table.h"
 #include "reports/doclists/criteria_blocks.h"
 #include "reports/doclists/list_frame.h"
+#include "reports/evaluations/criteria_window.h"
 #include "ui/lookup/lookup_common.h"
 #include "ui/texts/keyhelp.h"
 #include "ui/texts/stdmsg.h"
@@ -136,12 +137,8 @@ Value BSZ_KIMF2() {
     window.asArray()->at(2) = Value(14);
     window.asArray()->at(4) = Value(64);
   }
-  std::vector<Value> args{Value(0), desc, window, Value(title), fields, options, Value(12), Value(35), Value(1), Value(1), Value("")};
-  Value values;
-  if (rt::functionExists("GENLEV")) values = rt::callFunction("GENLEV", Args(std::span<Value>(args)));
-  else util::callOrSay("GENLEV", {}, "A leválogatás");
-  if (!values.isArray()) values = arr({});
-  return arr({values, fields, Value(title), args[10].isString() ? args[10] : Value("")});
+  const Criteria asked = askCriteria(desc, window, title, fields, options, 12, 35, "A leválogatás");
+  return arr({asked.values.isArray() ? asked.values : arr({}), fields, Value(title), Value(asked.heading)});
 }
 
 void BSZ_KIMF() {
