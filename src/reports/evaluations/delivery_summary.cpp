@@ -50,13 +50,8 @@ using util::textOf;
 table::WorkArea* areaNo(int n) { return n > 0 ? table::workAreas().area(n) : nullptr; }
 Value fieldAt(table::WorkArea* w, int pos) { return w && pos >= 1 && pos <= w->fieldCount() && !w->eof() ? w->fieldGet(pos) : Value(); }
 
-using summary_print::code;
-using summary_print::codeText;
-using summary_print::col;
-using summary_print::kFont;
-using summary_print::repeat;
-using summary_print::row;
-using summary_print::say;
+using namespace summary_print;
+
 double leftPos() { return varValue("K_POS").numberOr(5); }
 
 std::string aliasHere() {

@@ -32,13 +32,7 @@ namespace {
 table::WorkArea* areaNo(int n) { return n > 0 ? table::workAreas().area(n) : nullptr; }
 using util::textOf;
 
-using summary_print::code;
-using summary_print::codeText;
-using summary_print::col;
-using summary_print::kFont;
-using summary_print::repeat;
-using summary_print::row;
-using summary_print::say;
+using namespace summary_print;
 
 std::string markOf(table::WorkArea* w, int pos) {
   if (!w || pos < 1 || pos > w->fieldCount() || w->eof()) return {};
