@@ -118,8 +118,7 @@ Chosen chooseInvoices(const Value& desc, int order, const std::string& title, co
   }
   table::WorkArea* work = areaNo(pass.q.areaNo);
   const uint32_t keep = work->recNo();
-  for (work->goTop(); !work->eof(); work->skip(1))
-    c.records.push_back(pass.q.workTable ? static_cast<uint32_t>(work->fieldGet(1).numberOr(0)) : work->recNo());
+  c.records = chosenRecords(pass.q);
   work->goTo(keep);
   return c;
 }

@@ -343,10 +343,7 @@ void KISZALLOSSZ(const Value& aDbFile) {
     doclists::sayNoData(pass.q);
     return;
   }
-  table::WorkArea* work = areaNo(pass.q.areaNo);
-  std::vector<uint32_t> records;
-  for (work->goTop(); !work->eof(); work->skip(1))
-    records.push_back(pass.q.workTable ? static_cast<uint32_t>(work->fieldGet(1).numberOr(0)) : work->recNo());
+  const std::vector<uint32_t> records = chosenRecords(pass.q);
 
   std::string& device = rt::currentTask().settings.device;
   if (run.printer) {
