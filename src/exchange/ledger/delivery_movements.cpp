@@ -1,8 +1,5 @@
 #include "exchange/ledger/delivery_movements.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
@@ -11,6 +8,7 @@
 
 #include "db/access/access.h"
 #include "db/access/journal_file.h"
+#include "exchange/ledger/run_files.h"
 #include "platform/rt/clock.h"
 #include "platform/rt/dates.h"
 #include "platform/rt/error.h"
@@ -55,30 +53,6 @@ void progressClose() { rt::callFunction("MOZIZ", {Value("U")}); }
 
 std::string trimmed(const Value& v) { return std::string(rt::rtrim(v.stringOr(""))); }
 double round2(double v) { return std::round(v * 100) / 100; }
-
-// The run's place in the data directory.
-std::string inData(const char* name) { return (fs::path(journal::dataDir()) / name).string(); }
-
-// Held while a run lives: a second station (or window) finds it taken.
-class RunLock {
- public:
-  RunLock() {
-    fd_ = ::open(inData(kLock).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-    if (fd_ >= 0 && !journal::lockFile(fd_)) {
-      ::close(fd_);
-      fd_ = -1;
-    }
-  }
-  ~RunLock() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  RunLock(const RunLock&) = delete;
-  RunLock& operator=(const RunLock&) = delete;
-  bool held() const { return fd_ >= 0; }
-
- private:
-  int fd_ = -1;
-};
 
 struct Note {
   Value number;
@@ -139,10 +113,10 @@ std::optional<Run> decode(const std::string& bytes) {
   return r;
 }
 
-bool saveJournal(const Run& r) { return rt::writeFileAtomic(inData(kJournal), encode(r)); }
+bool saveJournal(const Run& r) { return rt::writeFileAtomic(runFile(kJournal), encode(r)); }
 void dropJournal() {
   std::error_code ec;
-  fs::remove(inData(kJournal), ec);
+  fs::remove(runFile(kJournal), ec);
   rt::syncDir(journal::dataDir());
 }
 
@@ -268,7 +242,7 @@ DeliveryRun complete(Run& r, bool progress, bool resumed) {
 
 // An interrupted run's journal: finished before anything else. nullopt: none was waiting.
 std::optional<DeliveryRun> finishInterrupted(bool progress) {
-  const std::string path = inData(kJournal);
+  const std::string path = runFile(kJournal);
   std::error_code ec;
   if (!fs::exists(path, ec)) return std::nullopt;
   std::string bytes;
@@ -319,7 +293,7 @@ DeliveryRun deliveryNotesToMovements(const rt::Date& end, bool progress) {
       say("A szállítólevél, árumozgás és áru állományok nélkül a szállító kivezetés nem végezhető el !");
       return DeliveryRun::Failed;
     }
-  RunLock lock;
+  const RunLock lock(kLock);
   if (!lock.held()) {
     say("A szállító kivezetés egy másik munkahelyen már fut !");
     return DeliveryRun::Busy;
@@ -370,7 +344,7 @@ DeliveryRun deliveryNotesToMovements(const rt::Date& end, bool progress) {
     DBREST(save);
   }
   if (!saveJournal(run)) {
-    say("A szállító kivezetés naplója nem írható: " + inData(kJournal) + " !");
+    say("A szállító kivezetés naplója nem írható: " + runFile(kJournal) + " !");
     return DeliveryRun::Failed;
   }
   return complete(run, progress, false);

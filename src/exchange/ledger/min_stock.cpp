@@ -70,21 +70,9 @@ void minStockImport(const std::string& path) {
   if (answer.empty() || answer[0] != 'I') return;
   const Positions pos = positions();
   // The whole block is read, and the workbook let go, before any article is touched.
-  std::vector<std::vector<SheetCell>> rows;
-  {
-    office::Workbook wb;
-    if (const std::string err = wb.open(path); !err.empty()) {
-      util::callIfExists("OPENERROR", {Value(std::filesystem::path(path).filename().string() + ": " + err)});
-      return;
-    }
-    const std::uint32_t used = wb.usedRangeRows(1);
-    const int last = std::max(pos.codeColumn, pos.quantityColumn);
-    if (used >= static_cast<std::uint32_t>(pos.firstRow)) {
-      const std::string address = "A" + std::to_string(pos.firstRow) + ":" + office::columnLetters(static_cast<std::uint32_t>(last - 1)) +
-                                  std::to_string(used);
-      if (auto block = wb.rangeValue(1, address)) rows = std::move(*block);
-    }
-  }
+  const auto block = sheets::usedRows(path, pos.firstRow, std::max(pos.codeColumn, pos.quantityColumn));
+  if (!block) return;
+  const std::vector<std::vector<SheetCell>>& rows = *block;
   int updated = 0, failed = 0;
   std::string errors;
   auto fail = [&](const Value& code, const char* why) {

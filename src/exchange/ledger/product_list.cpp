@@ -88,18 +88,10 @@ void update(const Value& desc, table::WorkArea& wa, const Product& p, bool addMi
 
 void productListImport(const std::string& path) {
   VAB_PROC("EXCARAKT");
-  std::vector<std::vector<SheetCell>> rows;
-  {
-    office::Workbook wb;
-    if (const std::string err = wb.open(path); !err.empty()) {
-      util::callIfExists("OPENERROR", {Value(std::filesystem::path(path).filename().string() + ": " + err)});
-      return;
-    }
-    // Row 1 holds the headings; the product rows run to the row count of the used range.
-    const std::uint32_t used = wb.usedRangeRows(1);
-    if (used >= 2)
-      if (auto block = wb.rangeValue(1, "A2:M" + std::to_string(used))) rows = std::move(*block);
-  }
+  // Row 1 holds the headings; the product rows (columns A to M) run to the end of the used range.
+  const auto block = sheets::usedRows(path, 2, 13);
+  if (!block) return;
+  const std::vector<std::vector<SheetCell>>& rows = *block;
   const Value agtor = rt::publics::get("agtor");
   const Value ragtor = VANDBFILE("RAGTOR") ? rt::publics::get("ragtor") : Value();
   table::WorkArea* second = nullptr;

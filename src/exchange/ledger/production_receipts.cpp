@@ -11,9 +11,6 @@
 // - the marks (column C set to 0) are saved, and only then the journal goes.
 // A run that stops anywhere leaves the journal: the next run finishes it (a step whose records
 // are found written is not taken again) and saves the marks before it does anything else.
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cmath>
 #include <filesystem>
 #include <optional>
@@ -21,7 +18,7 @@
 #include <vector>
 
 #include "db/access/access.h"
-#include "db/access/journal_file.h"
+#include "exchange/ledger/run_files.h"
 #include "exchange/ledger/sheet_common.h"
 #include "exchange/ledger/sheet_imports.h"
 #include "platform/office/sheet_app.h"
@@ -180,27 +177,12 @@ std::optional<Run> decode(const std::string& text) {
   return r;
 }
 
-std::string journalPath() { return (fs::path(rt::taskDataDir()) / kJournal).string(); }
+std::string journalPath() { return runFile(kJournal); }
 
 bool saveJournal(const Run& r) {
   std::string err;
   return rt::writeFileAtomic(journalPath(), encode(r), &err);
 }
-
-// The run's lock: one run at a time over all stations.
-class RunLock {
- public:
-  bool take() {
-    fd_ = ::open((fs::path(rt::taskDataDir()) / kLock).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-    return fd_ >= 0 && journal::lockFile(fd_);
-  }
-  ~RunLock() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-
- private:
-  int fd_ = -1;
-};
 
 // The movement table's record count.
 std::uint32_t movementCount() {
@@ -408,8 +390,8 @@ bool finishStopped() {
 
 void TERMTOFORG() {
   VAB_PROC("TERMTOFORG");
-  RunLock lock;
-  if (!lock.take()) {
+  const RunLock lock(kLock);
+  if (!lock.held()) {
     say("A termelés bevételezés egy másik munkahelyen folyamatban van !");
     return;
   }

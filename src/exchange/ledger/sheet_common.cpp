@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/gui/stdboxes.h"
+#include "platform/office/sheet_app.h"
 #include "platform/rt/files.h"
 #include "platform/rt/registry.h"
 #include "platform/rt/numbers.h"
@@ -70,6 +71,22 @@ CodeKind articleCodeKind() {
   k.width = sample.isString() ? rt::utf8Length(sample.asString()) : 0;
   if (!k.numeric && k.width == 0) k.width = 14;
   return k;
+}
+
+std::optional<std::vector<std::vector<office::SheetCell>>> usedRows(const std::string& path, int firstRow, int lastColumn) {
+  office::Workbook wb;
+  if (const std::string err = wb.open(path); !err.empty()) {
+    util::callIfExists("OPENERROR", {Value(std::filesystem::path(path).filename().string() + ": " + err)});
+    return std::nullopt;
+  }
+  std::vector<std::vector<office::SheetCell>> rows;
+  const std::uint32_t used = wb.usedRangeRows(1);
+  if (used >= static_cast<std::uint32_t>(firstRow)) {
+    const std::string address = "A" + std::to_string(firstRow) + ":" + office::columnLetters(static_cast<std::uint32_t>(lastColumn - 1)) +
+                                std::to_string(used);
+    if (auto block = wb.rangeValue(1, address)) rows = std::move(*block);
+  }
+  return rows;
 }
 
 std::string dataFile(const std::string& name) {

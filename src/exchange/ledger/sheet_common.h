@@ -3,7 +3,9 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/office/xlsx_sheet.h"
 #include "platform/rt/value.h"
@@ -33,6 +35,12 @@ struct CodeKind {
   size_t width = 0;
 };
 CodeKind articleCodeKind();
+
+// The rows of the first sheet of the workbook at `path` from row `firstRow` (from 1) to the last
+// row of its used range, columns A to `lastColumn` (from 1): none when the used range ends above
+// `firstRow`. The workbook is let go before the answer. Nothing when it cannot be opened (said
+// through OPENERROR).
+std::optional<std::vector<std::vector<office::SheetCell>>> usedRows(const std::string& path, int firstRow, int lastColumn);
 
 // The file `name` in the data directory (any letter case); "" when it is not there.
 std::string dataFile(const std::string& name);

@@ -14,6 +14,7 @@
 
 #include "db/access/access.h"
 #include "db/access/run_tables.h"
+#include "exchange/ledger/run_files.h"
 #include "exchange/ledger/sheet_common.h"
 #include "exchange/ledger/sheet_imports.h"
 #include "platform/office/sheet_app.h"
@@ -43,7 +44,7 @@ constexpr std::uint32_t kColumns = 110;  // A to DF
 // Data rows (from 1 in the range) whose second size group runs one column further.
 constexpr int kLongRows[] = {6, 360, 388, 420, 447};
 
-std::string journalPath() { return (fs::path(rt::taskDataDir()) / kJournal).string(); }
+std::string journalPath() { return runFile(kJournal); }
 
 // The size label of a column of the first row.
 std::string sizeLabel(const SheetCell& c) {

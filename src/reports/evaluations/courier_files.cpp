@@ -27,6 +27,7 @@
 #include "platform/table/table.h"
 #include "reports/correspondence/address_lines.h"
 #include "reports/doclists/list_frame.h"
+#include "reports/evaluations/criteria_window.h"
 #include "ui/lookup/lookup_common.h"
 #include "util/byname.h"
 #include "util/codepage_conv.h"
@@ -105,10 +106,7 @@ Chosen chooseInvoices(const Value& desc, int order, const std::string& title, co
   if (!DBSELECT(desc, Value(false), Value(order), Value(), &area)) return c;
   c.header = static_cast<int>(area.numberOr(0));
   const Value window = arr({Value(7), Value(16), Value(12), Value(62), Value(), Value(true), Value(3), Value(1)});
-  std::vector<Value> args{Value(0), desc, window, Value(title), arr(fields), arr(options), Value(14), Value(35), Value(1), Value(1), Value("")};
-  Value values;
-  if (rt::functionExists("GENLEV")) values = rt::callFunction("GENLEV", Args(std::span<Value>(args)));
-  else util::callOrSay("GENLEV", {}, "A leválogatás");
+  const Value values = askCriteria(desc, window, title, arr(fields), arr(options), 14, 35, "A leválogatás").values;
   callIfExists("ABLAKZAR");
   if (!values.isArray() || values.asArray()->items.empty()) return c;
   table::workAreas().select(c.header);
@@ -120,8 +118,7 @@ Chosen chooseInvoices(const Value& desc, int order, const std::string& title, co
   }
   table::WorkArea* work = areaNo(pass.q.areaNo);
   const uint32_t keep = work->recNo();
-  for (work->goTop(); !work->eof(); work->skip(1))
-    c.records.push_back(pass.q.workTable ? static_cast<uint32_t>(work->fieldGet(1).numberOr(0)) : work->recNo());
+  c.records = chosenRecords(pass.q);
   work->goTo(keep);
   return c;
 }

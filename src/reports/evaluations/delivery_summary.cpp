@@ -21,6 +21,8 @@
 #include "platform/table/table.h"
 #include "reports/doclists/list_frame.h"
 #include "reports/evaluations/courier_files.h"
+#include "reports/evaluations/criteria_window.h"
+#include "reports/evaluations/summary_print.h"
 #include "ui/lookup/lookup_common.h"
 #include "util/byname.h"
 #include "util/codepage_conv.h"
@@ -40,7 +42,6 @@ using lookup::common::check;
 
 namespace {
 
-const char* const kFont = "10.Courier New CE Bold";
 constexpr const char* kCrLf = "\r\n";
 
 using util::arr;
@@ -49,21 +50,8 @@ using util::textOf;
 table::WorkArea* areaNo(int n) { return n > 0 ? table::workAreas().area(n) : nullptr; }
 Value fieldAt(table::WorkArea* w, int pos) { return w && pos >= 1 && pos <= w->fieldCount() && !w->eof() ? w->fieldGet(pos) : Value(); }
 
-double row() { return callIfExists("R_P_ROW").numberOr(0); }
-double col() { return callIfExists("R_P_COL").numberOr(0); }
-void say(double r, double c, const Value& v, const char* picture = nullptr) {
-  std::vector<Value> args{Value::number(r), Value::number(c), v};
-  if (picture) args.emplace_back(picture);
-  callIfExists("R_SAY", std::move(args));
-}
-void code(int n) { callIfExists("PRINTCODES", {callIfExists("PR_V", {Value(n)})}); }
-std::string codeText(int n) { return callIfExists("PR_V", {Value(n)}).stringOr(""); }
-std::string repeat(const char* ch, int n) {
-  std::string s;
-  for (int i = 0; i < n; ++i) s += ch;
-  return s;
-}
-bool graphicPrint() { return util::readSetting("SMGrafic").logicalOr(false); }
+using namespace summary_print;
+
 double leftPos() { return varValue("K_POS").numberOr(5); }
 
 std::string aliasHere() {
@@ -113,18 +101,7 @@ struct Run {
     table::workAreas().select(headerNo);
     KOSSZLISTFEJ(page, registration, registrationPos, criteria, paymentMode);
   }
-  void newPage() {
-    if (graphic) {
-      callIfExists("RPAGECLOSE");
-      ++page;
-      callIfExists("RPAGEINIT", {Value(page)});
-      callIfExists("RSEGMENTINIT", {Value(kFont)});
-      code(2);
-    } else {
-      callIfExists("EJECT");
-      ++page;
-    }
-  }
+  void newPage() { summary_print::nextPage(graphic, ++page, true); }
   void pageTest() {
     if (row() >= lastRow) {
       newPage();
@@ -266,7 +243,7 @@ void KOSSZLISTFEJ(int page, const std::string& registration, int registrationPos
   say(row() + 1, centred(criteria), Value(criteria));
   say(row() + 1, k, Value(""));
   code(6);
-  const bool graphic = graphicPrint();
+  const bool graphic = summary_print::graphicChosen();
   const auto rule = [&](const char* ch) {
     if (graphic) {
       callIfExists("RVONAL", {Value(2), Value(width - 1), Value::number(row() + 1), Value::number(k)});
@@ -345,13 +322,11 @@ void KISZALLOSSZ(const Value& aDbFile) {
   } else {
     title += invoices ? "a számlák alapján" : "a szállítólevelek alapján";
   }
-  std::vector<Value> args{Value(0), desc, window, Value(title), arr(fields), arr(specs), Value(14), Value(35), Value(1), Value(1), Value("")};
-  Value values;
-  if (rt::functionExists("GENLEV")) values = rt::callFunction("GENLEV", Args(std::span<Value>(args)));
-  else util::callOrSay("GENLEV", {}, "A leválogatás");
+  const Criteria asked = askCriteria(desc, window, title, arr(fields), arr(specs), 14, 35, "A leválogatás");
+  Value values = asked.values;
   callIfExists("ABLAKZAR");
   if (!values.isArray() || values.asArray()->items.empty()) return;
-  run.criteria = args[10].stringOr("");
+  run.criteria = asked.heading;
   Value sort = arr({Value("2")});
   if (fields.size() == 1) {
     fields.push_back(arr({varValue("partner"), Value(orders ? 6 : 5), Value(2)}));
@@ -368,14 +343,11 @@ void KISZALLOSSZ(const Value& aDbFile) {
     doclists::sayNoData(pass.q);
     return;
   }
-  table::WorkArea* work = areaNo(pass.q.areaNo);
-  std::vector<uint32_t> records;
-  for (work->goTop(); !work->eof(); work->skip(1))
-    records.push_back(pass.q.workTable ? static_cast<uint32_t>(work->fieldGet(1).numberOr(0)) : work->recNo());
+  const std::vector<uint32_t> records = chosenRecords(pass.q);
 
   std::string& device = rt::currentTask().settings.device;
   if (run.printer) {
-    run.graphic = graphicPrint();
+    run.graphic = summary_print::graphicChosen();
     if (run.graphic) {
       rt::assignVar("oWin", callIfExists("PRNTJELZ", {Value(true)}));
       callIfExists("RPRINTINIT", {Value(true)});
@@ -416,17 +388,9 @@ void KISZALLOSSZ(const Value& aDbFile) {
 
   if (!run.printer) {
     writeNewCsv(csvFolder() + "Ossz" + std::string(rt::right(rt::clock::today().dtos(), 6)), rt::fromUtf8Subst(run.csv, rt::CodePage::Cp1250), false);
-  } else if (run.graphic) {
-    callIfExists("RPAGECLOSE");
-    callIfExists("ABLAKZAR");
-    callIfExists("RPREVIEW", {Value(!util::markerFileFound("SZLAPROB.TXT"))});
-    callIfExists("RPRINTCLOSE");
   } else {
-    callIfExists("EJECT");
-    code(9);
-    code(1);
-    device = "SCREEN";
-    callIfExists("ABLAKZAR");
+    summary_print::finish(run.graphic);
+    if (!run.graphic) callIfExists("ABLAKZAR");
   }
 }
 

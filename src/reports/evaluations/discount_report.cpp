@@ -22,6 +22,7 @@
 #include "platform/table/table.h"
 #include "reports/doclists/criteria_blocks.h"
 #include "reports/doclists/list_frame.h"
+#include "reports/evaluations/criteria_window.h"
 #include "reports/evaluations/item_evaluation.h"
 #include "ui/lookup/lookup_common.h"
 #include "ui/texts/keyhelp.h"
@@ -166,14 +167,14 @@ void ELADKIM() {
   const Value fields = arr({Value(2), Value(23), Value(1)});
   const Value specs = arr({doclists::lineSpec(true), doclists::lineSpec(true), doclists::lineSpec(true)});
   const Value window = arr({Value(7), Value(16), Value(12), Value(62), Value(), Value(true), Value(3), Value(1)});
-  std::vector<Value> args{Value(0), desc, window, Value(kTitle), fields, specs, Value(12), Value(35), Value(1), Value(1), Value("")};
-  const Value rows = rt::functionExists("GENLEV") ? rt::callFunction("GENLEV", Args(std::span<Value>(args))) : Value();
+  const Criteria asked = askCriteria(desc, window, kTitle, fields, specs, 12, 35);
+  const Value rows = asked.values;
   if (!rows.isArray() || rows.asArray()->size() == 0) {
     callIfExists("ABLAKZAR");
     return;
   }
   rt::assignVar("aFelt", rows);
-  const std::string title = std::string(kTitle) + (args[10].isString() ? args[10].asString() : std::string());
+  const std::string title = std::string(kTitle) + asked.heading;
   const Value order = doclists::askSortOrder(3);
   rt::assignVar("aSor", order);
   callIfExists("ABLAKZAR");

@@ -16,12 +16,14 @@
 #include "platform/rt/memvar.h"
 #include "platform/rt/numbers.h"
 #include "platform/rt/registry.h"
+#include "platform/rt/settings_scope.h"
 #include "platform/rt/strings.h"
 #include "platform/rt/task.h"
 #include "platform/rt/types.h"
 #include "platform/table/table.h"
 #include "reports/doclists/criteria_blocks.h"
 #include "reports/doclists/list_frame.h"
+#include "reports/evaluations/criteria_window.h"
 #include "reports/evaluations/invoice_values.h"
 #include "ui/lookup/lookup_common.h"
 #include "ui/texts/keyhelp.h"
@@ -240,10 +242,8 @@ Value ERT_KIMF2(const Value& lBrutto, const Value& lNapi) {
 
   const std::string title = txt("Kimutatás az értékesítésről", "Rechnungsbericht", "Sales report");
   Value specs = arr(r.specs);
-  std::vector<Value> args{Value(0), desc, window, Value(title), specs, arr(r.options), Value(12), Value(35), Value(1), Value(1), Value("")};
-  Value values;
-  if (rt::functionExists("GENLEV")) values = rt::callFunction("GENLEV", Args(std::span<Value>(args)));
-  else util::callOrSay("GENLEV", {}, txt("A leválogatás", "Die Selektion", "The selection"));
+  const Criteria asked = askCriteria(desc, window, title, specs, arr(r.options), 12, 35, txt("A leválogatás", "Die Selektion", "The selection"));
+  Value values = asked.values;
   if (!values.isArray()) values = arr({});
   if (sizeOf(values) > 0 && lkibav && sizeOf(values) >= 3) {
     Value& third = values.asArray()->at(3);
@@ -257,23 +257,10 @@ Value ERT_KIMF2(const Value& lBrutto, const Value& lNapi) {
     specs = arr(specs.asArray()->items);
     specs.asArray()->items.push_back(shopCodeRow());
   }
-  return arr({values, specs, Value(title), args[10].isString() ? args[10] : Value("")});
+  return arr({values, specs, Value(title), Value(asked.heading)});
 }
 
 namespace {
-
-// Deleted (storno) headers shown for the time of the report, the window's own setting back
-// however it ends.
-class DeletedShown {
- public:
-  DeletedShown() : was_(rt::currentTask().settings.deleted) { rt::currentTask().settings.deleted = false; }
-  ~DeletedShown() { rt::currentTask().settings.deleted = was_; }
-  DeletedShown(const DeletedShown&) = delete;
-  DeletedShown& operator=(const DeletedShown&) = delete;
-
- private:
-  bool was_;
-};
 
 struct Layout {
   std::vector<Value> columns, sums;
@@ -389,7 +376,9 @@ void ERT_KIMF(const Value& lPostaz, const Value& lNapi, const Value& lFix) {
   const bool fix = !lFix.isNil() && !rt::isEmpty(lFix);
   const bool postaz = !lPostaz.isNil() && !rt::isEmpty(lPostaz);
   const CurrentAreaBack callerArea;
-  const DeletedShown shown;
+  // Deleted (storno) records shown for the time of the report, the window's own setting back
+  // however it ends.
+  const rt::ShowDeletedScope shown(true);
   const Value colour = block([] { return lookup::common::colourPair(deletedHere()); }, "{||IIF(Deleted(),{1,2},{3,4})}");
   rt::PrivateScope scope;
   scope.declare("aFelt", Value());

@@ -29,6 +29,7 @@
 #include "reports/doclists/criteria_blocks.h"
 #include "reports/doclists/item_common.h"
 #include "reports/doclists/list_frame.h"
+#include "reports/evaluations/criteria_window.h"
 #include "ui/entry/field_access.h"
 #include "ui/form/entry_state.h"
 #include "ui/lookup/code_lookup.h"
@@ -339,9 +340,8 @@ Value ERT_KIM2(const Value& first, const Value& second) {
   const Value window = arr({Value(7), Value(left), Value(12), Value(right), Value(), Value(true), Value(3), Value(1)});
   const std::string title = modeTitle(mode);
   const Value fields = arr(r.fields);
-  std::vector<Value> args{Value(0), lines, window, Value(title), fields, arr(r.specs), Value(width), Value(35), Value(1), Value(1),
-                          Value("")};
-  Value values = rt::functionExists("GENLEV") ? rt::callFunction("GENLEV", Args(std::span<Value>(args))) : Value();
+  const Criteria asked = askCriteria(lines, window, title, fields, arr(r.specs), width, 35);
+  Value values = asked.values;
   if (!values.isArray()) values = arr({});
   // The site row applies even when it is left empty.
   if (kibav && sizeOf(values) >= 3)
@@ -349,7 +349,7 @@ Value ERT_KIM2(const Value& first, const Value& second) {
       site.asArray()->items.push_back(Value());
       site.asArray()->items.push_back(Value(true));
     }
-  return arr({values, fields, Value(title), args[10].isString() ? args[10] : Value("")});
+  return arr({values, fields, Value(title), Value(asked.heading)});
 }
 
 namespace {

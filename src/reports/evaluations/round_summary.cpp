@@ -16,6 +16,7 @@
 #include "platform/rt/types.h"
 #include "platform/rt/utf8.h"
 #include "platform/table/table.h"
+#include "reports/evaluations/summary_print.h"
 #include "ui/lookup/code_lookup.h"
 #include "util/byname.h"
 #include "util/workarea_save.h"
@@ -28,28 +29,10 @@ using util::callIfExists;
 
 namespace {
 
-const char* const kFont = "10.Courier New CE Bold";
-
 table::WorkArea* areaNo(int n) { return n > 0 ? table::workAreas().area(n) : nullptr; }
 using util::textOf;
 
-double row() { return callIfExists("R_P_ROW").numberOr(0); }
-double col() { return callIfExists("R_P_COL").numberOr(0); }
-void say(double r, double c, const std::string& text) { callIfExists("R_SAY", {Value::number(r), Value::number(c), Value(text)}); }
-// A printer code of the printer table, sent on its own.
-void code(int n) {
-  const Value c = callIfExists("PR_V", {Value(n)});
-  callIfExists("PRINTCODES", {c});
-}
-std::string codeText(int n) { return callIfExists("PR_V", {Value(n)}).stringOr(""); }
-
-std::string repeat(const char* ch, int n) {
-  std::string s;
-  for (int i = 0; i < n; ++i) s += ch;
-  return s;
-}
-
-bool graphicPrint() { return util::readSetting("SMGrafic").logicalOr(false); }
+using namespace summary_print;
 
 std::string markOf(table::WorkArea* w, int pos) {
   if (!w || pos < 1 || pos > w->fieldCount() || w->eof()) return {};
@@ -80,17 +63,7 @@ struct Job {
   double lastRow = 60;
 
   // A new page of order blocks (mode 1) or of the goods summary (mode 2).
-  void newPage(bool orders) {
-    ++page;
-    if (graphic) {
-      callIfExists("RPAGECLOSE");
-      callIfExists("RPAGEINIT", {Value(page)});
-      callIfExists("RSEGMENTINIT", {Value(kFont)});
-      if (orders) code(2);
-    } else {
-      callIfExists("EJECT");
-    }
-  }
+  void newPage(bool orders) { summary_print::nextPage(graphic, ++page, orders); }
 
   void summary(const std::vector<CarrierArticleTotal>& totals, const std::string& title) {
     newPage(false);
@@ -162,7 +135,7 @@ void TERMLISTFEJ(int page, int mode, const std::string& title) {
   say(row() + 1, static_cast<double>((width - static_cast<int>(rt::utf8Length(heading))) / 2), heading);
   say(row() + 1, 1, "");
   code(6);
-  const bool graphic = graphicPrint();
+  const bool graphic = summary_print::graphicChosen();
   if (mode == 1) {
     if (graphic) {
       callIfExists("RVONAL", {Value(2), Value(159), Value::number(row() + 1), Value(1)});
@@ -206,7 +179,7 @@ void TERMLISTIR1(const WeekRows& rows, const Value& aFld) {
   scope.declare("oWin");
   scope.declare("oLapTxt");
   Job job;
-  job.graphic = graphicPrint();
+  job.graphic = summary_print::graphicChosen();
   std::string& device = rt::currentTask().settings.device;
   if (job.graphic) {
     rt::assignVar("oWin", callIfExists("PRNTJELZ", {Value(true)}));
@@ -311,17 +284,7 @@ void TERMLISTIR1(const WeekRows& rows, const Value& aFld) {
   table::workAreas().select(rows.orders);
   work->goTo(workRec);
   if (!totals.empty()) job.summary(totals, title);
-  if (job.graphic) {
-    callIfExists("RPAGECLOSE");
-    callIfExists("ABLAKZAR");
-    callIfExists("RPREVIEW", {Value(!util::markerFileFound("SZLAPROB.TXT"))});
-    callIfExists("RPRINTCLOSE");
-  } else {
-    callIfExists("EJECT");
-    code(9);
-    code(1);
-    device = "SCREEN";
-  }
+  summary_print::finish(job.graphic);
   work->goTo(workRec);
 }
 

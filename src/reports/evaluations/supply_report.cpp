@@ -12,12 +12,14 @@
 #include "platform/rt/memvar.h"
 #include "platform/rt/numbers.h"
 #include "platform/rt/registry.h"
+#include "platform/rt/settings_scope.h"
 #include "platform/rt/strings.h"
 #include "platform/rt/task.h"
 #include "platform/rt/types.h"
 #include "platform/table/table.h"
 #include "reports/doclists/criteria_blocks.h"
 #include "reports/doclists/list_frame.h"
+#include "reports/evaluations/criteria_window.h"
 #include "ui/lookup/lookup_common.h"
 #include "ui/texts/keyhelp.h"
 #include "ui/texts/stdmsg.h"
@@ -69,19 +71,6 @@ Value supplierCheck() {
 Value stornoRow() {
   return arr({Value("Stornó (I/N)"), block([] { return Value(deletedHere() ? "I" : "N"); }, "{||IIF(Deleted(),'I','N')}"), Value("C")});
 }
-
-// Deleted (storno) supplies shown for the time of the report, the window's own setting back
-// however it ends.
-class DeletedShown {
- public:
-  DeletedShown() : was_(rt::currentTask().settings.deleted) { rt::currentTask().settings.deleted = false; }
-  ~DeletedShown() { rt::currentTask().settings.deleted = was_; }
-  DeletedShown(const DeletedShown&) = delete;
-  DeletedShown& operator=(const DeletedShown&) = delete;
-
- private:
-  bool was_;
-};
 
 Value netColumn(const char* title, bool inCurrency) {
   return arr({Value(title),
@@ -148,12 +137,8 @@ Value BSZ_KIMF2() {
     window.asArray()->at(2) = Value(14);
     window.asArray()->at(4) = Value(64);
   }
-  std::vector<Value> args{Value(0), desc, window, Value(title), fields, options, Value(12), Value(35), Value(1), Value(1), Value("")};
-  Value values;
-  if (rt::functionExists("GENLEV")) values = rt::callFunction("GENLEV", Args(std::span<Value>(args)));
-  else util::callOrSay("GENLEV", {}, "A leválogatás");
-  if (!values.isArray()) values = arr({});
-  return arr({values, fields, Value(title), args[10].isString() ? args[10] : Value("")});
+  const Criteria asked = askCriteria(desc, window, title, fields, options, 12, 35, "A leválogatás");
+  return arr({asked.values.isArray() ? asked.values : arr({}), fields, Value(title), Value(asked.heading)});
 }
 
 void BSZ_KIMF() {
@@ -161,7 +146,9 @@ void BSZ_KIMF() {
   const Value desc = varValue("bszfej");
   if (!TableDesc::isDescriptor(desc)) return;
   const CurrentAreaBack callerArea;
-  const DeletedShown shown;
+  // Deleted (storno) records shown for the time of the report, the window's own setting back
+  // however it ends.
+  const rt::ShowDeletedScope shown(true);
   rt::PrivateScope scope;
   scope.declare("aFelt", Value());
   scope.declare("aSor", Value());

@@ -21,6 +21,7 @@
 #include "reports/doclists/criteria_blocks.h"
 #include "reports/doclists/item_common.h"
 #include "reports/doclists/list_frame.h"
+#include "reports/evaluations/criteria_window.h"
 #include "ui/lookup/code_lookup.h"
 #include "ui/lookup/lookup_common.h"
 #include "ui/texts/keyhelp.h"
@@ -177,10 +178,8 @@ Value SERT_KIM2(int headerArea) {
                                        "Uninvoiced waybill items report");
   const Value window = arr({Value(7), Value(16), Value(12), Value(62), Value(), Value(true), Value(3), Value(1)});
   const Value rowSpecs = arr(std::move(fields));
-  std::vector<Value> args{Value(0), lines, window, Value(title), rowSpecs, arr(std::move(options)),
-                          Value(13), Value(24), Value(1), Value(1), Value("")};
-  const Value rows = rt::functionExists("GENLEV") ? rt::callFunction("GENLEV", Args(std::span<Value>(args))) : Value();
-  return arr({rows.isArray() ? rows : arr({}), rowSpecs, Value(title), args[10].isString() ? args[10] : Value("")});
+  const Criteria asked = askCriteria(lines, window, title, rowSpecs, arr(std::move(options)), 13, 24);
+  return arr({asked.values.isArray() ? asked.values : arr({}), rowSpecs, Value(title), Value(asked.heading)});
 }
 
 void SERT_KIM() {

@@ -19,6 +19,7 @@
 #include "reports/doclists/criteria_blocks.h"
 #include "reports/doclists/item_common.h"
 #include "reports/doclists/list_frame.h"
+#include "reports/evaluations/criteria_window.h"
 #include "reports/evaluations/uninvoiced_items.h"
 #include "ui/lookup/lookup_common.h"
 #include "ui/texts/keyhelp.h"
@@ -135,10 +136,8 @@ Value SERT_KIMF2() {
       byLanguage("Kimutatás a függő szállítókról", "Bericht über unfakturierte Lieferscheine", "Uninvoiced waybills report");
   const Value window = arr({Value(7), Value(15), Value(12), Value(63), Value(), Value(true), Value(3), Value(1)});
   const Value rowSpecs = arr(std::move(fields));
-  std::vector<Value> args{Value(0), header, window, Value(title), rowSpecs, arr(std::move(options)),
-                          Value(14), Value(27), Value(1), Value(1), Value("")};
-  const Value rows = rt::functionExists("GENLEV") ? rt::callFunction("GENLEV", Args(std::span<Value>(args))) : Value();
-  return arr({rows.isArray() ? rows : arr({}), rowSpecs, Value(title), args[10].isString() ? args[10] : Value("")});
+  const Criteria asked = askCriteria(header, window, title, rowSpecs, arr(std::move(options)), 14, 27);
+  return arr({asked.values.isArray() ? asked.values : arr({}), rowSpecs, Value(title), Value(asked.heading)});
 }
 
 void SERT_KIMF(const Value& edit) {

@@ -23,6 +23,7 @@
 #include "tools/labels/labels.h"
 #include "util/byname.h"
 #include "util/value_text.h"
+#include "util/workarea_save.h"
 #include "util/words.h"
 
 namespace vab::labels {
@@ -187,71 +188,63 @@ std::optional<LabelSource> labelSource(const Value& key, bool graphic) {
   return s;
 }
 
+// The labels of the supply given (or asked for) printed by `print`, the caller's work area
+// selected again however the printing ends; nothing printed without a supply or its labels.
+template <class Print>
+void withSupplyLabels(const Value& keyArg, bool graphic, Print print) {
+  const Value key = supplyAsked(keyArg);
+  if (key.isNil()) return;
+  const CurrentAreaBack back;
+  if (const std::optional<LabelSource> source = labelSource(key, graphic)) print(*source);
+}
+
 }  // namespace
 
 void BARCODEF(const Value& keyArg) {
-  const Value key = supplyAsked(keyArg);
-  if (key.isNil()) return;
-  table::WorkAreas& areas = table::workAreas();
-  const int here = areas.current();
-  struct Back {
-    int area;
-    ~Back() { table::workAreas().select(area); }
-  } back{here};
-  const std::optional<LabelSource> source = labelSource(key, true);
-  if (!source) return;
-  const bool single = source->single;
-  const std::vector<Label>* labels = &source->labels;
-  table::WorkArea* articles = source->articles;
-  if (rt::upper(FELHNEV()).starts_with("LUZA")) {
-    for (const Label& l : *labels)
-      if (single || articles->seek(l.article)) CIMKEKULD(Value(l.count), Value(1));
-    return;
-  }
-  const bool vozove = sales::variantOn("LVOZOVE");
-  const Layout layout = markerLayout();
-  LabelJob job;
-  int page = 0;
-  for (const Label& l : *labels) {
-    if (!single && !articles->seek(l.article)) articles->goTo(articles->lastRec() + 1);
-    // Each label is a page of its own, as often as its count.
-    for (int i = 0; i < l.count; ++i) {
-      job.page(++page);
-      drawSupplyLabel(job, articles, layout, vozove);
-      job.closePage();
+  withSupplyLabels(keyArg, true, [](const LabelSource& source) {
+    const bool single = source.single;
+    table::WorkArea* articles = source.articles;
+    if (rt::upper(FELHNEV()).starts_with("LUZA")) {
+      for (const Label& l : source.labels)
+        if (single || articles->seek(l.article)) CIMKEKULD(Value(l.count), Value(1));
+      return;
     }
-  }
-  job.preview(Value());
+    const bool vozove = sales::variantOn("LVOZOVE");
+    const Layout layout = markerLayout();
+    LabelJob job;
+    int page = 0;
+    for (const Label& l : source.labels) {
+      if (!single && !articles->seek(l.article)) articles->goTo(articles->lastRec() + 1);
+      // Each label is a page of its own, as often as its count.
+      for (int i = 0; i < l.count; ++i) {
+        job.page(++page);
+        drawSupplyLabel(job, articles, layout, vozove);
+        job.closePage();
+      }
+    }
+    job.preview(Value());
+  });
 }
 
 void BARCODEFD(const Value& keyArg) {
-  const Value key = supplyAsked(keyArg);
-  if (key.isNil()) return;
-  table::WorkAreas& areas = table::workAreas();
-  const int here = areas.current();
-  struct Back {
-    int area;
-    ~Back() { table::workAreas().select(area); }
-  } back{here};
-  const std::optional<LabelSource> source = labelSource(key, false);
-  if (!source) return;
-  const bool single = source->single;
-  const std::vector<Label>* labels = &source->labels;
-  const Value& priceType = source->priceType;
-  table::WorkArea* articles = source->articles;
-  areas.select(articles->number());
-  // The price field of the price type (none entered: type 1); 0 when the table lacks it.
-  static const char* const kPriceFields[] = {"AAR1", "AAR2", "AAR3", "AAR4"};
-  const int type = priceType.isNumeric() && priceType.asNumber() >= 1 && priceType.asNumber() <= 4
-                       ? static_cast<int>(priceType.asNumber())
-                       : 1;
-  const int priceField = articles->fieldPos(kPriceFields[type - 1]);
-  int running = 0;
-  for (const Label& l : *labels) {
-    ++running;
-    if (!single && !articles->seek(l.article)) articles->goTo(articles->lastRec() + 1);
-    CIMKEKULD(Value(l.count), Value(priceField), Value(running));
-  }
+  withSupplyLabels(keyArg, false, [](const LabelSource& source) {
+    const bool single = source.single;
+    const Value& priceType = source.priceType;
+    table::WorkArea* articles = source.articles;
+    table::workAreas().select(articles->number());
+    // The price field of the price type (none entered: type 1); 0 when the table lacks it.
+    static const char* const kPriceFields[] = {"AAR1", "AAR2", "AAR3", "AAR4"};
+    const int type = priceType.isNumeric() && priceType.asNumber() >= 1 && priceType.asNumber() <= 4
+                         ? static_cast<int>(priceType.asNumber())
+                         : 1;
+    const int priceField = articles->fieldPos(kPriceFields[type - 1]);
+    int running = 0;
+    for (const Label& l : source.labels) {
+      ++running;
+      if (!single && !articles->seek(l.article)) articles->goTo(articles->lastRec() + 1);
+      CIMKEKULD(Value(l.count), Value(priceField), Value(running));
+    }
+  });
 }
 
 VAB_REGISTER(tools_supply_labels) {
