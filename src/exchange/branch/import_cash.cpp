@@ -54,17 +54,12 @@ void mergeVoucherHeader(RecordContext& ctx, bool deskCodeFromNumber) {
     merge::syncDeleted(c, ctx.receivedDeleted);
     return;
   }
-  if (!found && !merge::append(c)) return;
-  if (found) merge::lock(c);
-  merge::copyFields(c, r, 1, ctx.copyCount);
-  const int desk = c.fieldPos("PTPENZTKOD");
-  if (deskCodeFromNumber && desk > 0)
-    c.fieldPut(desk, Value(static_cast<long long>(rt::val(deskDigit(c.fieldGet(1))).value)));
-  if (ctx.receivedDeleted) c.deleteRecord();
-  else c.recall();
-  merge::unlock(c);
-  ctx.appended = true;
-  ++ctx.frame.nMasolt;
+  merge::writeAsNew(ctx, found, [&] {
+    merge::copyFields(c, r, 1, ctx.copyCount);
+    const int desk = c.fieldPos("PTPENZTKOD");
+    if (deskCodeFromNumber && desk > 0)
+      c.fieldPut(desk, Value(static_cast<long long>(rt::val(deskDigit(c.fieldGet(1))).value)));
+  });
 }
 
 bool mergeVoucherItems(ImportFrame& frame, table::WorkArea& c, table::WorkArea& r, bool jobFromNumber) {

@@ -77,6 +77,18 @@ bool appendedByStoppedRun(const ImportFrame& frame, table::WorkArea& central) {
   return it != frame.appendedFrom.end() && central.recNo() > it->second;
 }
 
+void writeAsNew(RecordContext& ctx, bool found, const std::function<void()>& fill) {
+  table::WorkArea& c = ctx.central;
+  if (!found && !append(c)) return;
+  if (found) lock(c);
+  fill();
+  if (ctx.receivedDeleted) c.deleteRecord();
+  else c.recall();
+  unlock(c);
+  ctx.appended = true;
+  ++ctx.frame.nMasolt;
+}
+
 void progressOpen(ImportFrame& frame, const std::string& title, uint32_t records) {
   frame.nOlvas = 0;
   frame.nMasolt = 0;
@@ -131,15 +143,10 @@ void mergePartner(RecordContext& ctx) {
   c.seek(ctx.key, false);
   const bool found = c.found() && !c.eof();
   if (!found || merge::appendedByStoppedRun(ctx.frame, c)) {
-    if (!found && !merge::append(c)) return;
-    if (found) merge::lock(c);
-    c.fieldPut(1, ctx.key);
-    merge::copyFields(c, r, 2, ctx.copyCount);
-    if (ctx.receivedDeleted) c.deleteRecord();
-    else c.recall();
-    merge::unlock(c);
-    ctx.appended = true;
-    ++ctx.frame.nMasolt;
+    merge::writeAsNew(ctx, found, [&] {
+      c.fieldPut(1, ctx.key);
+      merge::copyFields(c, r, 2, ctx.copyCount);
+    });
     return;
   }
   const int pado = c.fieldPos("PADO");
@@ -227,15 +234,10 @@ void mergeArticle(RecordContext& ctx, const ArticleAnswers& answers) {
   const bool found = c.found() && !c.eof();
   if (!found || merge::appendedByStoppedRun(ctx.frame, c)) {
     if (ctx.frame.lRazun && !listed(answers.take, r.fieldGet(1)) && !found) return;
-    if (!found && !merge::append(c)) return;
-    if (found) merge::lock(c);
-    c.fieldPut(1, ctx.key);
-    merge::copyFields(c, r, 2, ctx.copyCount);
-    if (ctx.receivedDeleted) c.deleteRecord();
-    else c.recall();
-    merge::unlock(c);
-    ctx.appended = true;
-    ++ctx.frame.nMasolt;
+    merge::writeAsNew(ctx, found, [&] {
+      c.fieldPut(1, ctx.key);
+      merge::copyFields(c, r, 2, ctx.copyCount);
+    });
     return;
   }
   merge::syncDeleted(c, ctx.receivedDeleted);

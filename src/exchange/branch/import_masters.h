@@ -9,6 +9,7 @@
 // articles before anything is written.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -45,6 +46,10 @@ void copyFields(table::WorkArea& central, table::WorkArea& received, int from, i
 // The central record was appended by a merge of this archive that stopped part way: it takes
 // the received record as a new one would.
 bool appendedByStoppedRun(const ImportFrame& frame, table::WorkArea& central);
+// The received record written as a new central one: appended when none stood under the key
+// (`found` false), else the one a stopped run appended, locked; `fill` writes its fields, then it
+// takes the received deleted flag and is counted as copied. Nothing when no record can be appended.
+void writeAsNew(RecordContext& ctx, bool found, const std::function<void()>& fill);
 // The progress window of a section and its counters.
 void progressOpen(ImportFrame& frame, const std::string& title, uint32_t records);
 void progressStep(ImportFrame& frame);

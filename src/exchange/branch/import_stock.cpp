@@ -65,15 +65,10 @@ void mergeStock(RecordContext& ctx) {
   c.seek(ctx.key, false);
   const bool found = c.found() && !c.eof();
   if (!found || merge::appendedByStoppedRun(ctx.frame, c)) {
-    if (!found && !merge::append(c)) return;
-    if (found) merge::lock(c);
-    merge::copyFields(c, r, 1, ctx.copyCount);
-    if (merge::differs(stored, article)) c.fieldPut(2, stored);
-    if (ctx.receivedDeleted) c.deleteRecord();
-    else c.recall();
-    merge::unlock(c);
-    ctx.appended = true;
-    ++ctx.frame.nMasolt;
+    merge::writeAsNew(ctx, found, [&] {
+      merge::copyFields(c, r, 1, ctx.copyCount);
+      if (merge::differs(stored, article)) c.fieldPut(2, stored);
+    });
     return;
   }
   merge::lock(c);
@@ -116,16 +111,10 @@ void existingInKirend(RecordContext& ctx, int from) {
 }
 
 void appendInKirend(RecordContext& ctx, bool found, int ownPos, const Value& own) {
-  table::WorkArea& c = ctx.central;
-  if (!found && !merge::append(c)) return;
-  if (found) merge::lock(c);
-  merge::copyFields(c, ctx.received, 1, ctx.copyCount);
-  c.fieldPut(ownPos, own);
-  if (ctx.receivedDeleted) c.deleteRecord();
-  else c.recall();
-  merge::unlock(c);
-  ctx.appended = true;
-  ++ctx.frame.nMasolt;
+  merge::writeAsNew(ctx, found, [&] {
+    merge::copyFields(ctx.central, ctx.received, 1, ctx.copyCount);
+    ctx.central.fieldPut(ownPos, own);
+  });
 }
 
 Value machineCode(const ImportFrame& frame, const Value& code) {
