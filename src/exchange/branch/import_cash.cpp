@@ -50,7 +50,7 @@ void mergeVoucherHeader(RecordContext& ctx, bool deskCodeFromNumber) {
   ctx.copyCount = std::min(c.fieldCount(), r.fieldCount());
   c.seek(ctx.key, false);
   const bool found = c.found() && !c.eof();
-  if (found && !merge::appendedByStoppedRun(ctx.frame, c)) {
+  if (found && !appendedByStoppedRun(ctx.frame, c)) {
     merge::syncDeleted(c, ctx.receivedDeleted);
     return;
   }
@@ -79,7 +79,7 @@ bool mergeVoucherItems(ImportFrame& frame, table::WorkArea& c, table::WorkArea& 
     c.seek(key, false);
     const bool found = c.found() && !c.eof();
     // The voucher's lines that a stopped run of this archive appended are its new lines still.
-    const bool fresh = !found || merge::appendedByStoppedRun(frame, c);
+    const bool fresh = !found || appendedByStoppedRun(frame, c);
     // Once past the voucher's central lines every further line is appended (the one appended
     // last is no central line to write over).
     bool onVoucher = found;

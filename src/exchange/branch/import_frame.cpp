@@ -87,12 +87,6 @@ void progressShow(int64_t read, int64_t copied) {
 }
 void progressClose() { util::callIfExists("MOZIZ", {Value("U")}); }
 
-bool receivedAppendedEarlier(const ImportFrame& frame, table::WorkArea& central) {
-  if (!frame.finishing) return false;
-  auto it = frame.appendedFrom.find(upper(central.alias()));
-  return it != frame.appendedFrom.end() && central.recNo() > it->second;
-}
-
 }  // namespace
 
 std::string Refusal::text() const {
@@ -157,6 +151,12 @@ int openReceived(const ImportFrame& frame, std::string_view tableName, std::stri
 
 int copyCount(table::WorkArea& central, table::WorkArea& received) {
   return std::min(central.fieldCount(), received.fieldCount());
+}
+
+bool appendedByStoppedRun(const ImportFrame& frame, table::WorkArea& central) {
+  if (!frame.finishing) return false;
+  auto it = frame.appendedFrom.find(upper(central.alias()));
+  return it != frame.appendedFrom.end() && central.recNo() > it->second;
 }
 
 namespace {
@@ -350,7 +350,7 @@ bool recordMerge(ImportFrame& frame, const RecordMerge& m) {
       m.ownRule(ctx);
     } else {
       const bool found = central->seek(ctx.key, false);
-      if (!found || receivedAppendedEarlier(frame, *central)) {
+      if (!found || appendedByStoppedRun(frame, *central)) {
         if (!found && !central->append()) {
           ok = false;
           break;
@@ -443,7 +443,7 @@ bool groupMerge(ImportFrame& frame, const GroupMerge& m) {
         const bool del = row.back().asLogical();
         onDocument = onDocument && !central->eof() && sameKey(central->fieldGet(1), ctx.key);
         if (onDocument) {
-          const bool fresh = receivedAppendedEarlier(frame, *central);
+          const bool fresh = appendedByStoppedRun(frame, *central);
           if (!lockRecord(*central)) {
             ok = false;
             break;

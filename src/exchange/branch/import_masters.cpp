@@ -71,12 +71,6 @@ void copyFields(table::WorkArea& central, table::WorkArea& received, int from, i
   for (int i = from; i <= to; ++i) central.fieldPut(i, received.fieldGet(i));
 }
 
-bool appendedByStoppedRun(const ImportFrame& frame, table::WorkArea& central) {
-  if (!frame.finishing) return false;
-  auto it = frame.appendedFrom.find(rt::upper(central.alias()));
-  return it != frame.appendedFrom.end() && central.recNo() > it->second;
-}
-
 void writeAsNew(RecordContext& ctx, bool found, const std::function<void()>& fill) {
   table::WorkArea& c = ctx.central;
   if (!found && !append(c)) return;
@@ -142,7 +136,7 @@ void mergePartner(RecordContext& ctx) {
   ctx.copyCount = plainCopyCount(c, r);
   c.seek(ctx.key, false);
   const bool found = c.found() && !c.eof();
-  if (!found || merge::appendedByStoppedRun(ctx.frame, c)) {
+  if (!found || appendedByStoppedRun(ctx.frame, c)) {
     merge::writeAsNew(ctx, found, [&] {
       c.fieldPut(1, ctx.key);
       merge::copyFields(c, r, 2, ctx.copyCount);
@@ -232,7 +226,7 @@ void mergeArticle(RecordContext& ctx, const ArticleAnswers& answers) {
   ctx.copyCount = articleCopyCount(c, r);
   c.seek(ctx.key, false);
   const bool found = c.found() && !c.eof();
-  if (!found || merge::appendedByStoppedRun(ctx.frame, c)) {
+  if (!found || appendedByStoppedRun(ctx.frame, c)) {
     if (ctx.frame.lRazun && !listed(answers.take, r.fieldGet(1)) && !found) return;
     merge::writeAsNew(ctx, found, [&] {
       c.fieldPut(1, ctx.key);

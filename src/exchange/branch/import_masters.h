@@ -43,9 +43,6 @@ bool append(table::WorkArea& wa);
 void syncDeleted(table::WorkArea& wa, bool receivedDeleted, bool mayRecall = true);
 // Fields `from` to `to` of the current central record := the received record's.
 void copyFields(table::WorkArea& central, table::WorkArea& received, int from, int to);
-// The central record was appended by a merge of this archive that stopped part way: it takes
-// the received record as a new one would.
-bool appendedByStoppedRun(const ImportFrame& frame, table::WorkArea& central);
 // The received record written as a new central one: appended when none stood under the key
 // (`found` false), else the one a stopped run appended, locked; `fill` writes its fields, then it
 // takes the received deleted flag and is counted as copied. Nothing when no record can be appended.

@@ -64,7 +64,7 @@ void mergeStock(RecordContext& ctx) {
   ctx.copyCount = std::min(c.fieldCount(), r.fieldCount());
   c.seek(ctx.key, false);
   const bool found = c.found() && !c.eof();
-  if (!found || merge::appendedByStoppedRun(ctx.frame, c)) {
+  if (!found || appendedByStoppedRun(ctx.frame, c)) {
     merge::writeAsNew(ctx, found, [&] {
       merge::copyFields(c, r, 1, ctx.copyCount);
       if (merge::differs(stored, article)) c.fieldPut(2, stored);
@@ -129,7 +129,7 @@ void mergeMachine(RecordContext& ctx) {
   ctx.copyCount = std::min(ctx.central.fieldCount(), ctx.received.fieldCount());
   ctx.central.seek(ctx.key, false);
   const bool found = ctx.central.found() && !ctx.central.eof();
-  if (!found || merge::appendedByStoppedRun(ctx.frame, ctx.central)) return appendInKirend(ctx, found, 1, ctx.key);
+  if (!found || appendedByStoppedRun(ctx.frame, ctx.central)) return appendInKirend(ctx, found, 1, ctx.key);
   existingInKirend(ctx, 2);
 }
 
@@ -139,7 +139,7 @@ void mergeWorksheet(RecordContext& ctx, const std::vector<std::string>& foreign)
   ctx.copyCount = std::min(ctx.central.fieldCount(), ctx.received.fieldCount());
   ctx.central.seek(ctx.key, false);
   const bool found = ctx.central.found() && !ctx.central.eof();
-  if (!found || merge::appendedByStoppedRun(ctx.frame, ctx.central))
+  if (!found || appendedByStoppedRun(ctx.frame, ctx.central))
     return appendInKirend(ctx, found, 2, machineCode(ctx.frame, ctx.received.fieldGet(2)));
   // Worksheet numbers carry no branch id: one of another branch's machine is that branch's.
   const std::string number(rt::alltrim(DATATOSTR(ctx.key)));
@@ -220,7 +220,7 @@ bool mergeLotUse(ImportFrame& frame, table::WorkArea& c, table::WorkArea& r, con
       else if (!merge::append(c)) return false;
       for (int i = 1; i <= n; ++i) c.fieldPut(i, row[static_cast<size_t>(i - 1)]);
       if (row.back().logicalOr(false)) c.deleteRecord();
-      else if (existing && c.deleted() && merge::appendedByStoppedRun(frame, c)) c.recall();
+      else if (existing && c.deleted() && appendedByStoppedRun(frame, c)) c.recall();
       merge::unlock(c);
       if (existing) c.skip(1);
     }
@@ -254,7 +254,7 @@ bool writeReceiptLog(ImportFrame& frame, table::WorkArea& log) {
   bool again = false;
   if (frame.finishing) {
     log.goBottom();
-    again = !log.eof() && merge::appendedByStoppedRun(frame, log);
+    again = !log.eof() && appendedByStoppedRun(frame, log);
   }
   import_detail::beforeWrite("MFOGAD", 0);
   if (again) merge::lock(log);
