@@ -6,9 +6,6 @@
 // central tables. The same archive again appends nothing and leaves the tables byte for byte.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -19,6 +16,7 @@
 #include "db/dict/create.h"
 #include "exchange/branch/import.h"
 #include "exchange/branch/import_frame.h"
+#include "exchange/branch/stopped_merge.h"
 #include "platform/gui/testdriver.h"
 #include "platform/os/archive.h"
 #include "platform/os/process_runner.h"
@@ -177,6 +175,14 @@ class BranchImportAcceptance : public testing::FinanceDeskTest {
     return said;
   }
 
+  // "Adat összemásolás" of branch 03's archive in a station of its own that dies in the lines,
+  // after the first document's lines; whether it died there.
+  bool diesInTheLines() {
+    int lines = 0;
+    return testing::diesAtWrite([&lines](const std::string& section, int64_t) { return section == "SZLATET" && ++lines == 2; },
+                                [] { branch::DATAIMPORT(Value(), Value(), Value("03")); });
+  }
+
   std::string centralBytes() {
     return testing::fileBytes(dir_ / "SZLAFEJ.DBF") + testing::fileBytes(dir_ / "SZLATET.DBF") + testing::fileBytes(dir_ / "FORG.DBF");
   }
@@ -292,18 +298,7 @@ TEST_F(BranchImportAcceptance, ABranchWithoutAnArchiveIsSaidAndTheDialogReadAgai
 // finishes what it began, and the archive it then merges again appends nothing.
 TEST_F(BranchImportAcceptance, AMergeKilledPartWayIsFinishedByTheNextRun) {
   table::workAreas().closeAll();
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    branch::import_detail::setWriteHook([](const std::string& section, int64_t) {
-      static int lines = 0;
-      if (section == "SZLATET" && ++lines == 2) ::_exit(0);
-    });
-    branch::DATAIMPORT(Value(), Value(), Value("03"));
-    ::_exit(1);
-  }
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the station stopped in the lines";
+  ASSERT_TRUE(diesInTheLines()) << "the station stopped in the lines";
   EXPECT_EQ(outside("SZLATET", "CIKKSZAM"), (std::vector<std::string>{"A-1"}));
   EXPECT_EQ(outside("FORG", "FSZAM"), std::vector<std::string>{});
 
@@ -374,18 +369,7 @@ TEST_F(BranchImportAcceptance, WaitingArchivesAreMergedAndErasedOrSaidAndKept) {
 // finishes it before anyone works on the tables.
 TEST_F(BranchImportAcceptance, AMergeKilledPartWayIsFinishedByTheProgramsStart) {
   table::workAreas().closeAll();
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    branch::import_detail::setWriteHook([](const std::string& section, int64_t) {
-      static int lines = 0;
-      if (section == "SZLATET" && ++lines == 2) ::_exit(0);
-    });
-    branch::DATAIMPORT(Value(), Value(), Value("03"));
-    ::_exit(1);
-  }
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the station stopped in the lines";
+  ASSERT_TRUE(diesInTheLines()) << "the station stopped in the lines";
   ASSERT_EQ(branch::import_detail::journalCount(), 1);
   finishStoppedDocuments();
   EXPECT_EQ(branch::import_detail::journalCount(), 0);

@@ -2,14 +2,12 @@
 // own (voucher items, invoice-voucher links, lots and their use, the receipt record, the
 // stock-taking files): the next run finishes the merge from its journal, and the head office
 // then holds exactly what an uninterrupted merge leaves.
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "exchange/branch/merge_fixture.h"
+#include "exchange/branch/stopped_merge.h"
 #include "other_workstation.h"
 #include "platform/rt/clock.h"
 
@@ -121,18 +119,7 @@ class MergeKill : public MergeTest {
     for (size_t k = 1; k <= writes.size(); ++k) {
       SCOPED_TRACE("killed before " + writes[k - 1]);
       restore();
-      const pid_t pid = ::fork();
-      if (pid == 0) {
-        br::import_detail::setWriteHook([k](const std::string&, int64_t) {
-          static size_t n = 0;
-          if (++n == k) ::_exit(0);
-        });
-        merge();
-        ::_exit(1);
-      }
-      int status = 0;
-      ::waitpid(pid, &status, 0);
-      ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+      ASSERT_TRUE(diesBeforeWrite(k, [this] { merge(); }));
       ASSERT_EQ(br::import_detail::journalCount(), 1);
       fs::remove_all(stage_);  // the journal keeps what the finish reads
       {
@@ -221,17 +208,8 @@ class KirendKill : public MergeTest {
 };
 
 TEST_F(KirendKill, AStoppedMergeOfMachinesIsFinishedUnderTheirLocks) {
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    br::import_detail::setWriteHook([](const std::string& section, int64_t record) {
-      if (section == "MLAP" && record == 2) ::_exit(0);
-    });
-    run({br::kSectionMachines, br::kSectionWorksheets});
-    ::_exit(1);
-  }
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  ASSERT_TRUE(diesAtWrite([](const std::string& section, int64_t record) { return section == "MLAP" && record == 2; },
+                          [this] { run({br::kSectionMachines, br::kSectionWorksheets}); }));
   EXPECT_EQ(read("MLAP.DBF"), (std::vector<std::string>{"8/03M1/új"}));
   // A fresh process: the descriptors the check made are not there.
   rt::publics::set("GEP", Value());
