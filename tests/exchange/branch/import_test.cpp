@@ -58,25 +58,8 @@ class BranchImport : public DictTest {
   // A received table with the central layout (or `fields`), its records in order.
   void received(const std::string& file, const std::vector<Row>& recs, std::initializer_list<uint32_t> deleted = {},
                 std::vector<table::FieldDef> fields = {}) {
-    const std::string path = recv_ + file + ".DBF";
-    table::createTable(path, fields.empty() ? catalogueFields(file) : fields);
-    table::OpenSpec os;
-    os.file = path;
-    os.alias = "RFILL";
-    os.shared = false;
-    const int n = table::workAreas().use(os);
-    ASSERT_GT(n, 0);
-    table::WorkArea& a = *table::workAreas().area(n);
-    for (const auto& r : recs) {
-      ASSERT_TRUE(a.append());
-      for (const auto& [f, v] : r) a.fieldPut(f, v);
-    }
-    for (uint32_t r : deleted) {
-      a.goTo(r);
-      a.deleteRecord();
-    }
-    a.commit();
-    table::workAreas().close(n);
+    table::createTable(recv_ + file + ".DBF", fields.empty() ? catalogueFields(file) : fields);
+    rows(recv_.substr(root_.size() + 1) + file, recs, deleted);  // the received folder lies in the data directory
   }
 
   // Central records written past the indexes: the indexes go, the access layer builds them anew.
