@@ -26,7 +26,7 @@
 #include "app/start/startup.h"
 #include "other_workstation.h"
 #include "program/desk_test.h"
-#include "program/finance_desk_test.h"
+#include "program/branch_desk_test.h"
 #include "program/new_data_dir.h"
 #include "program/program_driver.h"
 
@@ -41,7 +41,7 @@ using testing::onTop;
 using testing::top;
 using Row = std::vector<std::pair<const char*, Value>>;
 
-class BranchImportAcceptance : public testing::FinanceDeskTest {
+class BranchImportAcceptance : public testing::BranchDeskTest {
  protected:
   void SetUp() override {
     begin("vab-accept-branch-import", 2024, 3, 4);
@@ -128,51 +128,6 @@ class BranchImportAcceptance : public testing::FinanceDeskTest {
       if (e.path().stem() == archive.stem()) names.push_back(e.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
-  }
-
-  // "Adat összemásolás" from the menu: branch and source typed into its dialog; the texts of
-  // the boxes it shows on the way, each left with Esc.
-  std::vector<std::string> importFromMenu(const std::string& branch, const std::string& source) {
-    std::vector<std::string> said;
-    FunctionThreadRef t = desk_.fromMenu("Adat összemásolás");
-    if (!t) {
-      ADD_FAILURE() << "no thread";
-      return said;
-    }
-    auto form = top(t, "Adat összemásolás");
-    if (!form) {
-      ADD_FAILURE() << onTop(t);
-      return said;
-    }
-    for (const std::string& text : {branch, source}) {
-      std::shared_ptr<entry::TdcXget> e;
-      if (!gui::test::pumpUntil([&] { return (e = focused(*form)) && gui::test::readsInput(*t->task()); }, 30000)) {
-        ADD_FAILURE() << onTop(t);
-        return said;
-      }
-      gui::test::sendKeys(e, text);
-      gui::test::sendKey(e, text == source ? key::PgDn : key::Enter);  // PgDn accepts the dialog
-    }
-    return boxesUntilTheEnd(t, form);
-  }
-
-  // The texts of the boxes a running import shows, each left with Esc, until it ends.
-  std::vector<std::string> boxesUntilTheEnd(const FunctionThreadRef& t, const std::shared_ptr<gui::Window>& form) {
-    std::vector<std::string> said;
-    for (int i = 0; i < 4 && t->running(); ++i) {
-      std::shared_ptr<gui::Window> box;
-      gui::test::pumpUntil([&] {
-        box = t->running() && t->task() ? gui::Window::topWindowOf(*t->task()) : nullptr;
-        return !t->running() || (box && box != form && gui::test::readsInput(*t->task()));
-      }, 60000);
-      if (!t->running() || !box) break;
-      said.push_back(testing::allTexts(*box));
-      gui::test::sendKey(*t, key::Esc);
-      gui::test::pumpUntil([&] { return !t->running() || gui::Window::topWindowOf(*t->task()) != box; }, 20000);
-    }
-    EXPECT_TRUE(gui::test::waitThreadEnd(*t, 60000)) << onTop(t);
-    table::workAreas().closeAll();
-    return said;
   }
 
   // "Adat összemásolás" of branch 03's archive in a station of its own that dies in the lines,
