@@ -48,8 +48,7 @@ void mergeVoucherHeader(RecordContext& ctx, bool deskCodeFromNumber) {
   ctx.key = r.fieldGet(1);
   ctx.receivedDeleted = r.deleted();
   ctx.copyCount = std::min(c.fieldCount(), r.fieldCount());
-  c.seek(ctx.key, false);
-  const bool found = c.found() && !c.eof();
+  const bool found = merge::seekFound(c, ctx.key);
   if (found && !appendedByStoppedRun(ctx.frame, c)) {
     merge::syncDeleted(c, ctx.receivedDeleted);
     return;
@@ -76,8 +75,7 @@ bool mergeVoucherItems(ImportFrame& frame, table::WorkArea& c, table::WorkArea& 
       ++frame.nOlvas;
       r.skip(1);
     }
-    c.seek(key, false);
-    const bool found = c.found() && !c.eof();
+    const bool found = merge::seekFound(c, key);
     // The voucher's lines that a stopped run of this archive appended are its new lines still.
     const bool fresh = !found || appendedByStoppedRun(frame, c);
     // Once past the voucher's central lines every further line is appended (the one appended
@@ -140,8 +138,7 @@ bool appendLink(table::WorkArea& c, const Link& l) {
 }
 
 bool mergeLinksOf(ImportFrame& frame, table::WorkArea& c, const Value& key, std::vector<Link>& links) {
-  c.seek(key, false);
-  if (!(c.found() && !c.eof())) {
+  if (!merge::seekFound(c, key)) {
     for (const Link& l : links)
       if (!appendLink(c, l)) return false;
     ++frame.nMasolt;

@@ -44,6 +44,11 @@ table::WorkArea* central(std::string_view descName) {
   return areas.currentArea();
 }
 
+bool seekFound(table::WorkArea& central, const Value& key) {
+  central.seek(key, false);
+  return central.found() && !central.eof();
+}
+
 bool lock(table::WorkArea& wa) {
   if (wa.file().fileLocked() || wa.file().exclusive()) return wa.rlock() || wa.eof();
   return DB_IO(Value(wa.number()), DBIO_RLOCK);
@@ -134,8 +139,7 @@ void mergePartner(RecordContext& ctx) {
   ctx.key = partnerKey(ctx.frame, r.fieldGet(1));
   ctx.receivedDeleted = r.deleted();
   ctx.copyCount = plainCopyCount(c, r);
-  c.seek(ctx.key, false);
-  const bool found = c.found() && !c.eof();
+  const bool found = merge::seekFound(c, ctx.key);
   if (!found || appendedByStoppedRun(ctx.frame, c)) {
     merge::writeAsNew(ctx, found, [&] {
       c.fieldPut(1, ctx.key);
@@ -224,8 +228,7 @@ void mergeArticle(RecordContext& ctx, const ArticleAnswers& answers) {
   ctx.key = articleKey(ctx.frame, r.fieldGet(1));
   ctx.receivedDeleted = r.deleted();
   ctx.copyCount = articleCopyCount(c, r);
-  c.seek(ctx.key, false);
-  const bool found = c.found() && !c.eof();
+  const bool found = merge::seekFound(c, ctx.key);
   if (!found || appendedByStoppedRun(ctx.frame, c)) {
     if (ctx.frame.lRazun && !listed(answers.take, r.fieldGet(1)) && !found) return;
     merge::writeAsNew(ctx, found, [&] {

@@ -33,6 +33,8 @@ bool differs(const rt::Value& central, const rt::Value& received);
 // The central table of the descriptor held by the variable `descName`, current, on index order 1:
 // the work area the import already holds it in (its file lock stays), else opened shared.
 table::WorkArea* central(std::string_view descName);
+// Seeks `key` in the central table's order: whether a record stands under it.
+bool seekFound(table::WorkArea& central, const rt::Value& key);
 // Record lock and unlock that keep a file lock the import holds on the table.
 bool lock(table::WorkArea& wa);
 void unlock(table::WorkArea& wa);

@@ -62,8 +62,7 @@ void mergeStock(RecordContext& ctx) {
   ctx.key = db::RAKKULCS(warehouse, stored);
   ctx.receivedDeleted = r.deleted();
   ctx.copyCount = std::min(c.fieldCount(), r.fieldCount());
-  c.seek(ctx.key, false);
-  const bool found = c.found() && !c.eof();
+  const bool found = merge::seekFound(c, ctx.key);
   if (!found || appendedByStoppedRun(ctx.frame, c)) {
     merge::writeAsNew(ctx, found, [&] {
       merge::copyFields(c, r, 1, ctx.copyCount);
@@ -127,8 +126,7 @@ void mergeMachine(RecordContext& ctx) {
   ctx.key = machineCode(ctx.frame, ctx.received.fieldGet(1));
   ctx.receivedDeleted = ctx.received.deleted();
   ctx.copyCount = std::min(ctx.central.fieldCount(), ctx.received.fieldCount());
-  ctx.central.seek(ctx.key, false);
-  const bool found = ctx.central.found() && !ctx.central.eof();
+  const bool found = merge::seekFound(ctx.central, ctx.key);
   if (!found || appendedByStoppedRun(ctx.frame, ctx.central)) return appendInKirend(ctx, found, 1, ctx.key);
   existingInKirend(ctx, 2);
 }
@@ -137,8 +135,7 @@ void mergeWorksheet(RecordContext& ctx, const std::vector<std::string>& foreign)
   ctx.key = ctx.received.fieldGet(1);
   ctx.receivedDeleted = ctx.received.deleted();
   ctx.copyCount = std::min(ctx.central.fieldCount(), ctx.received.fieldCount());
-  ctx.central.seek(ctx.key, false);
-  const bool found = ctx.central.found() && !ctx.central.eof();
+  const bool found = merge::seekFound(ctx.central, ctx.key);
   if (!found || appendedByStoppedRun(ctx.frame, ctx.central))
     return appendInKirend(ctx, found, 2, machineCode(ctx.frame, ctx.received.fieldGet(2)));
   // Worksheet numbers carry no branch id: one of another branch's machine is that branch's.
@@ -207,8 +204,7 @@ bool mergeLotUse(ImportFrame& frame, table::WorkArea& c, table::WorkArea& r, con
       ++frame.nOlvas;
       r.skip(1);
     }
-    c.seek(Value(centralKey), false);
-    const bool found = c.found() && !c.eof();
+    const bool found = merge::seekFound(c, Value(centralKey));
     // Once past the line's central records every further one is appended.
     bool onLine = found;
     for (size_t i = 0; i < rows.size(); ++i) {
