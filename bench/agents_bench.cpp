@@ -66,16 +66,12 @@ struct Fixture : bench::InvoiceLines {
     });
     // The footer's totals of purchase and sales value over the browsed rows.
     rt::registerFunction("KODBROWSE", [this](rt::Args a) {
-      table::WorkArea* work = table::workAreas().currentArea();
-      table::WorkArea* order = a[13].isNil() ? work : table::workAreas().area(static_cast<int>(a[13].numberOr(0)));
       listed = {};
-      if (!work || !order) return Value();
-      for (order->goTop(); !order->eof(); order->skip()) {
-        if (order != work) work->goTo(static_cast<uint32_t>(order->fieldGet(1).numberOr(0)));
-        listed.purchase = rt::money::add(listed.purchase, work->fieldGet(2).numberOr(0));
-        listed.sales = rt::money::add(listed.sales, work->fieldGet(3).numberOr(0));
+      bench::eachListedRow(a, [this](table::WorkArea& work) {
+        listed.purchase = rt::money::add(listed.purchase, work.fieldGet(2).numberOr(0));
+        listed.sales = rt::money::add(listed.sales, work.fieldGet(3).numberOr(0));
         ++listed.rows;
-      }
+      });
       return Value();
     });
   }

@@ -60,4 +60,16 @@ struct InvoiceLines {
   rt::Date from = rt::addDays(kFirstDay, 100), to = rt::addDays(kFirstDay, 136);
 };
 
+// The rows the report's browse (KODBROWSE, its arguments `a`) lists: the current table in the
+// order of the record table a[13] names (nil: its own order), `row` with each record current.
+inline void eachListedRow(rt::Args a, const std::function<void(table::WorkArea&)>& row) {
+  table::WorkArea* listed = table::workAreas().currentArea();
+  table::WorkArea* order = a[13].isNil() ? listed : table::workAreas().area(static_cast<int>(a[13].numberOr(0)));
+  if (!listed || !order) return;
+  for (order->goTop(); !order->eof(); order->skip()) {
+    if (order != listed) listed->goTo(static_cast<uint32_t>(order->fieldGet(1).numberOr(0)));
+    row(*listed);
+  }
+}
+
 }  // namespace vab::bench

@@ -68,13 +68,9 @@ struct Fixture : bench::InvoiceLines {
     rt::registerFunction("MMG", [](rt::Args) { return Value(); });
     // The footer's four totals over the listed rows, from the list's own total columns.
     rt::registerFunction("KODBROWSE", [this](rt::Args a) {
-      table::WorkArea* lines = table::workAreas().currentArea();
-      table::WorkArea* w = table::workAreas().area(static_cast<int>(a[13].numberOr(0)));
       listed = {};
-      if (!w || !lines) return Value();
       const auto& sums = a[5].asArray()->items;
-      for (w->goTop(); !w->eof(); w->skip()) {
-        if (w != lines) lines->goTo(static_cast<uint32_t>(w->fieldGet(1).numberOr(0)));
+      bench::eachListedRow(a, [this, &sums](table::WorkArea&) {
         double v[4] = {0, 0, 0, 0};
         for (size_t i = 0; i < 4 && i < sums.size(); ++i) v[i] = sums[i].asArray()->at(2).asBlock()->call(rt::Args{}).numberOr(0);
         listed.qty = rt::money::add(listed.qty, v[0]);
@@ -82,7 +78,7 @@ struct Fixture : bench::InvoiceLines {
         listed.vat = rt::money::add(listed.vat, v[2]);
         listed.gross = rt::money::add(listed.gross, v[3]);
         ++listed.rows;
-      }
+      });
       return Value();
     });
   }
