@@ -191,18 +191,6 @@ class KirendKill : public MergeTest {
     br::import_detail::setWriteHook({});
     MergeTest::TearDown();
   }
-  std::vector<std::string> read(const char* file) {
-    std::vector<std::string> out;
-    const int a = table::workAreas().use({(data_ / "KIREND" / file).string(), "KREAD", true, true, {}});
-    table::WorkArea* w = table::workAreas().area(a);
-    for (w->goTo(1); !w->eof(); w->skip(1)) {
-      std::string line = w->deleted() ? "*" : "";
-      for (int i = 1; i <= w->fieldCount(); ++i) line += (i > 1 ? "/" : "") + std::string(rt::alltrim(DATATOSTR(w->fieldGet(i))));
-      out.push_back(line);
-    }
-    table::workAreas().close(a);
-    return out;
-  }
   const std::vector<table::FieldDef> gep_{{"GKOD", 'C', 8, 0}, {"GNEV", 'C', 20, 0}};
   const std::vector<table::FieldDef> mlap_{{"MLSZAM", 'N', 6, 0}, {"MLGEP", 'C', 8, 0}, {"MLMUNKA", 'C', 20, 0}};
 };
@@ -210,7 +198,7 @@ class KirendKill : public MergeTest {
 TEST_F(KirendKill, AStoppedMergeOfMachinesIsFinishedUnderTheirLocks) {
   ASSERT_TRUE(diesAtWrite([](const std::string& section, int64_t record) { return section == "MLAP" && record == 2; },
                           [this] { run({br::kSectionMachines, br::kSectionWorksheets}); }));
-  EXPECT_EQ(read("MLAP.DBF"), (std::vector<std::string>{"8/03M1/új"}));
+  EXPECT_EQ(kirend("MLAP.DBF"), (std::vector<std::string>{"8/03M1/új"}));
   // A fresh process: the descriptors the check made are not there.
   rt::publics::set("GEP", Value());
   rt::publics::set("MLAP", Value());
@@ -221,13 +209,13 @@ TEST_F(KirendKill, AStoppedMergeOfMachinesIsFinishedUnderTheirLocks) {
     EXPECT_EQ(br::finishStoppedImports(), 0) << "another station holds the worksheets";
     table::workAreas().closeAll();
     EXPECT_EQ(br::import_detail::journalCount(), 1);
-    EXPECT_EQ(read("MLAP.DBF"), (std::vector<std::string>{"8/03M1/új"}));
+    EXPECT_EQ(kirend("MLAP.DBF"), (std::vector<std::string>{"8/03M1/új"}));
   }
   EXPECT_EQ(br::finishStoppedImports(), 1);
   table::workAreas().closeAll();
   EXPECT_EQ(br::import_detail::journalCount(), 0);
-  EXPECT_EQ(read("GEP.DBF"), (std::vector<std::string>{"03M1/Prés", "03M2/Daráló"}));
-  EXPECT_EQ(read("MLAP.DBF"), (std::vector<std::string>{"8/03M1/új", "9/03M2/második"}));
+  EXPECT_EQ(kirend("GEP.DBF"), (std::vector<std::string>{"03M1/Prés", "03M2/Daráló"}));
+  EXPECT_EQ(kirend("MLAP.DBF"), (std::vector<std::string>{"8/03M1/új", "9/03M2/második"}));
 }
 
 }  // namespace
