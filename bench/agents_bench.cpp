@@ -10,7 +10,7 @@
 #include <span>
 #include <string>
 
-#include "bench_data.h"
+#include "invoice_lines.h"
 #include "master/prices/stored_lines.h"
 #include "platform/rt/dates.h"
 #include "platform/rt/money.h"
@@ -24,53 +24,29 @@ namespace {
 using namespace vab;
 using rt::Value;
 
-int gHeaders = 100'000;
-constexpr int kLinesEach = 10;
-constexpr int kArticles = 5000;
-constexpr int kAgents = 20;
-const rt::Date kFirst = rt::Date::fromYmd(2019, 1, 1);
+using bench::kArticles;
+using bench::kLinesEach;
 
-Value arr(std::vector<Value> v) { return Value::array(std::move(v)); }
-std::string number(int i) { return rt::padl(std::to_string(i), 10, "0"); }
+int gHeaders = 100'000;
+constexpr int kAgents = 20;
 
 struct Totals {
   double purchase = 0, sales = 0;
   size_t rows = 0;
 };
 
-struct Fixture {
-  bench::DataDir dir{"agents"};
-  rt::Date from, to;
+struct Fixture : bench::InvoiceLines {
   Totals listed;
   std::map<std::string, Value> fields;
-  Fixture() {
-    ::setenv("VAB_WORK_DIR", (dir.dir / "work").c_str(), 1);
-    std::filesystem::create_directories(dir.dir / "work");
-    bench::DataDir::openTables();
-    bench::DataDir::fill("agtor", kArticles, [](table::WorkArea& w, int i) {
-      w.fieldPut("ASZAM", Value("C" + std::to_string(i - 1)));
-      w.fieldPut("ANEV", Value("Cikk " + std::to_string(i)));
-      w.fieldPut("ACSOP", Value("G" + std::to_string(i % 7)));
-      w.fieldPut("AKESZLKEZ", Value(i % 50 == 0 ? "N" : ""));
-    });
-    bench::DataDir::bulkFill("szlafej", gHeaders, [](table::WorkArea& w, int i) {
-      w.fieldPut("SZAMLSZAM", Value(number(i)));
-      w.fieldPut("SZALLDAT", Value(rt::addDays(kFirst, i % 365)));
-      w.fieldPut("VEVOKOD", Value(i % 1000 + 1));
-      w.fieldPut("SZUGYNOK", Value(i % kAgents + 1));
-      w.fieldPut("KTELEPKOD", Value(1));
-    });
-    bench::DataDir::bulkFill("szlatet", gHeaders * kLinesEach, [](table::WorkArea& w, int i) {
-      const int head = (i - 1) / kLinesEach + 1;
-      w.fieldPut("SZAMLSZM", Value(number(head)));
-      w.fieldPut("TETSZ", Value((i - 1) % kLinesEach + 1));
-      w.fieldPut("CIKKSZAM", Value("C" + std::to_string(i % kArticles)));
-      w.fieldPut("ELMENNY", Value::number(i % 9 + 1, 2));
-      w.fieldPut("ELEGYSAR", Value::number(100 + i % 37 * 0.1, 2));
-      w.fieldPut("ELSZAMAR", Value::number(80 + i % 11, 2));
-    });
-    from = rt::addDays(kFirst, 100);
-    to = rt::addDays(kFirst, 136);
+  Fixture()
+      : InvoiceLines(
+            "agents", gHeaders,
+            [](table::WorkArea& w, int i) {
+              w.fieldPut("ACSOP", Value("G" + std::to_string(i % 7)));
+              w.fieldPut("AKESZLKEZ", Value(i % 50 == 0 ? "N" : ""));
+            },
+            [](table::WorkArea& w, int i) { w.fieldPut("SZUGYNOK", Value(i % kAgents + 1)); },
+            [](table::WorkArea& w, int i) { w.fieldPut("ELSZAMAR", Value::number(80 + i % 11, 2)); }) {
     standIns();
   }
   void standIns() {
@@ -90,16 +66,12 @@ struct Fixture {
     });
     // The footer's totals of purchase and sales value over the browsed rows.
     rt::registerFunction("KODBROWSE", [this](rt::Args a) {
-      table::WorkArea* work = table::workAreas().currentArea();
-      table::WorkArea* order = a[13].isNil() ? work : table::workAreas().area(static_cast<int>(a[13].numberOr(0)));
       listed = {};
-      if (!work || !order) return Value();
-      for (order->goTop(); !order->eof(); order->skip()) {
-        if (order != work) work->goTo(static_cast<uint32_t>(order->fieldGet(1).numberOr(0)));
-        listed.purchase = rt::money::add(listed.purchase, work->fieldGet(2).numberOr(0));
-        listed.sales = rt::money::add(listed.sales, work->fieldGet(3).numberOr(0));
+      bench::eachListedRow(a, [this](table::WorkArea& work) {
+        listed.purchase = rt::money::add(listed.purchase, work.fieldGet(2).numberOr(0));
+        listed.sales = rt::money::add(listed.sales, work.fieldGet(3).numberOr(0));
         ++listed.rows;
-      }
+      });
       return Value();
     });
   }

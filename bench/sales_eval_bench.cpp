@@ -9,7 +9,7 @@
 
 #include <string>
 
-#include "bench_data.h"
+#include "invoice_lines.h"
 #include "master/prices/stored_lines.h"
 #include "platform/rt/dates.h"
 #include "platform/rt/money.h"
@@ -23,52 +23,29 @@ namespace {
 using namespace vab;
 using rt::Value;
 
+using bench::kArticles;
+using bench::kLinesEach;
+
 int gHeaders = 100'000;
-constexpr int kLinesEach = 10;
-constexpr int kArticles = 5000;
-const rt::Date kFirst = rt::Date::fromYmd(2019, 1, 1);
 
 Value arr(std::vector<Value> v) { return Value::array(std::move(v)); }
-std::string number(int i) { return rt::padl(std::to_string(i), 10, "0"); }
 
 struct Totals {
   double qty = 0, value = 0, vat = 0, gross = 0;
   size_t rows = 0;
 };
 
-struct Fixture {
-  bench::DataDir dir{"saleseval"};
-  rt::Date from, to;
+// The period (10 % of the invoices) is the performance date of the first criteria row.
+struct Fixture : bench::InvoiceLines {
   Totals listed;
-  Fixture() {
-    ::setenv("VAB_WORK_DIR", (dir.dir / "work").c_str(), 1);
-    std::filesystem::create_directories(dir.dir / "work");
-    bench::DataDir::openTables();
-    bench::DataDir::fill("agtor", kArticles, [](table::WorkArea& w, int i) {
-      w.fieldPut("ASZAM", Value("C" + std::to_string(i - 1)));
-      w.fieldPut("ANEV", Value("Cikk " + std::to_string(i)));
-      w.fieldPut("AAFA", Value(i % 3 == 0 ? "5" : "27"));
-    });
-    bench::DataDir::bulkFill("szlafej", gHeaders, [](table::WorkArea& w, int i) {
-      w.fieldPut("SZAMLSZAM", Value(number(i)));
-      w.fieldPut("SZALLDAT", Value(rt::addDays(kFirst, i % 365)));
-      w.fieldPut("VEVOKOD", Value(i % 1000 + 1));
-      w.fieldPut("FIZETOKOD", Value(i % 1000 + 1));
-      w.fieldPut("KTELEPKOD", Value(1));
-      if (i % 4 == 0) w.fieldPut("SZFENG", Value::number(5, 1));
-    });
-    bench::DataDir::bulkFill("szlatet", gHeaders * kLinesEach, [](table::WorkArea& w, int i) {
-      const int head = (i - 1) / kLinesEach + 1;
-      w.fieldPut("SZAMLSZM", Value(number(head)));
-      w.fieldPut("TETSZ", Value((i - 1) % kLinesEach + 1));
-      w.fieldPut("CIKKSZAM", Value("C" + std::to_string(i % kArticles)));
-      w.fieldPut("ELMENNY", Value::number(i % 9 + 1, 2));
-      w.fieldPut("ELEGYSAR", Value::number(100 + i % 37 * 0.1, 2));
-      w.fieldPut("SZTAFA", Value(i % 3 == 0 ? "5" : "27"));
-    });
-    // 10 % of the invoices: 37 days of the year (performance date, the first criteria row).
-    from = rt::addDays(kFirst, 100);
-    to = rt::addDays(kFirst, 136);
+  Fixture()
+      : InvoiceLines(
+            "saleseval", gHeaders, [](table::WorkArea& w, int i) { w.fieldPut("AAFA", Value(i % 3 == 0 ? "5" : "27")); },
+            [](table::WorkArea& w, int i) {
+              w.fieldPut("FIZETOKOD", Value(i % 1000 + 1));
+              if (i % 4 == 0) w.fieldPut("SZFENG", Value::number(5, 1));
+            },
+            [](table::WorkArea& w, int i) { w.fieldPut("SZTAFA", Value(i % 3 == 0 ? "5" : "27")); }) {
     standIns();
   }
   void standIns() {
@@ -91,13 +68,9 @@ struct Fixture {
     rt::registerFunction("MMG", [](rt::Args) { return Value(); });
     // The footer's four totals over the listed rows, from the list's own total columns.
     rt::registerFunction("KODBROWSE", [this](rt::Args a) {
-      table::WorkArea* lines = table::workAreas().currentArea();
-      table::WorkArea* w = table::workAreas().area(static_cast<int>(a[13].numberOr(0)));
       listed = {};
-      if (!w || !lines) return Value();
       const auto& sums = a[5].asArray()->items;
-      for (w->goTop(); !w->eof(); w->skip()) {
-        if (w != lines) lines->goTo(static_cast<uint32_t>(w->fieldGet(1).numberOr(0)));
+      bench::eachListedRow(a, [this, &sums](table::WorkArea&) {
         double v[4] = {0, 0, 0, 0};
         for (size_t i = 0; i < 4 && i < sums.size(); ++i) v[i] = sums[i].asArray()->at(2).asBlock()->call(rt::Args{}).numberOr(0);
         listed.qty = rt::money::add(listed.qty, v[0]);
@@ -105,7 +78,7 @@ struct Fixture {
         listed.vat = rt::money::add(listed.vat, v[2]);
         listed.gross = rt::money::add(listed.gross, v[3]);
         ++listed.rows;
-      }
+      });
       return Value();
     });
   }

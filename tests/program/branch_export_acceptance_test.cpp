@@ -12,18 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/gui/events.h"
-#include "platform/gui/testdriver.h"
-#include "platform/rt/task.h"
 #include "platform/os/archive.h"
-#include "platform/rt/memvar.h"
-#include "platform/rt/registry.h"
-#include "platform/rt/strings.h"
-#include "platform/table/table.h"
-#include "program/finance_desk_test.h"
-#include "program/form_driver.h"
-#include "program/new_data_dir.h"
-#include "program/program_driver.h"
+#include "program/branch_desk_test.h"
 
 namespace vab {
 namespace {
@@ -36,74 +26,18 @@ using testing::FunctionThreadRef;
 using testing::onTop;
 using testing::top;
 
-class BranchExportAcceptance : public testing::FinanceDeskTest {
+class BranchExportAcceptance : public testing::BranchDeskTest {
  protected:
   void SetUp() override {
     begin("vab-accept-branch-export", 2026, 3, 14);
-    office_ = testing::freshDir("vab-accept-head-office");
-    ASSERT_EQ(testing::runVab({"--create-data", office_.string(), "--firm", "Demo Kft.", "--site", "1"}), 0);
-    ASSERT_EQ(testing::runVab({"--create-data", dir_.string(), "--firm", "Demo Kft.", "--site", "3"}), 0);
+    newBranchAndOffice("vab-accept-head-office");
     openData();
-    auto invoice = [](const char* no, int customer) {
-      return testing::FieldValues{{"SZAMLSZAM", Value(no)}, {"SZAMLDAT", Value(rt::Date::fromYmd(2026, 3, 2))},
-                                  {"VEVOKOD", Value(customer)}, {"KTELEPKOD", Value(3)}};
-    };
-    testing::seedFields("partner", {{{"PSZAM", Value(31)}, {"PNEV", Value("Fiók Vevő Kft")}},
-                                    {{"PSZAM", Value(32)}, {"PNEV", Value("Második Bt")}}});
-    testing::seedFields("szlafej", {invoice("S0301", 31), invoice("S0302", 32)});
-    auto line = [](const char* no, int item) {
-      return testing::FieldValues{{"SZAMLSZM", Value(no)}, {"TETSZ", Value(item)}, {"ELMENNY", Value::number(1, 2)}};
-    };
-    testing::seedFields("szlatet", {line("S0301", 1), line("S0301", 2), line("S0302", 1)});
-    // The second line of the first invoice is deleted: it travels with its mark.
-    const Value lines = rt::publics::get("szlatet");
-    ASSERT_TRUE(DBSELECT(lines, Value(true)));
-    table::WorkArea* w = table::workAreas().currentArea();
-    for (w->goTop(); !w->eof(); w->skip(1))
-      if (w->fieldGet("TETSZ").numberOr(0) == 2) w->deleteRecord();
-    DB_IO(lines, DBIO_COMMIT);
-    DB_IO(lines, DBIO_CLOSE);
-    table::workAreas().closeAll();
-    std::ofstream(dir_ / "FELADCEL.TXT", std::ios::binary) << office_.string() << "/\r\n";
-    rt::publics::set("nIllKulcs", Value(9));
-    rt::publics::set("nTphKod", Value(3));
-    rt::publics::set("TelepSzam", Value(3));
-    // The copy window's lines, as the window writer puts them there.
-    const rt::FunctionInfo* writer = rt::findFunction("ABLAKIR");
-    ASSERT_TRUE(writer);
-    standIn("ABLAKIR", [this, fn = writer->fn](rt::Args a) {
-      written_.push_back(a[3].stringOr(""));
-      const Value shown = fn(a);
-      // The clerk's Esc while a table is copied, as the keyboard gives it.
-      if (!escWhile_.empty() && written_.back() == escWhile_) gui::postKey(rt::currentTask(), key::Esc);
-      return shown;
-    });
+    seedBranch();
+    site(3);
+    recordCopyLines();
     desk_.open();
   }
   void restore() override { fs::remove_all(office_); }
-
-  // Every record of a table file: the field's value trimmed, "*" before a deleted one.
-  static std::vector<std::string> records(const fs::path& file, const char* field) {
-    std::vector<std::string> out;
-    table::OpenSpec spec;
-    spec.file = file.string();
-    spec.alias = "PEEK";
-    spec.readOnly = true;
-    const int n = table::workAreas().use(spec, 0);
-    table::WorkArea* w = table::workAreas().area(n);
-    for (uint32_t r = 1; w && r <= w->lastRec(); ++r) {
-      w->goTo(r);
-      const Value v = w->fieldGet(field);
-      const std::string text = v.isString() ? std::string(rt::alltrim(v.asString())) : rt::fixedText(v.numberOr(0), 0);
-      out.push_back((w->deleted() ? "*" : "") + text);
-    }
-    table::workAreas().close(n);
-    return out;
-  }
-
-  fs::path office_;
-  std::vector<std::string> written_;
-  std::string escWhile_;  // the copy line during which Esc is pressed
 };
 
 TEST_F(BranchExportAcceptance, PartialTransferOverTheNetworkFolder) {

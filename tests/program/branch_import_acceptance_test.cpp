@@ -6,9 +6,6 @@
 // central tables. The same archive again appends nothing and leaves the tables byte for byte.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -19,6 +16,7 @@
 #include "db/dict/create.h"
 #include "exchange/branch/import.h"
 #include "exchange/branch/import_frame.h"
+#include "exchange/branch/stopped_merge.h"
 #include "platform/gui/testdriver.h"
 #include "platform/os/archive.h"
 #include "platform/os/process_runner.h"
@@ -28,7 +26,7 @@
 #include "app/start/startup.h"
 #include "other_workstation.h"
 #include "program/desk_test.h"
-#include "program/finance_desk_test.h"
+#include "program/branch_desk_test.h"
 #include "program/new_data_dir.h"
 #include "program/program_driver.h"
 
@@ -43,7 +41,7 @@ using testing::onTop;
 using testing::top;
 using Row = std::vector<std::pair<const char*, Value>>;
 
-class BranchImportAcceptance : public testing::FinanceDeskTest {
+class BranchImportAcceptance : public testing::BranchDeskTest {
  protected:
   void SetUp() override {
     begin("vab-accept-branch-import", 2024, 3, 4);
@@ -132,49 +130,12 @@ class BranchImportAcceptance : public testing::FinanceDeskTest {
     return names;
   }
 
-  // "Adat összemásolás" from the menu: branch and source typed into its dialog; the texts of
-  // the boxes it shows on the way, each left with Esc.
-  std::vector<std::string> importFromMenu(const std::string& branch, const std::string& source) {
-    std::vector<std::string> said;
-    FunctionThreadRef t = desk_.fromMenu("Adat összemásolás");
-    if (!t) {
-      ADD_FAILURE() << "no thread";
-      return said;
-    }
-    auto form = top(t, "Adat összemásolás");
-    if (!form) {
-      ADD_FAILURE() << onTop(t);
-      return said;
-    }
-    for (const std::string& text : {branch, source}) {
-      std::shared_ptr<entry::TdcXget> e;
-      if (!gui::test::pumpUntil([&] { return (e = focused(*form)) && gui::test::readsInput(*t->task()); }, 30000)) {
-        ADD_FAILURE() << onTop(t);
-        return said;
-      }
-      gui::test::sendKeys(e, text);
-      gui::test::sendKey(e, text == source ? key::PgDn : key::Enter);  // PgDn accepts the dialog
-    }
-    return boxesUntilTheEnd(t, form);
-  }
-
-  // The texts of the boxes a running import shows, each left with Esc, until it ends.
-  std::vector<std::string> boxesUntilTheEnd(const FunctionThreadRef& t, const std::shared_ptr<gui::Window>& form) {
-    std::vector<std::string> said;
-    for (int i = 0; i < 4 && t->running(); ++i) {
-      std::shared_ptr<gui::Window> box;
-      gui::test::pumpUntil([&] {
-        box = t->running() && t->task() ? gui::Window::topWindowOf(*t->task()) : nullptr;
-        return !t->running() || (box && box != form && gui::test::readsInput(*t->task()));
-      }, 60000);
-      if (!t->running() || !box) break;
-      said.push_back(testing::allTexts(*box));
-      gui::test::sendKey(*t, key::Esc);
-      gui::test::pumpUntil([&] { return !t->running() || gui::Window::topWindowOf(*t->task()) != box; }, 20000);
-    }
-    EXPECT_TRUE(gui::test::waitThreadEnd(*t, 60000)) << onTop(t);
-    table::workAreas().closeAll();
-    return said;
+  // "Adat összemásolás" of branch 03's archive in a station of its own that dies in the lines,
+  // after the first document's lines; whether it died there.
+  bool diesInTheLines() {
+    int lines = 0;
+    return testing::diesAtWrite([&lines](const std::string& section, int64_t) { return section == "SZLATET" && ++lines == 2; },
+                                [] { branch::DATAIMPORT(Value(), Value(), Value("03")); });
   }
 
   std::string centralBytes() {
@@ -292,18 +253,7 @@ TEST_F(BranchImportAcceptance, ABranchWithoutAnArchiveIsSaidAndTheDialogReadAgai
 // finishes what it began, and the archive it then merges again appends nothing.
 TEST_F(BranchImportAcceptance, AMergeKilledPartWayIsFinishedByTheNextRun) {
   table::workAreas().closeAll();
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    branch::import_detail::setWriteHook([](const std::string& section, int64_t) {
-      static int lines = 0;
-      if (section == "SZLATET" && ++lines == 2) ::_exit(0);
-    });
-    branch::DATAIMPORT(Value(), Value(), Value("03"));
-    ::_exit(1);
-  }
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the station stopped in the lines";
+  ASSERT_TRUE(diesInTheLines()) << "the station stopped in the lines";
   EXPECT_EQ(outside("SZLATET", "CIKKSZAM"), (std::vector<std::string>{"A-1"}));
   EXPECT_EQ(outside("FORG", "FSZAM"), std::vector<std::string>{});
 
@@ -374,18 +324,7 @@ TEST_F(BranchImportAcceptance, WaitingArchivesAreMergedAndErasedOrSaidAndKept) {
 // finishes it before anyone works on the tables.
 TEST_F(BranchImportAcceptance, AMergeKilledPartWayIsFinishedByTheProgramsStart) {
   table::workAreas().closeAll();
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    branch::import_detail::setWriteHook([](const std::string& section, int64_t) {
-      static int lines = 0;
-      if (section == "SZLATET" && ++lines == 2) ::_exit(0);
-    });
-    branch::DATAIMPORT(Value(), Value(), Value("03"));
-    ::_exit(1);
-  }
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the station stopped in the lines";
+  ASSERT_TRUE(diesInTheLines()) << "the station stopped in the lines";
   ASSERT_EQ(branch::import_detail::journalCount(), 1);
   finishStoppedDocuments();
   EXPECT_EQ(branch::import_detail::journalCount(), 0);

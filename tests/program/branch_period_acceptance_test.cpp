@@ -15,18 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/gui/events.h"
-#include "platform/gui/testdriver.h"
-#include "platform/rt/task.h"
 #include "platform/rt/files.h"
-#include "platform/rt/memvar.h"
-#include "platform/rt/registry.h"
-#include "platform/rt/strings.h"
-#include "platform/table/table.h"
-#include "program/finance_desk_test.h"
-#include "program/form_driver.h"
-#include "program/new_data_dir.h"
-#include "program/program_driver.h"
+#include "program/branch_desk_test.h"
 #include "exchange/mail/mail.h"
 #include "smtp_test_server.h"
 #include "util/scrambler.h"
@@ -42,7 +32,7 @@ using testing::FunctionThreadRef;
 using testing::onTop;
 using testing::top;
 
-class BranchPeriodAcceptance : public testing::FinanceDeskTest {
+class BranchPeriodAcceptance : public testing::BranchDeskTest {
  protected:
   void SetUp() override {
     begin("vab-accept-branch-period", 2026, 3, 14);
@@ -79,21 +69,10 @@ class BranchPeriodAcceptance : public testing::FinanceDeskTest {
       DB_IO(sites, DBIO_CLOSE);
     }
     table::workAreas().closeAll();
-    rt::publics::set("nIllKulcs", Value(9));
-    rt::publics::set("nTphKod", Value(3));
-    rt::publics::set("TelepSzam", Value(3));
+    site(3);
     rt::publics::set("lEv2000", Value(false));
     standIn("LRAZUN", [](rt::Args) { return Value(true); });
-    // The progress window's lines, as the window writer puts them there.
-    const rt::FunctionInfo* writer = rt::findFunction("ABLAKIR");
-    ASSERT_TRUE(writer);
-    standIn("ABLAKIR", [this, fn = writer->fn](rt::Args a) {
-      written_.push_back(a[3].stringOr(""));
-      const Value shown = fn(a);
-      // The clerk's Esc while a table is passed, as the keyboard gives it.
-      if (!escWhile_.empty() && written_.back() == escWhile_) gui::postKey(rt::currentTask(), key::Esc);
-      return shown;
-    });
+    recordCopyLines();
     pki_ = std::make_unique<testing::TestPki>(dir_);
     desk_.open();
   }
@@ -128,23 +107,6 @@ class BranchPeriodAcceptance : public testing::FinanceDeskTest {
       out.push_back(text.substr(at, end - at));
     return out;
   }
-  static std::vector<std::string> records(const fs::path& file, const char* field) {
-    std::vector<std::string> out;
-    table::OpenSpec spec;
-    spec.file = file.string();
-    spec.alias = "PEEK";
-    spec.readOnly = true;
-    const int n = table::workAreas().use(spec, 0);
-    table::WorkArea* w = table::workAreas().area(n);
-    for (uint32_t r = 1; w && r <= w->lastRec(); ++r) {
-      w->goTo(r);
-      const Value v = w->fieldGet(field);
-      out.push_back(v.isString() ? std::string(rt::alltrim(v.asString())) : rt::fixedText(v.numberOr(0), 0));
-    }
-    table::workAreas().close(n);
-    return out;
-  }
-
   // The mail server of the head office and the settings that send there: the sender and the
   // head office's address in the mail settings record.
   void mailTo(const testing::SmtpTestServer& server) {
@@ -192,8 +154,6 @@ class BranchPeriodAcceptance : public testing::FinanceDeskTest {
   fs::path stick_;
   testing::ScopedEnv env_;
   std::unique_ptr<testing::TestPki> pki_;
-  std::vector<std::string> written_;
-  std::string escWhile_;  // the progress line during which Esc is pressed
 };
 
 TEST_F(BranchPeriodAcceptance, PeriodTransferWritesTheSitesFilesAndItsLogRecord) {

@@ -48,23 +48,17 @@ void mergeVoucherHeader(RecordContext& ctx, bool deskCodeFromNumber) {
   ctx.key = r.fieldGet(1);
   ctx.receivedDeleted = r.deleted();
   ctx.copyCount = std::min(c.fieldCount(), r.fieldCount());
-  c.seek(ctx.key, false);
-  const bool found = c.found() && !c.eof();
-  if (found && !merge::appendedByStoppedRun(ctx.frame, c)) {
+  const bool found = merge::seekFound(c, ctx.key);
+  if (found && !appendedByStoppedRun(ctx.frame, c)) {
     merge::syncDeleted(c, ctx.receivedDeleted);
     return;
   }
-  if (!found && !merge::append(c)) return;
-  if (found) merge::lock(c);
-  merge::copyFields(c, r, 1, ctx.copyCount);
-  const int desk = c.fieldPos("PTPENZTKOD");
-  if (deskCodeFromNumber && desk > 0)
-    c.fieldPut(desk, Value(static_cast<long long>(rt::val(deskDigit(c.fieldGet(1))).value)));
-  if (ctx.receivedDeleted) c.deleteRecord();
-  else c.recall();
-  merge::unlock(c);
-  ctx.appended = true;
-  ++ctx.frame.nMasolt;
+  merge::writeAsNew(ctx, found, [&] {
+    merge::copyFields(c, r, 1, ctx.copyCount);
+    const int desk = c.fieldPos("PTPENZTKOD");
+    if (deskCodeFromNumber && desk > 0)
+      c.fieldPut(desk, Value(static_cast<long long>(rt::val(deskDigit(c.fieldGet(1))).value)));
+  });
 }
 
 bool mergeVoucherItems(ImportFrame& frame, table::WorkArea& c, table::WorkArea& r, bool jobFromNumber) {
@@ -81,10 +75,9 @@ bool mergeVoucherItems(ImportFrame& frame, table::WorkArea& c, table::WorkArea& 
       ++frame.nOlvas;
       r.skip(1);
     }
-    c.seek(key, false);
-    const bool found = c.found() && !c.eof();
+    const bool found = merge::seekFound(c, key);
     // The voucher's lines that a stopped run of this archive appended are its new lines still.
-    const bool fresh = !found || merge::appendedByStoppedRun(frame, c);
+    const bool fresh = !found || appendedByStoppedRun(frame, c);
     // Once past the voucher's central lines every further line is appended (the one appended
     // last is no central line to write over).
     bool onVoucher = found;
@@ -145,8 +138,7 @@ bool appendLink(table::WorkArea& c, const Link& l) {
 }
 
 bool mergeLinksOf(ImportFrame& frame, table::WorkArea& c, const Value& key, std::vector<Link>& links) {
-  c.seek(key, false);
-  if (!(c.found() && !c.eof())) {
+  if (!merge::seekFound(c, key)) {
     for (const Link& l : links)
       if (!appendLink(c, l)) return false;
     ++frame.nMasolt;

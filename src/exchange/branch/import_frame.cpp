@@ -13,6 +13,7 @@
 #include <fstream>
 #include <atomic>
 #include <mutex>
+#include <optional>
 #include <sstream>
 
 #include "db/access/access.h"
@@ -86,12 +87,6 @@ void progressShow(int64_t read, int64_t copied) {
 }
 void progressClose() { util::callIfExists("MOZIZ", {Value("U")}); }
 
-bool receivedAppendedEarlier(const ImportFrame& frame, table::WorkArea& central) {
-  if (!frame.finishing) return false;
-  auto it = frame.appendedFrom.find(upper(central.alias()));
-  return it != frame.appendedFrom.end() && central.recNo() > it->second;
-}
-
 }  // namespace
 
 std::string Refusal::text() const {
@@ -156,6 +151,12 @@ int openReceived(const ImportFrame& frame, std::string_view tableName, std::stri
 
 int copyCount(table::WorkArea& central, table::WorkArea& received) {
   return std::min(central.fieldCount(), received.fieldCount());
+}
+
+bool appendedByStoppedRun(const ImportFrame& frame, table::WorkArea& central) {
+  if (!frame.finishing) return false;
+  auto it = frame.appendedFrom.find(upper(central.alias()));
+  return it != frame.appendedFrom.end() && central.recNo() > it->second;
 }
 
 namespace {
@@ -295,20 +296,49 @@ bool sameKey(const Value& a, const Value& b) {
 
 // ---- record merge ------------------------------------------------------------------------------
 
-bool recordMerge(ImportFrame& frame, const RecordMerge& m) {
+namespace {
+
+// The central table of a merge and its received twin, open.
+struct MergeTables {
+  table::WorkArea* central = nullptr;
+  table::WorkArea* received = nullptr;
+  int receivedArea = 0;
+};
+
+// Opens both tables of a merge, the received one on its first record, and starts the counters and
+// the progress window.
+std::optional<MergeTables> beginMerge(ImportFrame& frame, const std::string& descriptor, const std::string& received,
+                                      const std::string& title) {
+  MergeTables t;
   int carea = 0;
-  table::WorkArea* central = selectCentral(m.descriptor, &carea);
-  if (!central) return false;
-  const int rarea = openReceived(frame, m.received);
-  if (!rarea) return false;
-  table::WorkArea* received = table::workAreas().area(rarea);
-  bool ok = true;
-  received->goTop();
-  // An empty table gives the key field's empty value as its first key.
-  if (m.receiptRow > 0) frame.receipt(m.receiptRow, 1) = received->fieldGet(m.keyField);
+  t.central = selectCentral(descriptor, &carea);
+  if (!t.central) return std::nullopt;
+  t.receivedArea = openReceived(frame, received);
+  if (!t.receivedArea) return std::nullopt;
+  t.received = table::workAreas().area(t.receivedArea);
+  t.received->goTop();
   frame.nOlvas = 0;
   frame.nMasolt = 0;
-  progressOpen(m.title, rarea);
+  progressOpen(title, t.receivedArea);
+  return t;
+}
+
+void endMerge(const MergeTables& t) {
+  t.central->flushRecord();
+  progressClose();
+  table::workAreas().close(t.receivedArea);
+}
+
+}  // namespace
+
+bool recordMerge(ImportFrame& frame, const RecordMerge& m) {
+  const std::optional<MergeTables> tables = beginMerge(frame, m.descriptor, m.received, m.title);
+  if (!tables) return false;
+  table::WorkArea* central = tables->central;
+  table::WorkArea* received = tables->received;
+  bool ok = true;
+  // An empty table gives the key field's empty value as its first key.
+  if (m.receiptRow > 0) frame.receipt(m.receiptRow, 1) = received->fieldGet(m.keyField);
   frame.nLepes = std::min<int64_t>(std::max<int64_t>(received->lastRec() / 200, 5), 10);
   const int copies = copyCount(*central, *received);
   while (!received->eof()) {
@@ -320,7 +350,7 @@ bool recordMerge(ImportFrame& frame, const RecordMerge& m) {
       m.ownRule(ctx);
     } else {
       const bool found = central->seek(ctx.key, false);
-      if (!found || receivedAppendedEarlier(frame, *central)) {
+      if (!found || appendedByStoppedRun(frame, *central)) {
         if (!found && !central->append()) {
           ok = false;
           break;
@@ -358,28 +388,20 @@ bool recordMerge(ImportFrame& frame, const RecordMerge& m) {
     if (m.receiptRow > 0) frame.receipt(m.receiptRow, 2) = rawKey;
     received->skip(1);
   }
-  central->flushRecord();
-  progressClose();
-  table::workAreas().close(rarea);
+  endMerge(*tables);
   return ok;
 }
 
 // ---- document-group merge ----------------------------------------------------------------------
 
 bool groupMerge(ImportFrame& frame, const GroupMerge& m) {
-  int carea = 0;
-  table::WorkArea* central = selectCentral(m.descriptor, &carea);
-  if (!central) return false;
-  const int rarea = openReceived(frame, m.received);
-  if (!rarea) return false;
-  table::WorkArea* received = table::workAreas().area(rarea);
+  const std::optional<MergeTables> tables = beginMerge(frame, m.descriptor, m.received, m.title);
+  if (!tables) return false;
+  table::WorkArea* central = tables->central;
+  table::WorkArea* received = tables->received;
   bool ok = true;
-  frame.nOlvas = 0;
-  frame.nMasolt = 0;
-  progressOpen(m.title, rarea);
   const int copies = copyCount(*central, *received);
   const int rfields = received->fieldCount();
-  received->goTop();
   auto keyOf = [&](const Value& v) { return m.keyOf ? m.keyOf(v) : v; };
   while (!received->eof() && ok) {
     GroupContext ctx{frame, *central, *received, Value(), copies};
@@ -421,7 +443,7 @@ bool groupMerge(ImportFrame& frame, const GroupMerge& m) {
         const bool del = row.back().asLogical();
         onDocument = onDocument && !central->eof() && sameKey(central->fieldGet(1), ctx.key);
         if (onDocument) {
-          const bool fresh = receivedAppendedEarlier(frame, *central);
+          const bool fresh = appendedByStoppedRun(frame, *central);
           if (!lockRecord(*central)) {
             ok = false;
             break;
@@ -444,9 +466,7 @@ bool groupMerge(ImportFrame& frame, const GroupMerge& m) {
     }
     progressShow(frame.nOlvas, frame.nMasolt);
   }
-  central->flushRecord();
-  progressClose();
-  table::workAreas().close(rarea);
+  endMerge(*tables);
   return ok;
 }
 

@@ -146,6 +146,9 @@ std::optional<Refusal> checkReceived(const ImportFrame& frame, const TableCheck&
 
 // The positions both layouts have that the merge copies: the smaller field count.
 int copyCount(table::WorkArea& central, table::WorkArea& received);
+// The current central record was appended by a merge of this archive that stopped part way: it
+// takes the received record as a new one would.
+bool appendedByStoppedRun(const ImportFrame& frame, table::WorkArea& central);
 
 // ---- the merge steps -------------------------------------------------------------------------
 

@@ -44,6 +44,11 @@ table::WorkArea* central(std::string_view descName) {
   return areas.currentArea();
 }
 
+bool seekFound(table::WorkArea& central, const Value& key) {
+  central.seek(key, false);
+  return central.found() && !central.eof();
+}
+
 bool lock(table::WorkArea& wa) {
   if (wa.file().fileLocked() || wa.file().exclusive()) return wa.rlock() || wa.eof();
   return DB_IO(Value(wa.number()), DBIO_RLOCK);
@@ -71,10 +76,16 @@ void copyFields(table::WorkArea& central, table::WorkArea& received, int from, i
   for (int i = from; i <= to; ++i) central.fieldPut(i, received.fieldGet(i));
 }
 
-bool appendedByStoppedRun(const ImportFrame& frame, table::WorkArea& central) {
-  if (!frame.finishing) return false;
-  auto it = frame.appendedFrom.find(rt::upper(central.alias()));
-  return it != frame.appendedFrom.end() && central.recNo() > it->second;
+void writeAsNew(RecordContext& ctx, bool found, const std::function<void()>& fill) {
+  table::WorkArea& c = ctx.central;
+  if (!found && !append(c)) return;
+  if (found) lock(c);
+  fill();
+  if (ctx.receivedDeleted) c.deleteRecord();
+  else c.recall();
+  unlock(c);
+  ctx.appended = true;
+  ++ctx.frame.nMasolt;
 }
 
 void progressOpen(ImportFrame& frame, const std::string& title, uint32_t records) {
@@ -128,18 +139,12 @@ void mergePartner(RecordContext& ctx) {
   ctx.key = partnerKey(ctx.frame, r.fieldGet(1));
   ctx.receivedDeleted = r.deleted();
   ctx.copyCount = plainCopyCount(c, r);
-  c.seek(ctx.key, false);
-  const bool found = c.found() && !c.eof();
-  if (!found || merge::appendedByStoppedRun(ctx.frame, c)) {
-    if (!found && !merge::append(c)) return;
-    if (found) merge::lock(c);
-    c.fieldPut(1, ctx.key);
-    merge::copyFields(c, r, 2, ctx.copyCount);
-    if (ctx.receivedDeleted) c.deleteRecord();
-    else c.recall();
-    merge::unlock(c);
-    ctx.appended = true;
-    ++ctx.frame.nMasolt;
+  const bool found = merge::seekFound(c, ctx.key);
+  if (!found || appendedByStoppedRun(ctx.frame, c)) {
+    merge::writeAsNew(ctx, found, [&] {
+      c.fieldPut(1, ctx.key);
+      merge::copyFields(c, r, 2, ctx.copyCount);
+    });
     return;
   }
   const int pado = c.fieldPos("PADO");
@@ -223,19 +228,13 @@ void mergeArticle(RecordContext& ctx, const ArticleAnswers& answers) {
   ctx.key = articleKey(ctx.frame, r.fieldGet(1));
   ctx.receivedDeleted = r.deleted();
   ctx.copyCount = articleCopyCount(c, r);
-  c.seek(ctx.key, false);
-  const bool found = c.found() && !c.eof();
-  if (!found || merge::appendedByStoppedRun(ctx.frame, c)) {
+  const bool found = merge::seekFound(c, ctx.key);
+  if (!found || appendedByStoppedRun(ctx.frame, c)) {
     if (ctx.frame.lRazun && !listed(answers.take, r.fieldGet(1)) && !found) return;
-    if (!found && !merge::append(c)) return;
-    if (found) merge::lock(c);
-    c.fieldPut(1, ctx.key);
-    merge::copyFields(c, r, 2, ctx.copyCount);
-    if (ctx.receivedDeleted) c.deleteRecord();
-    else c.recall();
-    merge::unlock(c);
-    ctx.appended = true;
-    ++ctx.frame.nMasolt;
+    merge::writeAsNew(ctx, found, [&] {
+      c.fieldPut(1, ctx.key);
+      merge::copyFields(c, r, 2, ctx.copyCount);
+    });
     return;
   }
   merge::syncDeleted(c, ctx.receivedDeleted);

@@ -9,6 +9,7 @@
 // articles before anything is written.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -32,6 +33,8 @@ bool differs(const rt::Value& central, const rt::Value& received);
 // The central table of the descriptor held by the variable `descName`, current, on index order 1:
 // the work area the import already holds it in (its file lock stays), else opened shared.
 table::WorkArea* central(std::string_view descName);
+// Seeks `key` in the central table's order: whether a record stands under it.
+bool seekFound(table::WorkArea& central, const rt::Value& key);
 // Record lock and unlock that keep a file lock the import holds on the table.
 bool lock(table::WorkArea& wa);
 void unlock(table::WorkArea& wa);
@@ -42,9 +45,10 @@ bool append(table::WorkArea& wa);
 void syncDeleted(table::WorkArea& wa, bool receivedDeleted, bool mayRecall = true);
 // Fields `from` to `to` of the current central record := the received record's.
 void copyFields(table::WorkArea& central, table::WorkArea& received, int from, int to);
-// The central record was appended by a merge of this archive that stopped part way: it takes
-// the received record as a new one would.
-bool appendedByStoppedRun(const ImportFrame& frame, table::WorkArea& central);
+// The received record written as a new central one: appended when none stood under the key
+// (`found` false), else the one a stopped run appended, locked; `fill` writes its fields, then it
+// takes the received deleted flag and is counted as copied. Nothing when no record can be appended.
+void writeAsNew(RecordContext& ctx, bool found, const std::function<void()>& fill);
 // The progress window of a section and its counters.
 void progressOpen(ImportFrame& frame, const std::string& title, uint32_t records);
 void progressStep(ImportFrame& frame);

@@ -62,18 +62,12 @@ void mergeStock(RecordContext& ctx) {
   ctx.key = db::RAKKULCS(warehouse, stored);
   ctx.receivedDeleted = r.deleted();
   ctx.copyCount = std::min(c.fieldCount(), r.fieldCount());
-  c.seek(ctx.key, false);
-  const bool found = c.found() && !c.eof();
-  if (!found || merge::appendedByStoppedRun(ctx.frame, c)) {
-    if (!found && !merge::append(c)) return;
-    if (found) merge::lock(c);
-    merge::copyFields(c, r, 1, ctx.copyCount);
-    if (merge::differs(stored, article)) c.fieldPut(2, stored);
-    if (ctx.receivedDeleted) c.deleteRecord();
-    else c.recall();
-    merge::unlock(c);
-    ctx.appended = true;
-    ++ctx.frame.nMasolt;
+  const bool found = merge::seekFound(c, ctx.key);
+  if (!found || appendedByStoppedRun(ctx.frame, c)) {
+    merge::writeAsNew(ctx, found, [&] {
+      merge::copyFields(c, r, 1, ctx.copyCount);
+      if (merge::differs(stored, article)) c.fieldPut(2, stored);
+    });
     return;
   }
   merge::lock(c);
@@ -116,16 +110,10 @@ void existingInKirend(RecordContext& ctx, int from) {
 }
 
 void appendInKirend(RecordContext& ctx, bool found, int ownPos, const Value& own) {
-  table::WorkArea& c = ctx.central;
-  if (!found && !merge::append(c)) return;
-  if (found) merge::lock(c);
-  merge::copyFields(c, ctx.received, 1, ctx.copyCount);
-  c.fieldPut(ownPos, own);
-  if (ctx.receivedDeleted) c.deleteRecord();
-  else c.recall();
-  merge::unlock(c);
-  ctx.appended = true;
-  ++ctx.frame.nMasolt;
+  merge::writeAsNew(ctx, found, [&] {
+    merge::copyFields(ctx.central, ctx.received, 1, ctx.copyCount);
+    ctx.central.fieldPut(ownPos, own);
+  });
 }
 
 Value machineCode(const ImportFrame& frame, const Value& code) {
@@ -138,9 +126,8 @@ void mergeMachine(RecordContext& ctx) {
   ctx.key = machineCode(ctx.frame, ctx.received.fieldGet(1));
   ctx.receivedDeleted = ctx.received.deleted();
   ctx.copyCount = std::min(ctx.central.fieldCount(), ctx.received.fieldCount());
-  ctx.central.seek(ctx.key, false);
-  const bool found = ctx.central.found() && !ctx.central.eof();
-  if (!found || merge::appendedByStoppedRun(ctx.frame, ctx.central)) return appendInKirend(ctx, found, 1, ctx.key);
+  const bool found = merge::seekFound(ctx.central, ctx.key);
+  if (!found || appendedByStoppedRun(ctx.frame, ctx.central)) return appendInKirend(ctx, found, 1, ctx.key);
   existingInKirend(ctx, 2);
 }
 
@@ -148,9 +135,8 @@ void mergeWorksheet(RecordContext& ctx, const std::vector<std::string>& foreign)
   ctx.key = ctx.received.fieldGet(1);
   ctx.receivedDeleted = ctx.received.deleted();
   ctx.copyCount = std::min(ctx.central.fieldCount(), ctx.received.fieldCount());
-  ctx.central.seek(ctx.key, false);
-  const bool found = ctx.central.found() && !ctx.central.eof();
-  if (!found || merge::appendedByStoppedRun(ctx.frame, ctx.central))
+  const bool found = merge::seekFound(ctx.central, ctx.key);
+  if (!found || appendedByStoppedRun(ctx.frame, ctx.central))
     return appendInKirend(ctx, found, 2, machineCode(ctx.frame, ctx.received.fieldGet(2)));
   // Worksheet numbers carry no branch id: one of another branch's machine is that branch's.
   const std::string number(rt::alltrim(DATATOSTR(ctx.key)));
@@ -218,8 +204,7 @@ bool mergeLotUse(ImportFrame& frame, table::WorkArea& c, table::WorkArea& r, con
       ++frame.nOlvas;
       r.skip(1);
     }
-    c.seek(Value(centralKey), false);
-    const bool found = c.found() && !c.eof();
+    const bool found = merge::seekFound(c, Value(centralKey));
     // Once past the line's central records every further one is appended.
     bool onLine = found;
     for (size_t i = 0; i < rows.size(); ++i) {
@@ -231,7 +216,7 @@ bool mergeLotUse(ImportFrame& frame, table::WorkArea& c, table::WorkArea& r, con
       else if (!merge::append(c)) return false;
       for (int i = 1; i <= n; ++i) c.fieldPut(i, row[static_cast<size_t>(i - 1)]);
       if (row.back().logicalOr(false)) c.deleteRecord();
-      else if (existing && c.deleted() && merge::appendedByStoppedRun(frame, c)) c.recall();
+      else if (existing && c.deleted() && appendedByStoppedRun(frame, c)) c.recall();
       merge::unlock(c);
       if (existing) c.skip(1);
     }
@@ -265,7 +250,7 @@ bool writeReceiptLog(ImportFrame& frame, table::WorkArea& log) {
   bool again = false;
   if (frame.finishing) {
     log.goBottom();
-    again = !log.eof() && merge::appendedByStoppedRun(frame, log);
+    again = !log.eof() && appendedByStoppedRun(frame, log);
   }
   import_detail::beforeWrite("MFOGAD", 0);
   if (again) merge::lock(log);

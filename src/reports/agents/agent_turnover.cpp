@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -154,6 +155,44 @@ double workNum(int n) { return workField(n).numberOr(0); }
 
 bool sameCode(const Value& a, const Value& b) { return a.isString() && b.isString() ? a.asString() == b.asString() : a.numberOr(0) == b.numberOr(0) && a.isNumeric() == b.isNumeric(); }
 
+// The scan: every line in the order the lines were opened in, `each` with the lines current,
+// under the progress window `text`; `end` after the last line, then the window closed on the
+// report table.
+void walkLines(Run& r, const char* text, const std::function<void(table::WorkArea& line)>& each,
+               const std::function<void()>& end = {}) {
+  table::WorkArea& line = *areaNo(r.lines);
+  table::workAreas().select(r.lines);
+  line.goTop();
+  Progress progress(r.lines, text);
+  while (!line.eof()) {
+    each(line);
+    table::workAreas().select(r.lines);
+    line.skip(1);
+    progress.tick();
+  }
+  if (end) end();
+  progress.close(r.table.area);
+}
+
+// The scan over lines in article order: `open` with the code before an article's first line,
+// `each` for every line, `close` after an article's last line (once also when there are none).
+void walkByArticle(Run& r, const char* text, const std::function<void(const Value& code)>& open,
+                   const std::function<void(table::WorkArea& line)>& each, const std::function<void()>& close) {
+  bool first = true;
+  Value article;
+  walkLines(r, text, [&](table::WorkArea& line) {
+    const Value code = line.fieldGet(3);
+    if (first || !sameCode(code, article)) {
+      if (!first) close();
+      table::workAreas().select(r.lines);
+      article = code;
+      open(code);
+      first = false;
+    }
+    each(line);
+  }, close);
+}
+
 // The agent's name from the agent table; a blank column where the installation keeps none.
 Value agentName() {
   if (!agentTableHere()) return computed("Ügynök neve", [] { return Value(std::string()); }, "{||\"\"}", "C");
@@ -176,17 +215,13 @@ void UGYNLST1() {
   if (!r.table.create(r.title(base), {{"W1", 'N', 2, 0}, {"W2", 'N', 13, 2}, {"W3", 'N', 13, 2}, {"W4", 'C', 9, 0}},
                       {"Ügynök", "Besz. értéke", "Eladás értéke", "Árucsop"}, "Str(W1,2)+W4", "Ügynök+Csoportkód"))
     return;
-  table::WorkArea& line = *areaNo(r.lines);
   table::WorkArea& art = *areaNo(r.agtor);
   table::WorkArea& work = *areaNo(r.table.area);
   struct Sums {
     double purchase = 0, sales = 0;
   };
   std::map<double, Sums> perAgent;  // the current article's totals, keyed by agent code
-  table::workAreas().select(r.lines);
-  line.goTop();
-  Progress progress(r.lines, "Számlák feldolgozása");
-  Value article = line.eof() ? Value() : line.fieldGet(3);
+  Value article;
   auto closeArticle = [&] {
     bool stock = true;
     Value group(std::string(9, ' '));
@@ -209,25 +244,14 @@ void UGYNLST1() {
     }
     perAgent.clear();
   };
-  while (!line.eof()) {
-    const Value code = line.fieldGet(3);
-    if (!sameCode(code, article)) {
-      closeArticle();
-      table::workAreas().select(r.lines);
-      article = code;
-    }
+  walkByArticle(r, "Számlák feldolgozása", [&](const Value& code) { article = code; }, [&](table::WorkArea& line) {
     const LineHeader& h = r.header->of(line.fieldGet(1));
     if (r.counts(line, h, true)) {
       Sums& s = perAgent[r.agentOf(h)];
       s.purchase = money::add(s.purchase, num(line, 4) * num(line, 8));
       s.sales = money::add(s.sales, r.value(line, h));
     }
-    table::workAreas().select(r.lines);
-    line.skip(1);
-    progress.tick();
-  }
-  closeArticle();
-  progress.close(r.table.area);
+  }, closeArticle);
   r.table.buildRecordTable();
   const Value profit = computed("Nyereség", [] {
     const double w2 = workNum(2);
@@ -264,13 +288,9 @@ void UGYNLST2() {
     titles.push_back(groups[i]);
   }
   if (!r.table.create(r.title(base), fields, titles, "W1", "Ügynök")) return;
-  table::WorkArea& line = *areaNo(r.lines);
   table::WorkArea& work = *areaNo(r.table.area);
   std::map<double, double> perAgent;
-  table::workAreas().select(r.lines);
-  line.goTop();
-  Progress progress(r.lines, "Számlák feldolgozása");
-  Value article = line.eof() ? Value() : line.fieldGet(3);
+  Value article;
   auto closeArticle = [&] {
     std::string group;
     if (art.seek(article, false)) group = isService(art) ? "Szolg." : art.fieldGet(8).stringOr("");
@@ -290,21 +310,10 @@ void UGYNLST2() {
     }
     perAgent.clear();
   };
-  while (!line.eof()) {
-    const Value code = line.fieldGet(3);
-    if (!sameCode(code, article)) {
-      closeArticle();
-      table::workAreas().select(r.lines);
-      article = code;
-    }
+  walkByArticle(r, "Számlák feldolgozása", [&](const Value& code) { article = code; }, [&](table::WorkArea& line) {
     const LineHeader& h = r.header->of(line.fieldGet(1));
     if (r.counts(line, h, true)) perAgent[r.agentOf(h)] = money::add(perAgent[r.agentOf(h)], r.value(line, h));
-    table::workAreas().select(r.lines);
-    line.skip(1);
-    progress.tick();
-  }
-  closeArticle();
-  progress.close(r.table.area);
+  }, closeArticle);
   std::vector<Value> cols{agentName(), Value(2)}, sums{Value(2)};
   for (size_t i = 0; i < groups.size(); ++i) {
     cols.emplace_back(static_cast<int>(i) + 3);
@@ -334,13 +343,9 @@ void UGYNLST5() {
                       {{"W1", 'N', 2, 0}, {"W2", 'C', 10, 0}, code, {"W4", 'N', 10, 2}, {"W5", 'N', 12, 2}, {"W6", 'N', 5, 2}},
                       {"Ügynök", "Számlaszám", "Cikkszám", "Mennyiség", "Tétel;értéke", "Jutalék"}, "Str(W1,2)", "Ügynök"))
     return;
-  table::WorkArea& line = *areaNo(r.lines);
   table::WorkArea& art = *areaNo(r.agtor);
   const int ratePos = art.fieldPos("AJUTALEK");
-  table::workAreas().select(r.lines);
-  line.goTop();
-  Progress progress(r.lines, "Számlák feldolgozása");
-  while (!line.eof()) {
+  walkLines(r, "Számlák feldolgozása", [&](table::WorkArea& line) {
     const LineHeader& h = r.header->of(line.fieldGet(1));
     if (r.counts(line, h, false)) {
       const Value number = line.fieldGet(1), article = line.fieldGet(3), qty = line.fieldGet(4);
@@ -361,11 +366,7 @@ void UGYNLST5() {
       work.fieldPut(5, Value::number(rt::roundHalfAway(value, 2), 2));
       work.fieldPut(6, Value::number(percent, 2));
     }
-    table::workAreas().select(r.lines);
-    line.skip(1);
-    progress.tick();
-  }
-  progress.close(r.table.area);
+  });
   const Value commission = computed("Jutalék", [] {
     return VALTRANSFORM(Value::number(rt::roundHalfAway(workNum(5) * workNum(6) / 100, 0), 2), "999,999,999.99");
   }, "{||VALTRANSFORM(Round(W5*W6/100,0),\"999,999,999.99\")}");
@@ -389,7 +390,6 @@ void LISTAGEN() {
                        {"W7", 'N', 10, 2}},
                       {"Áru neve", "Ügynök", "Havi me.", "Éves me.", "Havi ért.", "Éves ért.", "Beszerzési ár"}, "W1", "Áru"))
     return;
-  table::WorkArea& line = *areaNo(r.lines);
   table::WorkArea& art = *areaNo(r.agtor);
   const int pricePos = art.fieldPos("AEL_AR");
   struct Row {
@@ -423,17 +423,7 @@ void LISTAGEN() {
     counted = art.seek(code, false) && sameCode(art.fieldGet(1), code) && !isService(art);
     price = counted && pricePos > 0 ? art.fieldGet(pricePos).numberOr(0) : 0;
   };
-  table::workAreas().select(r.lines);
-  line.goTop();
-  Progress progress(r.lines, "Feldolgozás");
-  bool first = true;
-  while (!line.eof()) {
-    const Value code = line.fieldGet(3);
-    if (first || !sameCode(code, article)) {
-      closeArticle();
-      openArticle(code);
-      first = false;
-    }
+  walkByArticle(r, "Feldolgozás", openArticle, [&](table::WorkArea& line) {
     if (counted) {
       const LineHeader& h = r.header->of(line.fieldGet(1));
       if (h.found && (h.performed.empty() ? 0 : h.performed.year()) == year && num(line, 5) > 0 &&
@@ -452,12 +442,7 @@ void LISTAGEN() {
         }
       }
     }
-    table::workAreas().select(r.lines);
-    line.skip(1);
-    progress.tick();
-  }
-  closeArticle();
-  progress.close(r.table.area);
+  }, closeArticle);
   auto ratio = [](int a, int b) {
     const double d = workNum(b);
     return Value::number(d != 0 ? rt::roundHalfAway(workNum(a) / d, 2) : 0, 2);
@@ -490,15 +475,11 @@ void UGYNLST4() {
                       {"Ügynök", "Számlaszám", "Cikkszám", "Áru-;csoport", "Eladás;értéke", "Áreng.;%", "Jutalék;%", "Jutalék;Ft"}, "W1+W4",
                       "Ügynök+Csoportkód"))
     return;
-  table::WorkArea& line = *areaNo(r.lines);
   table::WorkArea& art = *areaNo(r.agtor);
   const int partners = openShared("partner", 1);
   table::WorkArea* partner = areaNo(partners);
   const int agentField = partner && partner->fieldPos("PUGYNOK") > 0 ? partner->fieldPos("PUGYNOK") : 14;
-  table::workAreas().select(r.lines);
-  line.goTop();
-  Progress progress(r.lines, "Számlák feldolgozása");
-  while (!line.eof()) {
+  walkLines(r, "Számlák feldolgozása", [&](table::WorkArea& line) {
     const LineHeader& h = r.header->of(line.fieldGet(1));
     if (r.counts(line, h, true)) {
       const LineHeader header = h;
@@ -523,11 +504,7 @@ void UGYNLST4() {
       work.fieldPut(7, Value::number(percent));
       work.fieldPut(8, Value::number(rt::roundHalfAway(value * percent / 100, 2), 2));
     }
-    table::workAreas().select(r.lines);
-    line.skip(1);
-    progress.tick();
-  }
-  progress.close(r.table.area);
+  });
   r.table.buildRecordTable();
   std::vector<Value> cols;
   for (int f = 1; f <= 8; ++f) cols.emplace_back(f);

@@ -86,6 +86,23 @@ class BranchTest : public DataDirTest {
     return desc;
   }
 
+  // The transfer log "MUSZAK" (PUBLIC `muszak`), empty; its invoice-number fields `invoiceWidth`
+  // wide.
+  void makeTransferLog(int invoiceWidth = 10) {
+    makeTable("MUSZAK", "muszak",
+              {{"MSORSZ", 'N', 6, 0}, {"MSZLATOL", 'C', invoiceWidth, 0}, {"MSZLAIG", 'C', invoiceWidth, 0},
+               {"MBSZTOL", 'N', 10, 0}, {"MBSZIG", 'N', 10, 0}, {"MPARTTOL", 'N', 4, 0}, {"MPARTIG", 'N', 4, 0},
+               {"MCIKKTOL", 'C', 14, 0}, {"MCIKKIG", 'C', 14, 0}, {"MFORGTOL", 'N', 6, 0}, {"MFORGIG", 'N', 6, 0},
+               {"MTOVJEL", 'N', 1, 0}, {"MDATUM", 'D', 8, 0}},
+              {"MSORSZ"});
+  }
+
+  // Every table closed and the data directory emptied: the next case starts from nothing.
+  void emptyDataDir() {
+    table::workAreas().closeAll();
+    for (const auto& e : std::filesystem::directory_iterator(root_)) std::filesystem::remove_all(e.path());
+  }
+
   void append(const rt::Value& desc, const std::vector<std::vector<rt::Value>>& rows) {
     EXPECT_TRUE(DBSELECT(desc, rt::Value(false), rt::Value(1)));
     table::WorkArea& w = *table::workAreas().currentArea();

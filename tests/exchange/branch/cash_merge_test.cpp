@@ -1,11 +1,9 @@
 // The cash vouchers of a branch at the head office: the cash-desk code from the voucher number,
 // items whose only changes are their ledger accounts kept, links matched by their content, and
 // the one-off repairs of the central vouchers.
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include "exchange/branch/cash_repairs.h"
 #include "exchange/branch/merge_fixture.h"
+#include "exchange/branch/stopped_merge.h"
 
 namespace vab::testing {
 namespace {
@@ -149,17 +147,8 @@ TEST_F(CashMerge, AMergeStoppedInTheVouchersIsFinishedOnce) {
   received("KSZAMBAN", {{{Value("S-1"), Value(0), Value(1.0, 2), Value(2026300001, 0)}}});
   table::workAreas().closeAll();
   const auto sections = {br::kSectionPartners, br::kSectionCash, br::kSectionReceiptLog};
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    br::import_detail::setWriteHook([](const std::string& section, int64_t record) {
-      if (section == "PTARFEJ" && record == 2) ::_exit(0);
-    });
-    run(sections);
-    ::_exit(1);
-  }
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  ASSERT_TRUE(diesAtWrite([](const std::string& section, int64_t record) { return section == "PTARFEJ" && record == 2; },
+                          [&] { run(sections); }));
   EXPECT_EQ(rows("partner").size(), 2u);
   EXPECT_EQ(rows("PTARFEJ").size(), 1u) << "stopped in the vouchers";
   std::filesystem::remove_all(stage_);

@@ -49,12 +49,7 @@ class BranchExport : public BranchTest {
               {{Value(1), Value("Egy")}, {Value(2), Value("Kettő")}, {Value(3), Value("Három")}}, "Partner");
     makeTable("RAKTAR", "raktar", {{"RRAKTAR", 'N', 3, 0}, {"RCIKK", 'C', 14, 0}}, {"Str(RRAKTAR,3)+RCIKK"},
               {{Value(1), Value("A1")}}, "Készlet");
-    makeTable("MUSZAK", "muszak",
-              {{"MSORSZ", 'N', 6, 0}, {"MSZLATOL", 'C', 10, 0}, {"MSZLAIG", 'C', 10, 0}, {"MBSZTOL", 'N', 10, 0},
-               {"MBSZIG", 'N', 10, 0}, {"MPARTTOL", 'N', 4, 0}, {"MPARTIG", 'N', 4, 0}, {"MCIKKTOL", 'C', 14, 0},
-               {"MCIKKIG", 'C', 14, 0}, {"MFORGTOL", 'N', 6, 0}, {"MFORGIG", 'N', 6, 0}, {"MTOVJEL", 'N', 1, 0},
-               {"MDATUM", 'D', 8, 0}},
-              {"MSORSZ"});
+    makeTransferLog();
     write("FELADCEL.TXT", root_ + "/kozpont/");
     fs::create_directories(root_ + "/kozpont");
   }
@@ -144,8 +139,7 @@ TEST_F(BranchExport, ExportModes) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    table::workAreas().closeAll();
-    for (const auto& e : fs::directory_iterator(root_)) fs::remove_all(e.path());
+    emptyDataDir();
     branchData();
     if (c.earlier)
       append(rt::publics::get("muszak"), {{Value(1), Value("S1"), Value("S3"), Value(), Value(), Value(1), Value(2), Value(),
@@ -187,8 +181,7 @@ TEST_F(BranchExport, SiteNumberAndFailedSends) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    table::workAreas().closeAll();
-    for (const auto& e : fs::directory_iterator(root_)) fs::remove_all(e.path());
+    emptyDataDir();
     branchData(c.firstSite);
     // An empty first site ends the search: the other invoices' sites do not count.
     if (c.tovtelep) write("TOVTELEP.TXT", c.tovtelep);
@@ -206,8 +199,7 @@ TEST_F(BranchExport, SiteNumberAndFailedSends) {
 TEST_F(BranchExport, MailIsLoggedOnlyWhenEveryFileWent) {
   for (const bool answer : {false, true}) {
     SCOPED_TRACE(answer);
-    table::workAreas().closeAll();
-    for (const auto& e : fs::directory_iterator(root_)) fs::remove_all(e.path());
+    emptyDataDir();
     branchData();
     int calls = 0;
     rt::registerFunction("KMAILKULD", [&calls, answer](rt::Args a) {

@@ -4,9 +4,6 @@
 // the merge of every waiting archive.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <filesystem>
 #include <fstream>
 
@@ -16,6 +13,7 @@
 #include "exchange/branch/import_frame.h"
 #include "exchange/branch/import_masters.h"
 #include "exchange/branch/merge_rules.h"
+#include "exchange/branch/stopped_merge.h"
 #include "other_workstation.h"
 #include "platform/os/archive.h"
 #include "platform/rt/numbers.h"
@@ -60,25 +58,8 @@ class BranchImport : public DictTest {
   // A received table with the central layout (or `fields`), its records in order.
   void received(const std::string& file, const std::vector<Row>& recs, std::initializer_list<uint32_t> deleted = {},
                 std::vector<table::FieldDef> fields = {}) {
-    const std::string path = recv_ + file + ".DBF";
-    table::createTable(path, fields.empty() ? catalogueFields(file) : fields);
-    table::OpenSpec os;
-    os.file = path;
-    os.alias = "RFILL";
-    os.shared = false;
-    const int n = table::workAreas().use(os);
-    ASSERT_GT(n, 0);
-    table::WorkArea& a = *table::workAreas().area(n);
-    for (const auto& r : recs) {
-      ASSERT_TRUE(a.append());
-      for (const auto& [f, v] : r) a.fieldPut(f, v);
-    }
-    for (uint32_t r : deleted) {
-      a.goTo(r);
-      a.deleteRecord();
-    }
-    a.commit();
-    table::workAreas().close(n);
+    table::createTable(recv_ + file + ".DBF", fields.empty() ? catalogueFields(file) : fields);
+    rows(recv_.substr(root_.size() + 1) + file, recs, deleted);  // the received folder lies in the data directory
   }
 
   // Central records written past the indexes: the indexes go, the access layer builds them anew.
@@ -326,18 +307,9 @@ TEST_F(BranchImport, AMergeStoppedPartWayIsFinishedByTheNextRun) {
   received("FORG", {{{"FSZAM", Value(1)}}, {{"FSZAM", Value(2)}}, {{"FSZAM", Value(3)}}});
   table::workAreas().closeAll();
   // The station dies in the lines, after the first document's lines were written.
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    branch::import_detail::setWriteHook([](const std::string& section, int64_t) {
-      static int lines = 0;
-      if (section == "SZLATET" && ++lines == 2) ::_exit(0);
-    });
-    merge();
-    ::_exit(1);
-  }
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  int lines = 0;
+  ASSERT_TRUE(diesAtWrite([&lines](const std::string& section, int64_t) { return section == "SZLATET" && ++lines == 2; },
+                          [this] { merge(); }));
   EXPECT_EQ(branch::import_detail::journalCount(), 1);
   EXPECT_EQ(central("FORG", {"FSZAM"}).size(), 0u) << "the movements were not reached";
 
@@ -371,18 +343,7 @@ TEST_F(BranchImport, NoInvoiceHeaderBeforeItsLinesWhereverAStationStops) {
     table::workAreas().closeAll();
     fs::remove_all(data);
     fs::copy(kept, data, fs::copy_options::recursive);
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-      branch::import_detail::setWriteHook([k](const std::string&, int64_t) {
-        static int n = 0;
-        if (++n == k) ::_exit(0);
-      });
-      merge();
-      ::_exit(1);
-    }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    ASSERT_TRUE(diesBeforeWrite(static_cast<size_t>(k), [this] { merge(); }));
     std::map<std::string, int> lines;
     for (std::string l : central("SZLATET", {"SZAMLSZM"})) ++lines[l.starts_with("*") ? l.substr(1) : l];
     for (std::string h : central("SZLAFEJ", {"SZAMLSZAM"})) {

@@ -124,6 +124,20 @@ class MergeTest : public MasterTest {
     return out;
   }
   static std::string s(const Value& v) { return std::string(rt::rtrim(v.stringOr(""))); }
+  // The records of a table of the sub-folder "KIREND\" in record order, read as it lies: its
+  // fields trimmed with "/" between them, "*" before a deleted one.
+  std::vector<std::string> kirend(const char* file) {
+    std::vector<std::string> out;
+    const int a = table::workAreas().use({(data_ / "KIREND" / file).string(), "KREAD", true, true, {}});
+    table::WorkArea* w = table::workAreas().area(a);
+    for (w->goTo(1); !w->eof(); w->skip(1)) {
+      std::string line = w->deleted() ? "*" : "";
+      for (int i = 1; i <= w->fieldCount(); ++i) line += (i > 1 ? "/" : "") + std::string(rt::alltrim(DATATOSTR(w->fieldGet(i))));
+      out.push_back(line);
+    }
+    table::workAreas().close(a);
+    return out;
+  }
 
   // Runs the named sections as the import does: check, lock, journal, write.
   bool run(std::initializer_list<const char*> names, branch::Refusal* refusal = nullptr) {

@@ -2,14 +2,12 @@
 // own (voucher items, invoice-voucher links, lots and their use, the receipt record, the
 // stock-taking files): the next run finishes the merge from its journal, and the head office
 // then holds exactly what an uninterrupted merge leaves.
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "exchange/branch/merge_fixture.h"
+#include "exchange/branch/stopped_merge.h"
 #include "other_workstation.h"
 #include "platform/rt/clock.h"
 
@@ -121,18 +119,7 @@ class MergeKill : public MergeTest {
     for (size_t k = 1; k <= writes.size(); ++k) {
       SCOPED_TRACE("killed before " + writes[k - 1]);
       restore();
-      const pid_t pid = ::fork();
-      if (pid == 0) {
-        br::import_detail::setWriteHook([k](const std::string&, int64_t) {
-          static size_t n = 0;
-          if (++n == k) ::_exit(0);
-        });
-        merge();
-        ::_exit(1);
-      }
-      int status = 0;
-      ::waitpid(pid, &status, 0);
-      ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+      ASSERT_TRUE(diesBeforeWrite(k, [this] { merge(); }));
       ASSERT_EQ(br::import_detail::journalCount(), 1);
       fs::remove_all(stage_);  // the journal keeps what the finish reads
       {
@@ -204,35 +191,14 @@ class KirendKill : public MergeTest {
     br::import_detail::setWriteHook({});
     MergeTest::TearDown();
   }
-  std::vector<std::string> read(const char* file) {
-    std::vector<std::string> out;
-    const int a = table::workAreas().use({(data_ / "KIREND" / file).string(), "KREAD", true, true, {}});
-    table::WorkArea* w = table::workAreas().area(a);
-    for (w->goTo(1); !w->eof(); w->skip(1)) {
-      std::string line = w->deleted() ? "*" : "";
-      for (int i = 1; i <= w->fieldCount(); ++i) line += (i > 1 ? "/" : "") + std::string(rt::alltrim(DATATOSTR(w->fieldGet(i))));
-      out.push_back(line);
-    }
-    table::workAreas().close(a);
-    return out;
-  }
   const std::vector<table::FieldDef> gep_{{"GKOD", 'C', 8, 0}, {"GNEV", 'C', 20, 0}};
   const std::vector<table::FieldDef> mlap_{{"MLSZAM", 'N', 6, 0}, {"MLGEP", 'C', 8, 0}, {"MLMUNKA", 'C', 20, 0}};
 };
 
 TEST_F(KirendKill, AStoppedMergeOfMachinesIsFinishedUnderTheirLocks) {
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    br::import_detail::setWriteHook([](const std::string& section, int64_t record) {
-      if (section == "MLAP" && record == 2) ::_exit(0);
-    });
-    run({br::kSectionMachines, br::kSectionWorksheets});
-    ::_exit(1);
-  }
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-  EXPECT_EQ(read("MLAP.DBF"), (std::vector<std::string>{"8/03M1/új"}));
+  ASSERT_TRUE(diesAtWrite([](const std::string& section, int64_t record) { return section == "MLAP" && record == 2; },
+                          [this] { run({br::kSectionMachines, br::kSectionWorksheets}); }));
+  EXPECT_EQ(kirend("MLAP.DBF"), (std::vector<std::string>{"8/03M1/új"}));
   // A fresh process: the descriptors the check made are not there.
   rt::publics::set("GEP", Value());
   rt::publics::set("MLAP", Value());
@@ -243,13 +209,13 @@ TEST_F(KirendKill, AStoppedMergeOfMachinesIsFinishedUnderTheirLocks) {
     EXPECT_EQ(br::finishStoppedImports(), 0) << "another station holds the worksheets";
     table::workAreas().closeAll();
     EXPECT_EQ(br::import_detail::journalCount(), 1);
-    EXPECT_EQ(read("MLAP.DBF"), (std::vector<std::string>{"8/03M1/új"}));
+    EXPECT_EQ(kirend("MLAP.DBF"), (std::vector<std::string>{"8/03M1/új"}));
   }
   EXPECT_EQ(br::finishStoppedImports(), 1);
   table::workAreas().closeAll();
   EXPECT_EQ(br::import_detail::journalCount(), 0);
-  EXPECT_EQ(read("GEP.DBF"), (std::vector<std::string>{"03M1/Prés", "03M2/Daráló"}));
-  EXPECT_EQ(read("MLAP.DBF"), (std::vector<std::string>{"8/03M1/új", "9/03M2/második"}));
+  EXPECT_EQ(kirend("GEP.DBF"), (std::vector<std::string>{"03M1/Prés", "03M2/Daráló"}));
+  EXPECT_EQ(kirend("MLAP.DBF"), (std::vector<std::string>{"8/03M1/új", "9/03M2/második"}));
 }
 
 }  // namespace

@@ -95,12 +95,7 @@ class PeriodExport : public BranchTest {
               "Egyéb forgalom");
     makeTable("RAKTAR", "raktar", {{"RAKSZAM", 'N', 3, 0}, {"RASZAM", 'C', 14, 0}}, {"Str(RAKSZAM,3)+RASZAM"},
               {{Value(1), Value("A1")}}, "Készlet");
-    makeTable("MUSZAK", "muszak",
-              {{"MSORSZ", 'N', 6, 0}, {"MSZLATOL", 'C', 10, 0}, {"MSZLAIG", 'C', 10, 0}, {"MBSZTOL", 'N', 10, 0},
-               {"MBSZIG", 'N', 10, 0}, {"MPARTTOL", 'N', 4, 0}, {"MPARTIG", 'N', 4, 0}, {"MCIKKTOL", 'C', 14, 0},
-               {"MCIKKIG", 'C', 14, 0}, {"MFORGTOL", 'N', 6, 0}, {"MFORGIG", 'N', 6, 0}, {"MTOVJEL", 'N', 1, 0},
-               {"MDATUM", 'D', 8, 0}},
-              {"MSORSZ"});
+    makeTransferLog();
     table::workAreas().closeAll();
   }
 
@@ -227,8 +222,7 @@ TEST_F(PeriodExport, SiteCharacterSwitchAndPeriod) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    table::workAreas().closeAll();
-    for (const auto& e : fs::directory_iterator(root_)) fs::remove_all(e.path());
+    emptyDataDir();
     branchData(c.ev2000);
     razun(c.razun);
     fs::create_directories(root_ + "/TOVABBIT");
@@ -269,8 +263,7 @@ TEST_F(PeriodExport, RunModesAndTheLog) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    table::workAreas().closeAll();
-    for (const auto& e : fs::directory_iterator(root_)) fs::remove_all(e.path());
+    emptyDataDir();
     branchData();
     if (c.earlier)
       append(rt::publics::get("muszak"), {{Value(1), Value("261/0001"), Value("263/0002"), Value(0),
@@ -371,12 +364,7 @@ TEST_F(PeriodExport, WithAnArgumentOnlyTheStockPassRuns) {
 TEST_F(PeriodExport, AKeyTooWideForTheLogIsNamedNotCut) {
   branchData();
   fs::remove(root_ + "/MUSZAK.DBF");
-  makeTable("MUSZAK", "muszak",
-            {{"MSORSZ", 'N', 6, 0}, {"MSZLATOL", 'C', 5, 0}, {"MSZLAIG", 'C', 5, 0}, {"MBSZTOL", 'N', 10, 0},
-             {"MBSZIG", 'N', 10, 0}, {"MPARTTOL", 'N', 4, 0}, {"MPARTIG", 'N', 4, 0}, {"MCIKKTOL", 'C', 14, 0},
-             {"MCIKKIG", 'C', 14, 0}, {"MFORGTOL", 'N', 6, 0}, {"MFORGIG", 'N', 6, 0}, {"MTOVJEL", 'N', 1, 0},
-             {"MDATUM", 'D', 8, 0}},
-            {"MSORSZ"});
+  makeTransferLog(5);
   table::workAreas().closeAll();
   menuAnswers = {1};
   branch::DATAEXP_1();

@@ -53,7 +53,7 @@ TEST_F(ReceiveFiles, CopiesCheckAndRemoveAtTheSource) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     boxes.clear();
-    for (const auto& e : fs::directory_iterator(root_)) fs::remove_all(e.path());
+    emptyDataDir();
     fs::create_directories(root_ + "/src");
     for (const std::string& f : c.there) write("src/" + f, "data of " + f);
     write("TOVABBIT/05.DBF", "stale");

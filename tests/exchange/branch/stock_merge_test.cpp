@@ -86,20 +86,8 @@ TEST_F(StockMerge, MachinesAndWorksheetsOfTheBranches) {
                     {{Value(9, 0), Value("M1"), Value("harmadik")}}},
            mlap);
   ASSERT_TRUE(run({br::kSectionMachines, br::kSectionWorksheets}));
-  auto read = [&](const char* file) {
-    std::vector<std::string> out;
-    const int a = table::workAreas().use({(data_ / "KIREND" / file).string(), "KREAD", true, true, {}});
-    table::WorkArea* w = table::workAreas().area(a);
-    for (w->goTo(1); !w->eof(); w->skip(1)) {
-      std::string line;
-      for (int i = 1; i <= w->fieldCount(); ++i) line += (i > 1 ? "/" : "") + std::string(rt::alltrim(DATATOSTR(w->fieldGet(i))));
-      out.push_back(line);
-    }
-    table::workAreas().close(a);
-    return out;
-  };
-  EXPECT_EQ(read("GEP.DBF"), (std::vector<std::string>{"04M1/Daráló", "03M1/Prés"}));
-  EXPECT_EQ(read("MLAP.DBF"), (std::vector<std::string>{"7/04M1/javítás", "8/03M1/új", "9/03M1/harmadik"}));
+  EXPECT_EQ(kirend("GEP.DBF"), (std::vector<std::string>{"04M1/Daráló", "03M1/Prés"}));
+  EXPECT_EQ(kirend("MLAP.DBF"), (std::vector<std::string>{"7/04M1/javítás", "8/03M1/új", "9/03M1/harmadik"}));
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_NE(boxes[0].find("7"), std::string::npos) << boxes[0];
   // Another station holding the machines: the archive is refused, nothing written.
@@ -111,7 +99,7 @@ TEST_F(StockMerge, MachinesAndWorksheetsOfTheBranches) {
   EXPECT_FALSE(br::runSections(frame, secs, &refusal));
   EXPECT_EQ(refusal.file, "KIREND\\GEP.DBF");
   table::workAreas().closeAll();
-  EXPECT_EQ(read("GEP.DBF").size(), 2u);
+  EXPECT_EQ(kirend("GEP.DBF").size(), 2u);
 }
 
 // Lot serials of branch 03 take 3 times the place value of the serial's first digit; a serial
