@@ -30,6 +30,7 @@
 #include "program/form_driver.h"
 #include "program/new_data_dir.h"
 #include "program/program_driver.h"
+#include "tools/maintenance/year_path.h"
 #include "util/identity.h"
 
 namespace vab {
@@ -393,6 +394,140 @@ TEST_F(StoredLineValuesAcceptance, TheLinesWithTheirStoredValuesAndTheValueAtSet
     if (!fs::exists(d)) continue;
     for (const auto& e : fs::directory_iterator(d)) EXPECT_FALSE(rt::upper(e.path().filename().string()).starts_with("WD")) << e.path();
   }
+}
+
+
+// The year's data from its row of the System menu beside other functions. While the invoice
+// settlement list's criteria window is open the switch is refused and the path list stays; a
+// function opened while the year box is shown refuses the choice as well; with no other window
+// the box offers the archive years, and 2015 puts "A2015/" before the list and the year into
+// the root window's title. A background task, which keeps no window, does not stand in the way.
+class YearPathAcceptance : public testing::DeskTest {
+ protected:
+  void SetUp() override {
+    begin("vab-accept-year-path", 2025, 3, 14);
+    ASSERT_EQ(testing::runVab({"--create-data", dir_.string(), "--firm", "Demo Kft.", "--site", "1"}), 0);
+    openData();
+    for (const char* d : {"A2014", "A2015"}) fs::create_directories(dir_ / d);
+    table::workAreas().closeAll();
+    rt::publics::set("nIllKulcs", Value(1));
+    rt::publics::set("nTphKod", Value(1));
+    rt::publics::set("lEv2000", Value(true));
+    tools::year_path_detail::reset();
+    PATHGEN();
+    base_ = path();
+    desk_.open();
+    desk_.root->cargo = Value("VAB");
+  }
+  void TearDown() override {
+    DeskTest::TearDown();
+    SETPATH(Value());
+    tools::year_path_detail::reset();
+  }
+  static std::vector<std::string> path() {
+    std::vector<std::string> out;
+    const Value p = GETPATH();
+    if (p.isArray())
+      for (const Value& v : p.asArray()->items) out.push_back(v.stringOr("?"));
+    return out;
+  }
+  // The function sent Esc until it has ended.
+  static void end(const testing::FunctionThreadRef& t) {
+    for (int i = 0; i < 8 && t->running(); ++i)
+      if (!gui::test::pumpUntil([&] { return !t->running(); }, 500)) gui::test::sendKey(*t, gui::key::Esc);
+    EXPECT_TRUE(gui::test::waitThreadEnd(*t, 20000)) << testing::onTop(t);
+  }
+  // The invoice settlement list started from the menu, its criteria window open.
+  testing::FunctionThreadRef otherFunction() {
+    testing::FunctionThreadRef t = desk_.fromMenu("Számlák pénzügyi teljesítése");
+    if (t && !testing::top(t, "Számla pénzügyi teljesítés lista")) ADD_FAILURE() << testing::onTop(t);
+    return t;
+  }
+  // The texts of the window the year switch shows on top of `not_`, which is answered with Enter.
+  static std::string answered(const testing::FunctionThreadRef& t, const std::shared_ptr<gui::Window>& not_ = nullptr) {
+    auto w = testing::top(t, "", not_);
+    if (!w) return "no window: " + testing::onTop(t);
+    const std::string texts = allTexts(*w);
+    gui::test::sendKey(*t, gui::key::Enter);
+    return texts;
+  }
+  // The box's entry `caption` clicked; whether there is one.
+  static bool choose(gui::Window& box, const std::string& caption) {
+    for (auto& c : gui::test::controls(box))
+      if (auto b = std::dynamic_pointer_cast<gui::PushButton>(c); b && b->caption().find(caption) != std::string::npos) {
+        b->click();
+        return true;
+      }
+    return false;
+  }
+  std::vector<std::string> base_;
+};
+
+TEST_F(YearPathAcceptance, RefusedWhileAnotherFunctionIsOpenAndChosenWhenNoneIs) {
+  const std::string refusal = "csak akkor váltható";
+  testing::FunctionThreadRef other = otherFunction();
+  ASSERT_TRUE(other);
+  testing::FunctionThreadRef t = desk_.fromMenu("Adatév választása");
+  ASSERT_TRUE(t);
+  EXPECT_NE(answered(t).find(refusal), std::string::npos);
+  end(t);
+  EXPECT_EQ(path(), base_);
+  end(other);
+
+  // Opened while the box is shown, the other function refuses the year chosen in it.
+  t = desk_.fromMenu("Adatév választása");
+  ASSERT_TRUE(t);
+  auto box = testing::top(t, "Válasszon");
+  ASSERT_TRUE(box) << testing::onTop(t);
+  EXPECT_NE(allTexts(*box).find("2015 év"), std::string::npos) << allTexts(*box);
+  other = otherFunction();
+  ASSERT_TRUE(other);
+  ASSERT_TRUE(choose(*box, "2015 év")) << allTexts(*box);
+  EXPECT_NE(answered(t, box).find(refusal), std::string::npos);
+  end(t);
+  EXPECT_EQ(path(), base_);
+  EXPECT_EQ(desk_.root->title(), "VAB");
+  end(other);
+
+  // No other window: 2015, the newest after the current data, is chosen.
+  t = desk_.fromMenu("Adatév választása");
+  ASSERT_TRUE(t);
+  ASSERT_TRUE(box = testing::top(t, "Válasszon")) << testing::onTop(t);
+  ASSERT_TRUE(choose(*box, "2015 év")) << allTexts(*box);
+  end(t);
+  std::vector<std::string> want{"A2015/"};
+  want.insert(want.end(), base_.begin(), base_.end());
+  EXPECT_EQ(path(), want);
+  EXPECT_EQ(desk_.root->title(), "VAB" + std::string(15, ' ') + "2015 év");
+}
+
+TEST_F(YearPathAcceptance, ABackgroundTaskWithoutWindowDoesNotStandInTheWay) {
+  // A task of the program's own, as the start-up starts one, waiting in its loop until the end.
+  struct Background {
+    std::shared_ptr<THREAD_R> th = std::make_shared<THREAD_R>();
+    std::shared_ptr<bool> stop = std::make_shared<bool>(false);
+    Background() {
+      Value registry = rt::publics::get("aThread");
+      if (!registry.isArray()) rt::publics::set("aThread", registry = Value::array());
+      registry.asArray()->items.push_back(Value(rt::ObjectPtr(th)));
+      th->lHatterben = Value(true);
+      th->start(std::function<void()>([stop = stop] {
+        while (!*stop) gui::sleep(20);
+      }));
+    }
+    ~Background() {
+      *stop = true;
+      EXPECT_TRUE(gui::test::waitThreadEnd(*th));
+    }
+  } background;
+  ASSERT_TRUE(gui::test::pumpUntil([&] { return background.th->running(); }));
+  testing::FunctionThreadRef t = desk_.fromMenu("Adatév választása");
+  ASSERT_TRUE(t);
+  auto box = testing::top(t, "Válasszon");
+  EXPECT_TRUE(box) << testing::onTop(t);
+  gui::test::sendKey(*t, gui::key::Esc);
+  end(t);
+  EXPECT_EQ(path(), base_);
 }
 
 }  // namespace
