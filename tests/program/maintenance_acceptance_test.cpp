@@ -25,6 +25,7 @@
 #include "platform/rt/task.h"
 #include "platform/table/python_reader.h"
 #include "platform/table/table.h"
+#include "other_workstation.h"
 #include "program/clerk_state.h"
 #include "program/desk_test.h"
 #include "program/form_driver.h"
@@ -257,6 +258,15 @@ class SettlementListAcceptance : public testing::DeskTest {
     DB_IO(d, DBIO_CLOSE);
     return std::string(rt::alltrim(out));
   }
+  // The stored reference number of an invoice.
+  static std::string reference(const char* number) {
+    const Value d = rt::publics::get("szlafej");
+    if (!DBSELECT(d, Value(false), Value(1))) return "?";
+    table::WorkArea* a = table::workAreas().currentArea();
+    const std::string out = a->seek(Value(number), false) ? std::string(rt::alltrim(a->fieldGet(7).stringOr(""))) : "?";
+    DB_IO(d, DBIO_CLOSE);
+    return out;
+  }
   static std::shared_ptr<entry::TdcXget> editor(const testing::FunctionThreadRef& t, gui::Window& w) {
     std::shared_ptr<entry::TdcXget> e;
     gui::test::pumpUntil([&] {
@@ -322,6 +332,92 @@ TEST_F(SettlementListAcceptance, APaidAmountAboveTheInvoiceIsRefusedAndASettling
   EXPECT_EQ(rows, (std::vector<std::string>{"SZ-1|1,000.00|0.00|.  .|1,000.00|2", "SZ-2|500.00|500.00|2025.02.10|0.00|6"}));
   EXPECT_EQ(refused, (std::vector<std::string>{"0.00|2|"}));
   EXPECT_EQ(stored("SZ-1"), "1000.00|6|20250314");
+  EXPECT_EQ(stored("SZ-2"), "500.00|6|20250210");
+}
+
+// Two stations at the settlement list. The other station changes the first invoice while the
+// list shows it (status 7 and a reference number): the paid amount typed here is judged and
+// written on the record as it now stands, the other's values kept. While the other station
+// holds the second invoice's record, its paid cell is refused with the lock message and the
+// record stays as it was.
+TEST_F(SettlementListAcceptance, AnotherStationsChangeIsKeptAndItsHeldRecordRefused) {
+  const fs::path heads = dir_ / "SZLAFEJ.DBF";
+  // The other station's write of the first invoice, done and let go before the edit here.
+  const auto changeFirst = [heads] {
+    table::OpenSpec spec;
+    spec.file = heads.string();
+    spec.alias = "OTHER";
+    if (!table::workAreas().use(spec)) return false;
+    table::WorkArea* wa = table::workAreas().currentArea();
+    if (!wa->dbrlock(1)) return false;
+    wa->goTo(1);
+    if (rt::alltrim(wa->fieldGet(1).stringOr("")) != "SZ-1") return false;
+    wa->fieldPut(7, Value("HIV-B"));
+    wa->fieldPut(13, Value(7));
+    wa->commit();
+    wa->unlockAll();
+    return true;
+  };
+  testing::FunctionThreadRef t = desk_.fromMenu("Számlák pénzügyi teljesítése");
+  ASSERT_TRUE(t);
+  std::string lockBox;
+  [&] {
+    auto form = testing::top(t, "Számla pénzügyi teljesítés lista");
+    ASSERT_TRUE(form) << testing::onTop(t);
+    gui::test::sendKey(*t, gui::key::PgDn);
+    auto sort = testing::top(t, "Rendezettség", form);
+    ASSERT_TRUE(sort) << testing::onTop(t);
+    gui::test::sendKey(*t, gui::key::PgDn);
+    auto list = testing::top(t, "Számla pénzügyi teljesítés lista", sort);
+    ASSERT_TRUE(list) << testing::onTop(t);
+    auto grid = testing::gridOf(*list);
+    ASSERT_TRUE(grid) << allTexts(*list);
+    gui::Browse& b = grid->browse();
+    ASSERT_TRUE(gui::test::pumpUntil([&] { return b.filledRows() == 2; })) << allTexts(*list);
+    {
+      testing::OtherWorkstation other(changeFirst);
+      ASSERT_TRUE(other.took());
+    }
+    for (int i = 0; i < 2; ++i) gui::test::sendKey(grid, gui::key::Right);
+    ASSERT_TRUE(gui::test::pumpUntil([&] { return b.colPos() == 3; })) << b.colPos();
+    gui::test::sendKey(grid, gui::key::Enter);
+    auto paid = editor(t, *list);
+    ASSERT_TRUE(paid) << testing::onTop(t);
+    gui::test::sendKeys(paid, "1000");
+    gui::test::sendKey(paid, gui::key::Enter);
+    // The editor goes on to the settlement date: left with Esc.
+    ASSERT_TRUE(gui::test::pumpUntil([&] { return paid->destroyed() || !paid->hasFocus(); }));
+    if (auto date = editor(t, *list); date && date != paid) {
+      gui::test::sendKey(date, gui::key::Esc);
+      ASSERT_TRUE(gui::test::pumpUntil([&] { return date->destroyed(); }));
+    }
+    ASSERT_TRUE(gui::test::waitReading(*t));
+
+    testing::OtherWorkstation holder(heads, testing::OtherWorkstation::Holds::Record, 2);
+    ASSERT_TRUE(holder.took());
+    while (b.colPos() > 3) {
+      const int at = b.colPos();
+      gui::test::sendKey(grid, gui::key::Left);
+      ASSERT_TRUE(gui::test::pumpUntil([&] { return b.colPos() < at; })) << b.colPos();
+    }
+    ASSERT_TRUE(testing::cursorOnto(grid, "SZ-2", gui::key::Down));
+    gui::test::sendKey(grid, gui::key::Enter);
+    auto box = testing::top(t, "Tranzakció hiba", list);
+    ASSERT_TRUE(box) << testing::onTop(t);
+    lockBox = allTexts(*box);
+    auto no = gui::buttonByLetter(*box, "N");
+    ASSERT_TRUE(no) << lockBox;
+    no->click();
+    ASSERT_TRUE(testing::top(t, "Számla pénzügyi teljesítés lista")) << testing::onTop(t);
+    gui::test::sendKey(grid, gui::key::Esc);
+  }();
+  for (int i = 0; i < 8 && t->running(); ++i)
+    if (!gui::test::pumpUntil([&] { return !t->running(); }, 500)) gui::test::sendKey(*t, gui::key::Esc);
+  EXPECT_TRUE(gui::test::waitThreadEnd(*t, 20000)) << testing::onTop(t);
+  EXPECT_NE(lockBox.find("kizárólagos használat alatt"), std::string::npos) << lockBox;
+  // Paid in full on the record as the other station left it: its status 7 stays, its reference too.
+  EXPECT_EQ(stored("SZ-1"), "1000.00|7|20250314");
+  EXPECT_EQ(reference("SZ-1"), "HIV-B");
   EXPECT_EQ(stored("SZ-2"), "500.00|6|20250210");
 }
 
