@@ -41,6 +41,21 @@ namespace fs = std::filesystem;
 using rt::Value;
 using testing::allTexts;
 
+// The work tables ("WD...") written since `since` in the list machinery's work directory and in
+// the data directory.
+std::vector<std::string> workTablesSince(const fs::path& data, fs::file_time_type since) {
+  std::vector<std::string> out;
+  const std::string root = rt::callFunction("RDRIVE").stringOr("");
+  for (const fs::path& d : {fs::path(root), data, data / "WORK"}) {
+    std::error_code ec;
+    if (d.empty() || !fs::is_directory(d, ec)) continue;
+    for (const auto& e : fs::directory_iterator(d, ec))
+      if (rt::upper(e.path().filename().string()).starts_with("WD") && fs::last_write_time(e.path(), ec) >= since)
+        out.push_back(e.path().string());
+  }
+  return out;
+}
+
 // The visible window of the main thread that shows `text`.
 std::shared_ptr<gui::Window> boxShowing(const std::string& text) {
   for (auto& w : gui::Window::windowsOf(rt::currentTask()))
@@ -335,6 +350,36 @@ TEST_F(SettlementListAcceptance, APaidAmountAboveTheInvoiceIsRefusedAndASettling
   EXPECT_EQ(stored("SZ-2"), "500.00|6|20250210");
 }
 
+// Criteria nothing meets: the no-data message, the list ends, and no work table is left.
+TEST_F(SettlementListAcceptance, NothingMeetingTheCriteriaSaysSoAndLeavesNoWorkTable) {
+  const fs::file_time_type start = fs::file_time_type::clock::now();
+  testing::FunctionThreadRef t = desk_.fromMenu("Számlák pénzügyi teljesítése");
+  ASSERT_TRUE(t);
+  std::string said;
+  [&] {
+    auto form = testing::top(t, "Számla pénzügyi teljesítés lista");
+    ASSERT_TRUE(form) << testing::onTop(t);
+    std::shared_ptr<entry::TdcXget> first;
+    for (auto& c : gui::test::controls(*form))
+      if (auto x = std::dynamic_pointer_cast<entry::TdcXget>(c); x && !first) first = x;
+    ASSERT_TRUE(first && testing::focusEntry(first)) << allTexts(*form);
+    gui::test::sendKeys(first, "ZZ");
+    gui::test::sendKey(first, gui::key::PgDn);
+    auto sort = testing::top(t, "Rendezettség", form);
+    ASSERT_TRUE(sort) << testing::onTop(t);
+    gui::test::sendKey(*t, gui::key::PgDn);
+    auto message = testing::top(t, "", sort);
+    ASSERT_TRUE(message) << testing::onTop(t);
+    said = allTexts(*message);
+    gui::test::sendKey(*t, gui::key::Enter);
+  }();
+  for (int i = 0; i < 8 && t->running(); ++i)
+    if (!gui::test::pumpUntil([&] { return !t->running(); }, 500)) gui::test::sendKey(*t, gui::key::Esc);
+  EXPECT_TRUE(gui::test::waitThreadEnd(*t, 20000)) << testing::onTop(t);
+  EXPECT_NE(said.find("Nincs a kérésnek megfelelő adat"), std::string::npos) << said;
+  EXPECT_EQ(workTablesSince(dir_, start), std::vector<std::string>{});
+}
+
 // Two stations at the settlement list. The other station changes the first invoice while the
 // list shows it (status 7 and a reference number): the paid amount typed here is judged and
 // written on the record as it now stands, the other's values kept. While the other station
@@ -457,6 +502,7 @@ class StoredLineValuesAcceptance : public testing::DeskTest {
 };
 
 TEST_F(StoredLineValuesAcceptance, TheLinesWithTheirStoredValuesAndTheValueAtSettlementPrice) {
+  const fs::file_time_type start = fs::file_time_type::clock::now();
   testing::FunctionThreadRef t = desk_.fromMenu("Tárolt tételértékek listája");
   ASSERT_TRUE(t);
   std::vector<std::string> rows;
@@ -486,12 +532,8 @@ TEST_F(StoredLineValuesAcceptance, TheLinesWithTheirStoredValuesAndTheValueAtSet
   EXPECT_TRUE(rows[0].ends_with("|30.00|8.10|27|10.00|20.00")) << rows[0];
   EXPECT_TRUE(rows[1].ends_with("|-10.00|-2.70|27|10.00|0.00")) << rows[1];
   // The work table is gone with the list.
-  for (const fs::path& d : {dir_, dir_ / "WORK"}) {
-    if (!fs::exists(d)) continue;
-    for (const auto& e : fs::directory_iterator(d)) EXPECT_FALSE(rt::upper(e.path().filename().string()).starts_with("WD")) << e.path();
-  }
+  EXPECT_EQ(workTablesSince(dir_, start), std::vector<std::string>{});
 }
-
 
 // The year's data from its row of the System menu beside other functions. While the invoice
 // settlement list's criteria window is open the switch is refused and the path list stays; a
