@@ -350,6 +350,39 @@ TEST_F(SettlementListAcceptance, APaidAmountAboveTheInvoiceIsRefusedAndASettling
   EXPECT_EQ(stored("SZ-2"), "500.00|6|20250210");
 }
 
+// Enter on a row's invoice number opens that invoice for viewing.
+TEST_F(SettlementListAcceptance, EnterOnTheInvoiceNumberOpensTheInvoiceForViewing) {
+  std::vector<std::string> viewed;
+  standIn("SZAMLAKARB", [&](rt::Args a) {
+    viewed.push_back(std::string(rt::alltrim(a[1].stringOr(""))) + "|" + rt::fixedText(a[2].numberOr(0), 0));
+    return Value();
+  });
+  testing::FunctionThreadRef t = desk_.fromMenu("Számlák pénzügyi teljesítése");
+  ASSERT_TRUE(t);
+  [&] {
+    auto form = testing::top(t, "Számla pénzügyi teljesítés lista");
+    ASSERT_TRUE(form) << testing::onTop(t);
+    gui::test::sendKey(*t, gui::key::PgDn);
+    auto sort = testing::top(t, "Rendezettség", form);
+    ASSERT_TRUE(sort) << testing::onTop(t);
+    gui::test::sendKey(*t, gui::key::PgDn);
+    auto list = testing::top(t, "Számla pénzügyi teljesítés lista", sort);
+    ASSERT_TRUE(list) << testing::onTop(t);
+    auto grid = testing::gridOf(*list);
+    ASSERT_TRUE(grid) << allTexts(*list);
+    ASSERT_TRUE(gui::test::pumpUntil([&] { return grid->browse().filledRows() == 2; })) << allTexts(*list);
+    ASSERT_TRUE(testing::cursorOnto(grid, "SZ-2", gui::key::Down));
+    gui::test::sendKey(grid, gui::key::Enter);
+    ASSERT_TRUE(gui::test::pumpUntil([&] { return !viewed.empty(); })) << testing::onTop(t);
+    ASSERT_TRUE(gui::test::waitReading(*t));
+    gui::test::sendKey(grid, gui::key::Esc);
+  }();
+  for (int i = 0; i < 8 && t->running(); ++i)
+    if (!gui::test::pumpUntil([&] { return !t->running(); }, 500)) gui::test::sendKey(*t, gui::key::Esc);
+  EXPECT_TRUE(gui::test::waitThreadEnd(*t, 20000)) << testing::onTop(t);
+  EXPECT_EQ(viewed, (std::vector<std::string>{"SZ-2|4"}));
+}
+
 // Criteria nothing meets: the no-data message, the list ends, and no work table is left.
 TEST_F(SettlementListAcceptance, NothingMeetingTheCriteriaSaysSoAndLeavesNoWorkTable) {
   const fs::file_time_type start = fs::file_time_type::clock::now();

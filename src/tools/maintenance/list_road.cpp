@@ -20,6 +20,19 @@ Value callWithArgs(const char* name, std::vector<Value>& args) {
   return rt::callFunction(name, Args(std::span<Value>(args)));
 }
 
+bool criteriaWindowMissing() {
+  if (rt::functionExists("GENLEV")) return false;
+  callIfExists("RMESSAGEBOX", {Value(), Value(), Value("A leválogatás|nem érhető el ebben a változatban.")});
+  return true;
+}
+
+Value invoiceOfRow() {
+  return listBlock([](Args) {
+    table::WorkArea* a = table::workAreas().currentArea();
+    return callIfExists("SZAMLAKARB", {a ? a->fieldGet(1) : Value(), Value(4)});
+  }, "{||SzamlaKarb(FieldGet(1),4)}");
+}
+
 ListWork::ListWork(Value& order, const Value& criteria, const Value& fields, int base) {
   std::string stamp = rt::clock::timeString().substr(0, 8);
   std::erase(stamp, ':');

@@ -20,6 +20,13 @@ rt::Value listBlock(std::function<rt::Value(rt::Args)> fn, const char* text);
 // registers it.
 rt::Value callWithArgs(const char* name, std::vector<rt::Value>& args);
 
+// Without the criteria window in this installation the list says so: true then.
+bool criteriaWindowMissing();
+
+// The row action of the lists of invoices and their lines: the invoice numbered in the current
+// record's first field opened for viewing.
+rt::Value invoiceOfRow();
+
 // The work table of one run of a list, deleted when this goes.
 class ListWork {
  public:

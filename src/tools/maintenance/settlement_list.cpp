@@ -105,10 +105,7 @@ void SZLAPUTEL() {
   const Value fields = Value::array({Value(1), Value(2), Value(5), Value(kState), Value(kSettled)});
   const Value specs = Value::array({Value::array({Value(true)}), Value::array({Value(true)}), Value::array({Value(true), customerCheck}),
                                     Value::array({Value(true)}), Value::array({Value(true)})});
-  if (!rt::functionExists("GENLEV")) {
-    callIfExists("RMESSAGEBOX", {Value(), Value(), Value("A leválogatás|nem érhető el ebben a változatban.")});
-    return;
-  }
+  if (criteriaWindowMissing()) return;
   std::vector<Value> args{Value(0), szlafej,
                           Value::array({Value(5), Value(13), Value(11), Value(64), Value(), Value(true), Value(3), Value(1)}),
                           Value(kTitle), fields, specs, Value(15), Value(20), Value(), Value(), Value("")};
@@ -133,10 +130,7 @@ void SZLAPUTEL() {
   std::vector<Value> edits(cols.asArray()->size(), Value(false));
   edits[2] = listBlock([](Args a) { return Value(PUKESZELL(a[1])); }, "{||PuKeszEll()}");
   edits[3] = listBlock([](Args a) { return Value(PUDATELL(a[1])); }, "{||PuDatEll()}");
-  const Value open = listBlock([](Args) {
-    table::WorkArea* a = table::workAreas().currentArea();
-    return callIfExists("SZAMLAKARB", {a ? a->fieldGet(1) : Value(), Value(4)});
-  }, "{||SzamlaKarb(FieldGet(1),4)}");
+  const Value open = invoiceOfRow();
   DescView view(szlafej);  // the list's heading and the paid amount's title in this task only
   view.setTitle(std::string(kTitle) + callIfExists("GLEVSORT", {szlafej, fields, order}).stringOr(""));
   if (view.fieldTitles().size() >= static_cast<size_t>(kPaid)) view.fieldTitles().at(kPaid) = Value("Kifizetett");

@@ -82,10 +82,7 @@ void TNETELL() {
   std::vector<Value> args{Value(0), szlatet,
                           Value::array({Value(2), Value(7), Value(12), Value(70), Value(), Value(true), Value(3), Value(1)}),
                           Value(kTitle), fields, specs, Value(15), Value(35), Value(), Value(), Value("")};
-  if (!rt::functionExists("GENLEV")) {
-    callIfExists("RMESSAGEBOX", {Value(), Value(), Value("A leválogatás|nem érhető el ebben a változatban.")});
-    return;
-  }
+  if (criteriaWindowMissing()) return;
   aFelt = callWithArgs("GENLEV", args);
   if (static_cast<int>(callIfExists("LASTKEY").numberOr(0)) == 27 || rt::isEmpty(aFelt)) {
     callIfExists("ABLAKZAR");
@@ -102,10 +99,7 @@ void TNETELL() {
                                    Value::array({szlafej, Value(1), Value::array({partner, Value(5), Value(3)})}), Value(2), Value(3),
                                    Value(4), Value(tNetto), Value(tAfa), Value(tAfaKod), Value(8), value});
   const Value totals = Value::array({Value(tNetto), Value(tAfa), value});
-  const Value open = listBlock([](Args) {
-    table::WorkArea* a = table::workAreas().currentArea();
-    return callIfExists("SZAMLAKARB", {a ? a->fieldGet(1) : Value(), Value(4)});
-  }, "{||SzamlaKarb(FieldGet(1),4)}");
+  const Value open = invoiceOfRow();
   DescView view(szlatet);  // the list's heading in this task only
   view.setTitle(title + callIfExists("GLEVSORT", {szlatet, fields, aSor}).stringOr(""));
   const Value& titleSlot = view.head().at(2);
