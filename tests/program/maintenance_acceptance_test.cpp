@@ -25,11 +25,13 @@
 #include "platform/rt/task.h"
 #include "platform/table/python_reader.h"
 #include "platform/table/table.h"
+#include "other_workstation.h"
 #include "program/clerk_state.h"
 #include "program/desk_test.h"
 #include "program/form_driver.h"
 #include "program/new_data_dir.h"
 #include "program/program_driver.h"
+#include "tools/maintenance/year_path.h"
 #include "util/identity.h"
 
 namespace vab {
@@ -38,6 +40,21 @@ namespace {
 namespace fs = std::filesystem;
 using rt::Value;
 using testing::allTexts;
+
+// The work tables ("WD...") written since `since` in the list machinery's work directory and in
+// the data directory.
+std::vector<std::string> workTablesSince(const fs::path& data, fs::file_time_type since) {
+  std::vector<std::string> out;
+  const std::string root = rt::callFunction("RDRIVE").stringOr("");
+  for (const fs::path& d : {fs::path(root), data, data / "WORK"}) {
+    std::error_code ec;
+    if (d.empty() || !fs::is_directory(d, ec)) continue;
+    for (const auto& e : fs::directory_iterator(d, ec))
+      if (rt::upper(e.path().filename().string()).starts_with("WD") && fs::last_write_time(e.path(), ec) >= since)
+        out.push_back(e.path().string());
+  }
+  return out;
+}
 
 // The visible window of the main thread that shows `text`.
 std::shared_ptr<gui::Window> boxShowing(const std::string& text) {
@@ -256,6 +273,15 @@ class SettlementListAcceptance : public testing::DeskTest {
     DB_IO(d, DBIO_CLOSE);
     return std::string(rt::alltrim(out));
   }
+  // The stored reference number of an invoice.
+  static std::string reference(const char* number) {
+    const Value d = rt::publics::get("szlafej");
+    if (!DBSELECT(d, Value(false), Value(1))) return "?";
+    table::WorkArea* a = table::workAreas().currentArea();
+    const std::string out = a->seek(Value(number), false) ? std::string(rt::alltrim(a->fieldGet(7).stringOr(""))) : "?";
+    DB_IO(d, DBIO_CLOSE);
+    return out;
+  }
   static std::shared_ptr<entry::TdcXget> editor(const testing::FunctionThreadRef& t, gui::Window& w) {
     std::shared_ptr<entry::TdcXget> e;
     gui::test::pumpUntil([&] {
@@ -324,6 +350,155 @@ TEST_F(SettlementListAcceptance, APaidAmountAboveTheInvoiceIsRefusedAndASettling
   EXPECT_EQ(stored("SZ-2"), "500.00|6|20250210");
 }
 
+// Enter on a row's invoice number opens that invoice for viewing.
+TEST_F(SettlementListAcceptance, EnterOnTheInvoiceNumberOpensTheInvoiceForViewing) {
+  std::vector<std::string> viewed;
+  standIn("SZAMLAKARB", [&](rt::Args a) {
+    viewed.push_back(std::string(rt::alltrim(a[1].stringOr(""))) + "|" + rt::fixedText(a[2].numberOr(0), 0));
+    return Value();
+  });
+  testing::FunctionThreadRef t = desk_.fromMenu("Számlák pénzügyi teljesítése");
+  ASSERT_TRUE(t);
+  [&] {
+    auto form = testing::top(t, "Számla pénzügyi teljesítés lista");
+    ASSERT_TRUE(form) << testing::onTop(t);
+    gui::test::sendKey(*t, gui::key::PgDn);
+    auto sort = testing::top(t, "Rendezettség", form);
+    ASSERT_TRUE(sort) << testing::onTop(t);
+    gui::test::sendKey(*t, gui::key::PgDn);
+    auto list = testing::top(t, "Számla pénzügyi teljesítés lista", sort);
+    ASSERT_TRUE(list) << testing::onTop(t);
+    auto grid = testing::gridOf(*list);
+    ASSERT_TRUE(grid) << allTexts(*list);
+    ASSERT_TRUE(gui::test::pumpUntil([&] { return grid->browse().filledRows() == 2; })) << allTexts(*list);
+    ASSERT_TRUE(testing::cursorOnto(grid, "SZ-2", gui::key::Down));
+    gui::test::sendKey(grid, gui::key::Enter);
+    ASSERT_TRUE(gui::test::pumpUntil([&] { return !viewed.empty(); })) << testing::onTop(t);
+    ASSERT_TRUE(gui::test::waitReading(*t));
+    gui::test::sendKey(grid, gui::key::Esc);
+  }();
+  for (int i = 0; i < 8 && t->running(); ++i)
+    if (!gui::test::pumpUntil([&] { return !t->running(); }, 500)) gui::test::sendKey(*t, gui::key::Esc);
+  EXPECT_TRUE(gui::test::waitThreadEnd(*t, 20000)) << testing::onTop(t);
+  EXPECT_EQ(viewed, (std::vector<std::string>{"SZ-2|4"}));
+}
+
+// Criteria nothing meets: the no-data message, the list ends, and no work table is left.
+TEST_F(SettlementListAcceptance, NothingMeetingTheCriteriaSaysSoAndLeavesNoWorkTable) {
+  const fs::file_time_type start = fs::file_time_type::clock::now();
+  testing::FunctionThreadRef t = desk_.fromMenu("Számlák pénzügyi teljesítése");
+  ASSERT_TRUE(t);
+  std::string said;
+  [&] {
+    auto form = testing::top(t, "Számla pénzügyi teljesítés lista");
+    ASSERT_TRUE(form) << testing::onTop(t);
+    std::shared_ptr<entry::TdcXget> first;
+    for (auto& c : gui::test::controls(*form))
+      if (auto x = std::dynamic_pointer_cast<entry::TdcXget>(c); x && !first) first = x;
+    ASSERT_TRUE(first && testing::focusEntry(first)) << allTexts(*form);
+    gui::test::sendKeys(first, "ZZ");
+    gui::test::sendKey(first, gui::key::PgDn);
+    auto sort = testing::top(t, "Rendezettség", form);
+    ASSERT_TRUE(sort) << testing::onTop(t);
+    gui::test::sendKey(*t, gui::key::PgDn);
+    auto message = testing::top(t, "", sort);
+    ASSERT_TRUE(message) << testing::onTop(t);
+    said = allTexts(*message);
+    gui::test::sendKey(*t, gui::key::Enter);
+  }();
+  for (int i = 0; i < 8 && t->running(); ++i)
+    if (!gui::test::pumpUntil([&] { return !t->running(); }, 500)) gui::test::sendKey(*t, gui::key::Esc);
+  EXPECT_TRUE(gui::test::waitThreadEnd(*t, 20000)) << testing::onTop(t);
+  EXPECT_NE(said.find("Nincs a kérésnek megfelelő adat"), std::string::npos) << said;
+  EXPECT_EQ(workTablesSince(dir_, start), std::vector<std::string>{});
+}
+
+// Two stations at the settlement list. The other station changes the first invoice while the
+// list shows it (status 7 and a reference number): the paid amount typed here is judged and
+// written on the record as it now stands, the other's values kept. While the other station
+// holds the second invoice's record, its paid cell is refused with the lock message and the
+// record stays as it was.
+TEST_F(SettlementListAcceptance, AnotherStationsChangeIsKeptAndItsHeldRecordRefused) {
+  const fs::path heads = dir_ / "SZLAFEJ.DBF";
+  // The other station's write of the first invoice, done and let go before the edit here.
+  const auto changeFirst = [heads] {
+    table::OpenSpec spec;
+    spec.file = heads.string();
+    spec.alias = "OTHER";
+    if (!table::workAreas().use(spec)) return false;
+    table::WorkArea* wa = table::workAreas().currentArea();
+    if (!wa->dbrlock(1)) return false;
+    wa->goTo(1);
+    if (rt::alltrim(wa->fieldGet(1).stringOr("")) != "SZ-1") return false;
+    wa->fieldPut(7, Value("HIV-B"));
+    wa->fieldPut(13, Value(7));
+    wa->commit();
+    wa->unlockAll();
+    return true;
+  };
+  testing::FunctionThreadRef t = desk_.fromMenu("Számlák pénzügyi teljesítése");
+  ASSERT_TRUE(t);
+  std::string lockBox;
+  [&] {
+    auto form = testing::top(t, "Számla pénzügyi teljesítés lista");
+    ASSERT_TRUE(form) << testing::onTop(t);
+    gui::test::sendKey(*t, gui::key::PgDn);
+    auto sort = testing::top(t, "Rendezettség", form);
+    ASSERT_TRUE(sort) << testing::onTop(t);
+    gui::test::sendKey(*t, gui::key::PgDn);
+    auto list = testing::top(t, "Számla pénzügyi teljesítés lista", sort);
+    ASSERT_TRUE(list) << testing::onTop(t);
+    auto grid = testing::gridOf(*list);
+    ASSERT_TRUE(grid) << allTexts(*list);
+    gui::Browse& b = grid->browse();
+    ASSERT_TRUE(gui::test::pumpUntil([&] { return b.filledRows() == 2; })) << allTexts(*list);
+    {
+      testing::OtherWorkstation other(changeFirst);
+      ASSERT_TRUE(other.took());
+    }
+    for (int i = 0; i < 2; ++i) gui::test::sendKey(grid, gui::key::Right);
+    ASSERT_TRUE(gui::test::pumpUntil([&] { return b.colPos() == 3; })) << b.colPos();
+    gui::test::sendKey(grid, gui::key::Enter);
+    auto paid = editor(t, *list);
+    ASSERT_TRUE(paid) << testing::onTop(t);
+    gui::test::sendKeys(paid, "1000");
+    gui::test::sendKey(paid, gui::key::Enter);
+    // The editor goes on to the settlement date: left with Esc.
+    ASSERT_TRUE(gui::test::pumpUntil([&] { return paid->destroyed() || !paid->hasFocus(); }));
+    if (auto date = editor(t, *list); date && date != paid) {
+      gui::test::sendKey(date, gui::key::Esc);
+      ASSERT_TRUE(gui::test::pumpUntil([&] { return date->destroyed(); }));
+    }
+    ASSERT_TRUE(gui::test::waitReading(*t));
+
+    testing::OtherWorkstation holder(heads, testing::OtherWorkstation::Holds::Record, 2);
+    ASSERT_TRUE(holder.took());
+    while (b.colPos() > 3) {
+      const int at = b.colPos();
+      gui::test::sendKey(grid, gui::key::Left);
+      ASSERT_TRUE(gui::test::pumpUntil([&] { return b.colPos() < at; })) << b.colPos();
+    }
+    ASSERT_TRUE(testing::cursorOnto(grid, "SZ-2", gui::key::Down));
+    gui::test::sendKey(grid, gui::key::Enter);
+    auto box = testing::top(t, "Tranzakció hiba", list);
+    ASSERT_TRUE(box) << testing::onTop(t);
+    lockBox = allTexts(*box);
+    auto no = gui::buttonByLetter(*box, "N");
+    ASSERT_TRUE(no) << lockBox;
+    no->click();
+    ASSERT_TRUE(testing::top(t, "Számla pénzügyi teljesítés lista")) << testing::onTop(t);
+    gui::test::sendKey(grid, gui::key::Esc);
+  }();
+  for (int i = 0; i < 8 && t->running(); ++i)
+    if (!gui::test::pumpUntil([&] { return !t->running(); }, 500)) gui::test::sendKey(*t, gui::key::Esc);
+  EXPECT_TRUE(gui::test::waitThreadEnd(*t, 20000)) << testing::onTop(t);
+  EXPECT_NE(lockBox.find("kizárólagos használat alatt"), std::string::npos) << lockBox;
+  // Paid in full on the record as the other station left it: its status 7 stays, its reference too.
+  EXPECT_EQ(stored("SZ-1"), "1000.00|7|20250314");
+  EXPECT_EQ(reference("SZ-1"), "HIV-B");
+  EXPECT_EQ(stored("SZ-2"), "500.00|6|20250210");
+}
+
 // The stored line values list from its menu row, over invoice lines that keep their values
 // (TNETTO, TAFA, TAFAKOD): the real criteria window and sort dialog accepted as they are, and the
 // real list with the stored values beside the value at settlement price (0 for a negative unit
@@ -360,6 +535,7 @@ class StoredLineValuesAcceptance : public testing::DeskTest {
 };
 
 TEST_F(StoredLineValuesAcceptance, TheLinesWithTheirStoredValuesAndTheValueAtSettlementPrice) {
+  const fs::file_time_type start = fs::file_time_type::clock::now();
   testing::FunctionThreadRef t = desk_.fromMenu("Tárolt tételértékek listája");
   ASSERT_TRUE(t);
   std::vector<std::string> rows;
@@ -389,10 +565,140 @@ TEST_F(StoredLineValuesAcceptance, TheLinesWithTheirStoredValuesAndTheValueAtSet
   EXPECT_TRUE(rows[0].ends_with("|30.00|8.10|27|10.00|20.00")) << rows[0];
   EXPECT_TRUE(rows[1].ends_with("|-10.00|-2.70|27|10.00|0.00")) << rows[1];
   // The work table is gone with the list.
-  for (const fs::path& d : {dir_, dir_ / "WORK"}) {
-    if (!fs::exists(d)) continue;
-    for (const auto& e : fs::directory_iterator(d)) EXPECT_FALSE(rt::upper(e.path().filename().string()).starts_with("WD")) << e.path();
+  EXPECT_EQ(workTablesSince(dir_, start), std::vector<std::string>{});
+}
+
+// The year's data from its row of the System menu beside other functions. While the invoice
+// settlement list's criteria window is open the switch is refused and the path list stays; a
+// function opened while the year box is shown refuses the choice as well; with no other window
+// the box offers the archive years, and 2015 puts "A2015/" before the list and the year into
+// the root window's title. A background task, which keeps no window, does not stand in the way.
+class YearPathAcceptance : public testing::DeskTest {
+ protected:
+  void SetUp() override {
+    begin("vab-accept-year-path", 2025, 3, 14);
+    ASSERT_EQ(testing::runVab({"--create-data", dir_.string(), "--firm", "Demo Kft.", "--site", "1"}), 0);
+    openData();
+    for (const char* d : {"A2014", "A2015"}) fs::create_directories(dir_ / d);
+    table::workAreas().closeAll();
+    rt::publics::set("nIllKulcs", Value(1));
+    rt::publics::set("nTphKod", Value(1));
+    rt::publics::set("lEv2000", Value(true));
+    tools::year_path_detail::reset();
+    PATHGEN();
+    base_ = path();
+    desk_.open();
+    desk_.root->cargo = Value("VAB");
   }
+  void TearDown() override {
+    DeskTest::TearDown();
+    SETPATH(Value());
+    tools::year_path_detail::reset();
+  }
+  static std::vector<std::string> path() {
+    std::vector<std::string> out;
+    const Value p = GETPATH();
+    if (p.isArray())
+      for (const Value& v : p.asArray()->items) out.push_back(v.stringOr("?"));
+    return out;
+  }
+  // The function sent Esc until it has ended.
+  static void end(const testing::FunctionThreadRef& t) {
+    for (int i = 0; i < 8 && t->running(); ++i)
+      if (!gui::test::pumpUntil([&] { return !t->running(); }, 500)) gui::test::sendKey(*t, gui::key::Esc);
+    EXPECT_TRUE(gui::test::waitThreadEnd(*t, 20000)) << testing::onTop(t);
+  }
+  // The invoice settlement list started from the menu, its criteria window open.
+  testing::FunctionThreadRef otherFunction() {
+    testing::FunctionThreadRef t = desk_.fromMenu("Számlák pénzügyi teljesítése");
+    if (t && !testing::top(t, "Számla pénzügyi teljesítés lista")) ADD_FAILURE() << testing::onTop(t);
+    return t;
+  }
+  // The texts of the window the year switch shows on top of `not_`, which is answered with Enter.
+  static std::string answered(const testing::FunctionThreadRef& t, const std::shared_ptr<gui::Window>& not_ = nullptr) {
+    auto w = testing::top(t, "", not_);
+    if (!w) return "no window: " + testing::onTop(t);
+    const std::string texts = allTexts(*w);
+    gui::test::sendKey(*t, gui::key::Enter);
+    return texts;
+  }
+  // The box's entry `caption` clicked; whether there is one.
+  static bool choose(gui::Window& box, const std::string& caption) {
+    for (auto& c : gui::test::controls(box))
+      if (auto b = std::dynamic_pointer_cast<gui::PushButton>(c); b && b->caption().find(caption) != std::string::npos) {
+        b->click();
+        return true;
+      }
+    return false;
+  }
+  std::vector<std::string> base_;
+};
+
+TEST_F(YearPathAcceptance, RefusedWhileAnotherFunctionIsOpenAndChosenWhenNoneIs) {
+  const std::string refusal = "csak akkor váltható";
+  testing::FunctionThreadRef other = otherFunction();
+  ASSERT_TRUE(other);
+  testing::FunctionThreadRef t = desk_.fromMenu("Adatév választása");
+  ASSERT_TRUE(t);
+  EXPECT_NE(answered(t).find(refusal), std::string::npos);
+  end(t);
+  EXPECT_EQ(path(), base_);
+  end(other);
+
+  // Opened while the box is shown, the other function refuses the year chosen in it.
+  t = desk_.fromMenu("Adatév választása");
+  ASSERT_TRUE(t);
+  auto box = testing::top(t, "Válasszon");
+  ASSERT_TRUE(box) << testing::onTop(t);
+  EXPECT_NE(allTexts(*box).find("2015 év"), std::string::npos) << allTexts(*box);
+  other = otherFunction();
+  ASSERT_TRUE(other);
+  ASSERT_TRUE(choose(*box, "2015 év")) << allTexts(*box);
+  EXPECT_NE(answered(t, box).find(refusal), std::string::npos);
+  end(t);
+  EXPECT_EQ(path(), base_);
+  EXPECT_EQ(desk_.root->title(), "VAB");
+  end(other);
+
+  // No other window: 2015, the newest after the current data, is chosen.
+  t = desk_.fromMenu("Adatév választása");
+  ASSERT_TRUE(t);
+  ASSERT_TRUE(box = testing::top(t, "Válasszon")) << testing::onTop(t);
+  ASSERT_TRUE(choose(*box, "2015 év")) << allTexts(*box);
+  end(t);
+  std::vector<std::string> want{"A2015/"};
+  want.insert(want.end(), base_.begin(), base_.end());
+  EXPECT_EQ(path(), want);
+  EXPECT_EQ(desk_.root->title(), "VAB" + std::string(15, ' ') + "2015 év");
+}
+
+TEST_F(YearPathAcceptance, ABackgroundTaskWithoutWindowDoesNotStandInTheWay) {
+  // A task of the program's own, as the start-up starts one, waiting in its loop until the end.
+  struct Background {
+    std::shared_ptr<THREAD_R> th = std::make_shared<THREAD_R>();
+    std::shared_ptr<bool> stop = std::make_shared<bool>(false);
+    Background() {
+      Value registry = rt::publics::get("aThread");
+      if (!registry.isArray()) rt::publics::set("aThread", registry = Value::array());
+      registry.asArray()->items.push_back(Value(rt::ObjectPtr(th)));
+      th->lHatterben = Value(true);
+      th->start(std::function<void()>([stop = stop] {
+        while (!*stop) gui::sleep(20);
+      }));
+    }
+    ~Background() {
+      *stop = true;
+      EXPECT_TRUE(gui::test::waitThreadEnd(*th));
+    }
+  } background;
+  ASSERT_TRUE(gui::test::pumpUntil([&] { return background.th->running(); }));
+  testing::FunctionThreadRef t = desk_.fromMenu("Adatév választása");
+  ASSERT_TRUE(t);
+  auto box = testing::top(t, "Válasszon");
+  EXPECT_TRUE(box) << testing::onTop(t);
+  gui::test::sendKey(*t, gui::key::Esc);
+  end(t);
+  EXPECT_EQ(path(), base_);
 }
 
 }  // namespace

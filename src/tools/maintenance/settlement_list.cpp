@@ -3,7 +3,6 @@
 // are typed straight into the list. The checks of the two cells judge the value the clerk has
 // just entered, and status and date follow the paid amount only when that value is accepted.
 #include <cmath>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -16,6 +15,7 @@
 #include "platform/rt/strings.h"
 #include "platform/rt/types.h"
 #include "platform/table/table.h"
+#include "tools/maintenance/list_road.h"
 #include "ui/form/entry_state.h"
 #include "ui/texts/keyhelp.h"
 #include "util/byname.h"
@@ -30,13 +30,6 @@ namespace {
 
 constexpr const char* kTitle = "Számla pénzügyi teljesítés lista";
 constexpr int kAmount = 12, kState = 13, kPaid = 16, kSettled = 18;
-
-Value blockOf(std::function<Value(Args)> fn, const char* text) { return Value(rt::CodeBlock::fromFunction(std::move(fn), text)); }
-
-Value callArgs(const char* name, std::vector<Value>& args) {
-  if (!rt::functionExists(name)) return {};
-  return rt::callFunction(name, Args(std::span<Value>(args)));
-}
 
 // The value the cell's entry holds when the check runs as its VALID, else what the record holds.
 Value entered(const Value& get, int field, table::WorkArea& a) {
@@ -100,65 +93,44 @@ void SZLAPUTEL() {
   Value pickerCols;
   if (util::logicalIfExists("ZAFATLINE", {}, false)) {
     pickerCols = Value::array({Value(1),
-                               Value::array({Value("Név és cím"), blockOf([](Args) { return callIfExists("NEVCIMKIFP"); }, "{||NevCimKiFP()}"),
+                               Value::array({Value("Név és cím"), listBlock([](Args) { return callIfExists("NEVCIMKIFP"); }, "{||NevCimKiFP()}"),
                                              Value("C")}),
                                Value(8), Value(7), Value(5)});
   } else {
     pickerCols = Value::array({Value(1), Value(2), Value(3), Value(4), Value(5), Value(6), Value(7)});
   }
-  const Value customerCheck = blockOf([partner, pickerCols](Args) {
+  const Value customerCheck = listBlock([partner, pickerCols](Args) {
     return Value(util::logicalIfExists("KODELLEDIT", {partner, Value(false), Value(true), Value(), Value(2), pickerCols, Value(2)}, true));
   }, "{||KodEllEdit(partner,.F.,.T.,,2,aOszl,2)}");
   const Value fields = Value::array({Value(1), Value(2), Value(5), Value(kState), Value(kSettled)});
   const Value specs = Value::array({Value::array({Value(true)}), Value::array({Value(true)}), Value::array({Value(true), customerCheck}),
                                     Value::array({Value(true)}), Value::array({Value(true)})});
-  if (!rt::functionExists("GENLEV")) {
-    callIfExists("RMESSAGEBOX", {Value(), Value(), Value("A leválogatás|nem érhető el ebben a változatban.")});
-    return;
-  }
+  if (criteriaWindowMissing()) return;
   std::vector<Value> args{Value(0), szlafej,
                           Value::array({Value(5), Value(13), Value(11), Value(64), Value(), Value(true), Value(3), Value(1)}),
                           Value(kTitle), fields, specs, Value(15), Value(20), Value(), Value(), Value("")};
-  const Value criteria = callArgs("GENLEV", args);
+  const Value criteria = callWithArgs("GENLEV", args);
   if (rt::isEmpty(criteria)) {
     callIfExists("ABLAKZAR");
     return;
   }
-  std::string stamp = rt::clock::timeString().substr(0, 8);
-  std::erase(stamp, ':');
-  std::vector<Value> sortArgs{Value(), Value(static_cast<long long>(criteria.isArray() ? criteria.asArray()->size() : 0))};
-  callArgs("SORTBEKER", sortArgs);
-  const Value order = sortArgs[0];
-  callIfExists("ABLAKZAR");
-  areas.select(heads);
-  std::vector<Value> tempArgs{order, criteria, Value(stamp), fields};
-  const Value work = callArgs("TEMPLSTGEN", tempArgs);
-  struct Drop {
-    Value name, work;
-    ~Drop() { callIfExists("WORKDEL", {name, work}); }
-  } drop{tempArgs[2], work};
-  table::WorkArea* wa = work.isNumeric() ? areas.area(static_cast<int>(work.asNumber())) : nullptr;
-  if (!wa || wa->lastRec() == 0) {
-    callIfExists("MMG", {Value(2)});
-    return;
-  }
+  Value order;
+  const ListWork work(order, criteria, fields, heads);
+  if (!work.found()) return;
   const Value amountCol = [] {
     const Value foSp = util::varValue("SzlafFoSp");
     if (foSp.isArray() && foSp.asArray()->size() >= 12) return foSp.asArray()->at(12);
     return Value(kAmount);
   }();
   const Value left = Value::array(
-      {Value("Hátralék"), blockOf([](Args) { return Value::number(PUHATRALEK(), 2); }, "{||PuHatralek()}"), Value("N")});
+      {Value("Hátralék"), listBlock([](Args) { return Value::number(PUHATRALEK(), 2); }, "{||PuHatralek()}"), Value("N")});
   const Value cols = Value::array({Value(1), amountCol, Value(kPaid), Value(kSettled), left, Value(kState),
                                    Value::array({partner, Value(5), Value(3)}), Value(7), Value(4), Value(10), Value(2)});
   const Value totals = Value::array({amountCol, Value(kPaid), left});
   std::vector<Value> edits(cols.asArray()->size(), Value(false));
-  edits[2] = blockOf([](Args a) { return Value(PUKESZELL(a[1])); }, "{||PuKeszEll()}");
-  edits[3] = blockOf([](Args a) { return Value(PUDATELL(a[1])); }, "{||PuDatEll()}");
-  const Value open = blockOf([](Args) {
-    table::WorkArea* a = table::workAreas().currentArea();
-    return callIfExists("SZAMLAKARB", {a ? a->fieldGet(1) : Value(), Value(4)});
-  }, "{||SzamlaKarb(FieldGet(1),4)}");
+  edits[2] = listBlock([](Args a) { return Value(PUKESZELL(a[1])); }, "{||PuKeszEll()}");
+  edits[3] = listBlock([](Args a) { return Value(PUDATELL(a[1])); }, "{||PuDatEll()}");
+  const Value open = invoiceOfRow();
   DescView view(szlafej);  // the list's heading and the paid amount's title in this task only
   view.setTitle(std::string(kTitle) + callIfExists("GLEVSORT", {szlafej, fields, order}).stringOr(""));
   if (view.fieldTitles().size() >= static_cast<size_t>(kPaid)) view.fieldTitles().at(kPaid) = Value("Kifizetett");
@@ -169,7 +141,7 @@ void SZLAPUTEL() {
                              Value::array({Value(0), Value(0), maxRow.isNumeric() ? maxRow : Value(24), Value(79), Value(), Value(true),
                                            Value(3), Value(1)}),
                              Value::array({titleSlot, Value(WMG("KS") + ",Enter:Mező szerkesztés")}), cols, totals, Value(), Value(),
-                             Value(), Value(), Value(), Value(), open, work, Value::array(std::move(edits))});
+                             Value(), Value(), Value(), Value(), open, work.area(), Value::array(std::move(edits))});
 }
 
 VAB_REGISTER(tools_settlement_list) {

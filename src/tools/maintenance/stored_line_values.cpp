@@ -2,12 +2,10 @@
 // the usual criteria, listed beside the line's value at settlement price. The selective list's
 // road: criteria window, sort dialog, the query into a work table named after the start time,
 // the no-data message or the browse with the sort order in its heading, the work table deleted.
-#include <functional>
 #include <string>
 #include <vector>
 
 #include "db/access/access.h"
-#include "platform/rt/clock.h"
 #include "platform/rt/memvar.h"
 #include "platform/rt/numbers.h"
 #include "platform/rt/registry.h"
@@ -15,6 +13,7 @@
 #include "platform/rt/task.h"
 #include "platform/rt/types.h"
 #include "platform/table/table.h"
+#include "tools/maintenance/list_road.h"
 #include "ui/texts/keyhelp.h"
 #include "util/byname.h"
 
@@ -27,15 +26,6 @@ using util::callIfExists;
 namespace {
 
 constexpr const char* kTitle = "Állományban rögzített tétel értékek leválogatása";
-
-Value blockOf(std::function<Value()> fn, const char* text) {
-  return Value(rt::CodeBlock::fromFunction([fn = std::move(fn)](Args) { return fn(); }, text));
-}
-
-Value callArgs(const char* name, std::vector<Value>& args) {
-  if (!rt::functionExists(name)) return {};
-  return rt::callFunction(name, Args(std::span<Value>(args)));
-}
 
 }  // namespace
 
@@ -81,64 +71,42 @@ void TNETELL() {
                                      Value(3), Value(tNetto), Value(tAfa), Value(tAfaKod), Value(8),
                                      Value::array({agtor, Value(3), Value(8)})});
   auto codeCheck = [](const Value& table, const char* text) {
-    return blockOf([table] { return Value(util::logicalIfExists("KODELLEDIT", {table, Value(false), Value(true)}, true)); }, text);
+    return listBlock([table](Args) { return Value(util::logicalIfExists("KODELLEDIT", {table, Value(false), Value(true)}, true)); }, text);
   };
   const Value specs = Value::array(
       {Value::array({Value(true), codeCheck(tphely, "{||KodEllEdit(tphely,.F.,.T.)}")}), Value::array({Value(true)}),
        Value::array({Value(true)}),
-       Value::array({Value(true), blockOf([] { return Value(util::logicalIfExists("AGKOD_E", {}, true)); }, "{||AgKod_E()}")}),
+       Value::array({Value(true), listBlock([](Args) { return Value(util::logicalIfExists("AGKOD_E", {}, true)); }, "{||AgKod_E()}")}),
        Value::array({Value(true)}), Value::array({Value(true)}),
        Value::array({Value(true), codeCheck(fado, "{||KodEllEdit(fado,.F.,.T.)}")}), Value::array({Value(true)}), Value()});
   std::vector<Value> args{Value(0), szlatet,
                           Value::array({Value(2), Value(7), Value(12), Value(70), Value(), Value(true), Value(3), Value(1)}),
                           Value(kTitle), fields, specs, Value(15), Value(35), Value(), Value(), Value("")};
-  if (!rt::functionExists("GENLEV")) {
-    callIfExists("RMESSAGEBOX", {Value(), Value(), Value("A leválogatás|nem érhető el ebben a változatban.")});
-    return;
-  }
-  aFelt = callArgs("GENLEV", args);
+  if (criteriaWindowMissing()) return;
+  aFelt = callWithArgs("GENLEV", args);
   if (static_cast<int>(callIfExists("LASTKEY").numberOr(0)) == 27 || rt::isEmpty(aFelt)) {
     callIfExists("ABLAKZAR");
     return;
   }
   const std::string title = std::string(kTitle) + args[10].stringOr("");
-  std::string stamp = rt::clock::timeString().substr(0, 8);
-  std::erase(stamp, ':');
-  std::vector<Value> sortArgs{aSor, Value(static_cast<long long>(aFelt.isArray() ? aFelt.asArray()->size() : 0))};
-  callArgs("SORTBEKER", sortArgs);
-  aSor = sortArgs[0];
-  callIfExists("ABLAKZAR");
-  areas.select(items);
-  std::vector<Value> tempArgs{aSor, aFelt, Value(stamp), fields};
-  const Value work = callArgs("TEMPLSTGEN", tempArgs);
-  struct Drop {
-    Value name, work;
-    ~Drop() { callIfExists("WORKDEL", {name, work}); }
-  } drop{tempArgs[2], work};
-  table::WorkArea* wa = work.isNumeric() ? areas.area(static_cast<int>(work.asNumber())) : nullptr;
-  if (!wa || wa->lastRec() == 0) {
-    callIfExists("MMG", {Value(2)});
-    return;
-  }
+  const ListWork work(aSor, aFelt, fields, items);
+  if (!work.found()) return;
   const Value partner = util::varValue("partner");
   const Value value = Value::array(
-      {Value("Érték;beszerz.áron"), blockOf([] { return Value::number(rt::parseNumber(rt::str(TELSZERTEK(), 13, 2)), 2); }, "{||TelSzErtek()}"),
+      {Value("Érték;beszerz.áron"), listBlock([](Args) { return Value::number(rt::parseNumber(rt::str(TELSZERTEK(), 13, 2)), 2); }, "{||TelSzErtek()}"),
        Value("N")});
   const Value cols = Value::array({Value(1), Value::array({szlafej, Value(1), Value(23)}), Value::array({szlafej, Value(1), Value(2)}),
                                    Value::array({szlafej, Value(1), Value::array({partner, Value(5), Value(3)})}), Value(2), Value(3),
                                    Value(4), Value(tNetto), Value(tAfa), Value(tAfaKod), Value(8), value});
   const Value totals = Value::array({Value(tNetto), Value(tAfa), value});
-  const Value open = blockOf([] {
-    table::WorkArea* a = table::workAreas().currentArea();
-    return callIfExists("SZAMLAKARB", {a ? a->fieldGet(1) : Value(), Value(4)});
-  }, "{||SzamlaKarb(FieldGet(1),4)}");
+  const Value open = invoiceOfRow();
   DescView view(szlatet);  // the list's heading in this task only
   view.setTitle(title + callIfExists("GLEVSORT", {szlatet, fields, aSor}).stringOr(""));
   const Value& titleSlot = view.head().at(2);
   areas.select(items);
   callIfExists("KODBROWSE", {view.value(), Value::array({Value(2), Value(1), Value(24), Value(76), Value(), Value(true), Value(3), Value(1)}),
                              Value::array({titleSlot, Value(WMG("K") + "," + callIfExists("LMG", {Value(3)}).stringOr(""))}), cols,
-                             totals, Value(), Value(), Value(), Value(), Value(), Value(), open, work, callIfExists("MFILL", {cols})});
+                             totals, Value(), Value(), Value(), Value(), Value(), Value(), open, work.area(), callIfExists("MFILL", {cols})});
 }
 
 VAB_REGISTER(tools_stored_line_values) {

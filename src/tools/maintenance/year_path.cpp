@@ -18,6 +18,7 @@
 #include "platform/rt/memvar.h"
 #include "platform/rt/registry.h"
 #include "platform/rt/strings.h"
+#include "platform/rt/types.h"
 #include "util/byname.h"
 
 namespace vab::tools {
@@ -57,16 +58,25 @@ std::vector<std::string> archiveFolders() {
   return out;
 }
 
-// Another function thread than this one is running.
-bool otherWindowOpen() {
+// Another function than this one is open: a function thread with a window on its stack, or one
+// running in the foreground before its first window. The program's background tasks keep no
+// window of a function and do not count.
+bool otherFunctionOpen() {
   const Value reg = rt::publics::get("aThread");
   if (!reg.isArray()) return false;
   const auto self = currentThreadR();
   for (const Value& v : reg.asArray()->items) {
     auto t = std::dynamic_pointer_cast<THREAD_R>(v.isObject() ? v.asObject() : nullptr);
-    if (t && t != self && t->running()) return true;
+    if (!t || t == self) continue;
+    if (!rt::isEmpty(t->oLastWin) || (t->running() && rt::isEmpty(t->lHatterben))) return true;
   }
   return false;
+}
+
+bool refusedBeside() {
+  if (!otherFunctionOpen()) return false;
+  util::callIfExists("RMESSAGEBOX", {Value(), Value(), Value("Az adatév csak akkor váltható, ha más funkció nem fut.|Zárja be a többi ablakot !")});
+  return true;
 }
 
 }  // namespace
@@ -78,10 +88,7 @@ void EVVALT() {
     util::callIfExists("RMESSAGEBOX", {Value(), Value(), Value("Az adatkönyvtárban nincs archív év (A és az év nevű mappa).")});
     return;
   }
-  if (otherWindowOpen()) {
-    util::callIfExists("RMESSAGEBOX", {Value(), Value(), Value("Az adatév csak akkor váltható, ha más funkció nem fut.|Zárja be a többi ablakot !")});
-    return;
-  }
+  if (refusedBeside()) return;
   std::vector<Value> captions{Value::array({Value("Aktuális adatok")})}, helps{Value("Aktuális adatok")};
   std::vector<std::string> years{""};
   for (const std::string& f : folders) {
@@ -103,7 +110,8 @@ void EVVALT() {
   const int n = static_cast<int>(util::callIfExists("BOXMENU", {Value::array(captions), Value::array(helps), Value("Válasszon"),
                                                                  Value(start), win, Value(1)})
                                      .numberOr(0));
-  if (n >= 1 && n <= static_cast<int>(years.size())) {
+  // A function opened while the box was shown refuses the switch as well.
+  if (n >= 1 && n <= static_cast<int>(years.size()) && !refusedBeside()) {
     if (n == 1) {
       SETPATH(base);
     } else {

@@ -1,6 +1,7 @@
 // The switch between the current data and an archive year: the folders offered newest first,
 // the choice box opened on the active year, the path list built on the list from before the
-// first switch, the root window's title, and a refusal while another function runs.
+// first switch and the root window's title. The refusal beside another open function is tested
+// with functions started from the program's menu.
 #include "tools/maintenance/year_path.h"
 
 #include <gtest/gtest.h>
