@@ -283,6 +283,20 @@ void BM_VatCodesOfTheLinesSetAgain(benchmark::State& st) {
 }
 BENCHMARK(BM_VatCodesOfTheLinesSetAgain)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// The job run again over lines that hold their codes already: nothing to write.
+void BM_VatCodesOfTheLinesUnchanged(benchmark::State& st) {
+  Fixture& f = fixture();
+  f.converted();
+  tools::VatCodeRun run = tools::AFABEALLIT(Value(), false);
+  table::workAreas().closeAll();
+  for (auto _ : st) {
+    run = tools::AFABEALLIT(Value(), false);
+    table::workAreas().closeAll();
+  }
+  st.counters["written"] = run.written;
+}
+BENCHMARK(BM_VatCodesOfTheLinesUnchanged)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 }  // namespace
 
 int main(int argc, char** argv) {
