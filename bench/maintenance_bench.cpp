@@ -334,6 +334,7 @@ constexpr ItemOrder kItemOrders[] = {{"szlatet", 2}, {"szalltet", 2}, {"bsztet",
 // The articles in number order, each sought in every item table by the article index.
 void BM_BareArticleWalkSeekingEachItemTable(benchmark::State& st) {
   Fixture& f = fixture();
+  f.converted();
   f.movements();
   size_t articles = 0, found = 0;
   for (auto _ : st) {
@@ -358,6 +359,7 @@ BENCHMARK(BM_BareArticleWalkSeekingEachItemTable)->Unit(benchmark::kMillisecond)
 
 void BM_ArticlesThatHaveNotMoved(benchmark::State& st) {
   Fixture& f = fixture();
+  f.converted();
   f.movements();
   size_t listed = 0;
   rt::registerFunction("BVALASZT", [&listed](rt::Args a) {
