@@ -56,13 +56,20 @@ Value element(const Value& a, size_t n) {
   return a.isArray() && a.asArray()->items.size() >= n ? a.asArray()->items[n - 1] : Value();
 }
 
+// Whether two lines' document numbers (text or number) are the same.
+bool sameDocument(const Value& a, const Value& b) {
+  if (a.isString() && b.isString()) return a.asString() == b.asString();
+  if (a.isNumeric() && b.isNumeric()) return a.asNumber() == b.asNumber();
+  return a.isNil() && b.isNil();
+}
+
 // The article's codes of the lines, as AGKIF answers them: the article's field, put through the
 // date rules when it is a VAT code field. An article's record stays as it is during the run, so
 // each article is sought once; the date rules still run for every line, since their answer
 // depends on the line's document (its date, the buyer's tax number) and on its article.
 class ArticleCodes {
  public:
-  ArticleCodes(int exportPos) : exportPos_(exportPos) {
+  explicit ArticleCodes(int exportPos) : exportPos_(exportPos) {
     area_ = sales::lines::ACTAGTOR();
     const table::WorkArea* a = area_ > 0 ? table::workAreas().area(area_) : nullptr;
     if (!a) {
@@ -173,7 +180,7 @@ VatCodeRun AFABEALLIT(const Value& table, bool ask) {
   std::string vat;
   for (lines->goTop(); !lines->eof(); lines->skip(1)) {
     const Value doc = lines->fieldGet(1);
-    if (count == 0 || !rt::valuesEqual(doc, lastDoc, true)) {
+    if (count == 0 || !sameDocument(doc, lastDoc)) {
       lastDoc = doc;
       const Value got = lookup::KODKIF(header, doc, Value::array({Value(kind.partner), Value(kind.rate), Value(kind.date)}), Value(false));
       areas.select(lines->number());
