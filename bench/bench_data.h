@@ -54,6 +54,31 @@ struct DataDir {
 
   std::filesystem::path data() const { return dir / "DATA"; }
 
+  // A work directory of the run's own ("work" beside the data), where the jobs put their work
+  // tables.
+  void useWorkDir() const {
+    ::setenv("VAB_WORK_DIR", (dir / "work").c_str(), 1);
+    std::filesystem::create_directories(dir / "work");
+  }
+
+  // n partners numbered from 1 ("Partner 1 Kft.", every tenth abroad) and n articles coded
+  // from "C0" ("Cikk 1"), `more(area, i)` filling what else a benchmark needs of the i-th.
+  static void fillPartners(int n, const std::function<void(table::WorkArea&, int)>& more = {}) {
+    fill("partner", n, [&more](table::WorkArea& w, int i) {
+      w.fieldPut("PSZAM", rt::Value(i));
+      w.fieldPut("PNEV", rt::Value("Partner " + std::to_string(i) + " Kft."));
+      w.fieldPut("PORSZ", rt::Value(i % 10 == 0 ? "A" : "H"));
+      if (more) more(w, i);
+    });
+  }
+  static void fillArticles(int n, const std::function<void(table::WorkArea&, int)>& more = {}) {
+    fill("agtor", n, [&more](table::WorkArea& w, int i) {
+      w.fieldPut("ASZAM", rt::Value("C" + std::to_string(i - 1)));
+      w.fieldPut("ANEV", rt::Value("Cikk " + std::to_string(i)));
+      if (more) more(w, i);
+    });
+  }
+
   // The table descriptors, as the start-up makes them.
   static void openTables() {
     rt::callFunction("FILESTPH");

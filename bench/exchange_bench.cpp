@@ -48,15 +48,11 @@ struct Fixture {
   std::vector<uint32_t> dueRecords;
   std::vector<std::string> said;
   Fixture() {
-    ::setenv("VAB_WORK_DIR", (dir.dir / "work").c_str(), 1);
-    fs::create_directories(dir.dir / "work");
+    dir.useWorkDir();
     standIns();
     bench::DataDir::openTables();
-    bench::DataDir::fill("partner", kPartners, [](table::WorkArea& w, int i) {
-      w.fieldPut("PSZAM", Value(i));
-      w.fieldPut("PNEV", Value("Partner " + std::to_string(i) + " Kft."));
+    bench::DataDir::fillPartners(kPartners, [](table::WorkArea& w, int i) {
       w.fieldPut("PRNEV", Value("P" + std::to_string(i)));
-      w.fieldPut("PORSZ", Value(i % 10 == 0 ? "A" : "H"));
       w.fieldPut("PCIM", Value("Győr|9021|Fő utca " + std::to_string(i) + "."));
     });
     // Every partner known to the accounting program already, so that each hand-over does the
@@ -67,10 +63,7 @@ struct Fixture {
       w.fieldPut(2, Value("Partner " + std::to_string(i) + " Kft."));
       w.fieldPut(3, Value(i));
     });
-    bench::DataDir::fill("agtor", kArticles, [](table::WorkArea& w, int i) {
-      w.fieldPut("ASZAM", Value("C" + std::to_string(i - 1)));
-      w.fieldPut("ANEV", Value("Cikk " + std::to_string(i)));
-    });
+    bench::DataDir::fillArticles(kArticles);
     bench::DataDir::bulkFill("szlafej", gHeaders, [](table::WorkArea& w, int i) {
       w.fieldPut("SZAMLSZAM", Value(number(i)));
       const rt::Date performed = due(i) ? rt::Date::fromYmd(2026, 3, 1 + i / kDueEvery % 28)

@@ -5,6 +5,7 @@
 // Forgalom:1"). The rows are shown marked in the array picker.
 #include <algorithm>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "db/access/access.h"
@@ -47,15 +48,37 @@ constexpr Area kAreas[] = {
 constexpr int kDeliveryNotes = 2;
 constexpr size_t kWidestAreas = 60;
 
-rt::Date lineDate(const Area& area, table::WorkArea& items) {
-  Value day;
-  if (!area.header) {
-    day = items.fieldGet(area.dateField);
-  } else {
-    const Value header = util::varValue(area.header);
-    if (!header.isNil()) day = lookup::KODKIF(header, items.fieldGet(1), Value(area.dateField), Value(false));
+constexpr size_t kAreaCount = std::size(kAreas);
+
+// What one run of the list learns once: whether the delivery notes' lines are there (their
+// table's file, as at the start of the run), and the day of each document whose lines it met
+// (a header stays as it is while the list reads).
+struct Seen {
+  bool deliveryNotes = VANDBFILE("SZALLTET");
+  std::unordered_map<std::string, rt::Date> byText[kAreaCount];
+  std::unordered_map<double, rt::Date> byNumber[kAreaCount];
+};
+
+rt::Date dayOf(const Value& v) { return v.isDate() ? v.asDate() : rt::Date(); }
+
+rt::Date lineDate(int n, table::WorkArea& items, Seen& seen) {
+  const Area& area = kAreas[n - 1];
+  if (!area.header) return dayOf(items.fieldGet(area.dateField));
+  const Value header = util::varValue(area.header);
+  if (header.isNil()) return {};
+  const Value number = items.fieldGet(1);
+  auto read = [&] { return dayOf(lookup::KODKIF(header, number, Value(area.dateField), Value(false))); };
+  if (number.isString()) {
+    auto& days = seen.byText[n - 1];
+    if (auto it = days.find(number.asString()); it != days.end()) return it->second;
+    return days.emplace(number.asString(), read()).first->second;
   }
-  return day.isDate() ? day.asDate() : rt::Date();
+  if (number.isNumeric()) {
+    auto& days = seen.byNumber[n - 1];
+    if (auto it = days.find(number.asNumber()); it != days.end()) return it->second;
+    return days.emplace(number.asNumber(), read()).first->second;
+  }
+  return read();
 }
 
 void grow(std::vector<Value>& rows, size_t first, size_t step) {
@@ -68,22 +91,21 @@ void grow(std::vector<Value>& rows, size_t first, size_t step) {
 // NEMVOLTFORG(article, day, @lines): true when no area holds a live line of the article dated on
 // or after the day; `lines` receives the earlier lines as {area, record number} pairs, in area
 // order and within an area in index order.
-bool NEMVOLTFORG(const Value& article, rt::Date since, Value& lines) {
+bool NEMVOLTFORG(const Value& article, rt::Date since, Value& lines, Seen& seen) {
   std::vector<Value> found;
   grow(found, 100, 50);
   const std::string code(rt::rtrim(article.stringOr("")));
-  for (int n = 1; n <= static_cast<int>(std::size(kAreas)); ++n) {
+  for (int n = 1; n <= static_cast<int>(kAreaCount); ++n) {
     const Area& area = kAreas[n - 1];
-    if (n == kDeliveryNotes && !VANDBFILE("SZALLTET")) continue;
+    if (n == kDeliveryNotes && !seen.deliveryNotes) continue;
     if (util::varValue(area.items).isNil()) continue;
     TableVisit visit(area.items, area.order);
     table::WorkArea* t = visit.w();
     if (!t || code.empty()) continue;
-    const auto fields = t->structure();
-    const size_t width = static_cast<size_t>(area.articleField) <= fields.size() ? fields[area.articleField - 1].len : code.size();
+    const size_t width = area.articleField <= t->fieldCount() ? static_cast<size_t>(t->fieldDef(area.articleField).len) : code.size();
     if (!t->seek(Value(rt::padr(code, std::max(width, code.size()))), false)) continue;
     for (; !t->eof() && std::string(rt::rtrim(t->fieldGet(area.articleField).stringOr(""))) == code; t->skip(1)) {
-      if (!t->deleted() && !(lineDate(area, *t) < since)) {
+      if (!t->deleted() && !(lineDate(n, *t, seen) < since)) {
         lines = Value::array({});
         return false;
       }
@@ -143,6 +165,7 @@ void NEMMOZOG(const Value& arg) {
   // A table this thread already had open is walked on from where it stands.
   if (a && !wasOpen) a->goTop();
   util::callIfExists("MOZIZ", {Value("E"), Value("Készlettel és forgalommal nem rendelkező áruk kigyűjtése")});
+  Seen seen;
   std::vector<Value> rows;
   std::vector<std::string> texts;
   size_t widest = 0;
@@ -151,7 +174,7 @@ void NEMMOZOG(const Value& arg) {
     const Value code = a->fieldGet(1);
     if (stock::AKTKESZC(Value(0), code, true) == 0) {
       Value lines;
-      const bool still = NEMVOLTFORG(code, since, lines);
+      const bool still = NEMVOLTFORG(code, since, lines, seen);
       areas.select(articlesNo);
       if (still) {
         grow(rows, 200, 50);
@@ -185,7 +208,8 @@ VAB_REGISTER(tools_non_moving) {
   }, 0, 1);
   rt::registerFunction("NEMVOLTFORG", [](Args a) {
     Value lines;
-    const bool still = NEMVOLTFORG(a[1], a[2].isDate() ? a[2].asDate() : rt::Date(), lines);
+    Seen seen;
+    const bool still = NEMVOLTFORG(a[1], a[2].isDate() ? a[2].asDate() : rt::Date(), lines, seen);
     if (a.count() >= 3) a.ref(3) = lines;
     return Value(still);
   }, 2, 3);

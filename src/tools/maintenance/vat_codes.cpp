@@ -1,6 +1,8 @@
 #include "tools/maintenance/vat_codes.h"
 
+#include <map>
 #include <string>
+#include <unordered_map>
 
 #include "db/access/access.h"
 #include "platform/rt/memvar.h"
@@ -54,6 +56,74 @@ Value element(const Value& a, size_t n) {
   return a.isArray() && a.asArray()->items.size() >= n ? a.asArray()->items[n - 1] : Value();
 }
 
+// Whether two lines' document numbers (text or number) are the same.
+bool sameDocument(const Value& a, const Value& b) {
+  if (a.isString() && b.isString()) return a.asString() == b.asString();
+  if (a.isNumeric() && b.isNumeric()) return a.asNumber() == b.asNumber();
+  return a.isNil() && b.isNil();
+}
+
+// The article's codes of the lines, as AGKIF answers them: the article's field, put through the
+// date rules when it is a VAT code field. An article's record stays as it is during the run, so
+// each article is sought once; the date rules still run for every line, since their answer
+// depends on the line's document (its date, the buyer's tax number) and on its article.
+class ArticleCodes {
+ public:
+  explicit ArticleCodes(int exportPos) : exportPos_(exportPos) {
+    area_ = sales::lines::ACTAGTOR();
+    const table::WorkArea* a = area_ > 0 ? table::workAreas().area(area_) : nullptr;
+    if (!a) {
+      area_ = 0;
+      return;
+    }
+    vatDated_ = isVatField(*a, 6);
+    exportDated_ = exportPos > 0 && isVatField(*a, exportPos);
+  }
+  // Field 6 and the export code field of the line's article (the line's area is current).
+  std::string vat(table::WorkArea& line) {
+    if (const Stored* s = stored(line)) return dated(s->vat, vatDated_);
+    return uncached(line, 6);
+  }
+  std::string exportCode(table::WorkArea& line) {
+    if (const Stored* s = stored(line)) return dated(s->exportCode, exportDated_);
+    return uncached(line, exportPos_);
+  }
+
+ private:
+  struct Stored {
+    Value vat, exportCode;
+  };
+  static bool isVatField(const table::WorkArea& a, int pos) {
+    return pos <= a.fieldCount() && rt::upper(a.fieldName(pos)).starts_with("AAFA");
+  }
+  static std::string dated(const Value& code, bool rules) {
+    if (!rules || !rt::functionExists("AFAELL2006")) return code.stringOr("");
+    return rt::callFunction("AFAELL2006", {code}).stringOr("");
+  }
+  // The article as the line names it, sought the first time; null when the look-up cannot be
+  // kept (no article table open, an article code that is no text).
+  const Stored* stored(table::WorkArea& line) {
+    if (area_ == 0 || line.fieldCount() < 3) return nullptr;
+    const Value code = line.fieldGet(3);
+    if (!code.isString()) return nullptr;
+    auto it = articles_.find(code.asString());
+    if (it == articles_.end()) {
+      Stored s{lookup::KODKIF0(Value(area_), code, Value(6), Value(false)), Value()};
+      if (exportPos_ > 0) s.exportCode = lookup::KODKIF0(Value(area_), code, Value(exportPos_), Value(false));
+      it = articles_.emplace(code.asString(), std::move(s)).first;
+    }
+    return &it->second;
+  }
+  static std::string uncached(table::WorkArea& line, int pos) {
+    const std::string code = sales::lines::AGKIF(Value(pos)).stringOr("");
+    table::workAreas().select(line.number());
+    return code;
+  }
+  int area_ = 0, exportPos_ = 0;
+  bool vatDated_ = false, exportDated_ = false;
+  std::unordered_map<std::string, Stored> articles_;
+};
+
 }  // namespace
 
 VatCodeRun AFABEALLIT(const Value& table, bool ask) {
@@ -98,17 +168,21 @@ VatCodeRun AFABEALLIT(const Value& table, bool ask) {
   }
   const size_t vatWidth = static_cast<size_t>(lines->fieldDef(vatPos).len);
   const Value header = util::varValue(kind.header);
+  ArticleCodes articles(exportPos);
+  // What a document's partner and day give (its tax number, whether the day is still open)
+  // stands for the whole run: each is read once.
+  std::map<double, Value> taxNumbers;
+  std::map<int32_t, bool> openDays;
   util::callIfExists("MOZIZ", {Value("E"), Value("Áfa kulcsok beírása")});
-  std::string lastDoc;
-  bool first = true, forint = true, domestic = true, open = true;
+  Value lastDoc;
+  bool forint = true, domestic = true, open = true;
   int count = 0;
+  std::string vat;
   for (lines->goTop(); !lines->eof(); lines->skip(1)) {
-    const std::string doc = lines->fieldGet(1).isString() ? lines->fieldGet(1).asString() : rt::str(lines->fieldGet(1).numberOr(0));
-    if (first || doc != lastDoc) {
-      first = false;
+    const Value doc = lines->fieldGet(1);
+    if (count == 0 || !sameDocument(doc, lastDoc)) {
       lastDoc = doc;
-      const Value got = lookup::KODKIF(header, lines->fieldGet(1), Value::array({Value(kind.partner), Value(kind.rate), Value(kind.date)}),
-                                       Value(false));
+      const Value got = lookup::KODKIF(header, doc, Value::array({Value(kind.partner), Value(kind.rate), Value(kind.date)}), Value(false));
       areas.select(lines->number());
       const Value code = element(got, 1), rate = element(got, 2), date = element(got, 3);
       forint = rt::isEmpty(rate) || rate.numberOr(0) == 1;
@@ -117,28 +191,38 @@ VatCodeRun AFABEALLIT(const Value& table, bool ask) {
       dTeljDat = date;
       cVevoAdosz = Value("");
       if (date.isDate() && !date.asDate().empty() && !(date.asDate() < switchDay) && padoPos > 0) {
-        cVevoAdosz = lookup::KODKIF(partner, code, Value(padoPos), Value(false));
+        if (!code.isNumeric()) {
+          cVevoAdosz = lookup::KODKIF(partner, code, Value(padoPos), Value(false));
+        } else if (auto t = taxNumbers.find(code.asNumber()); t != taxNumbers.end()) {
+          cVevoAdosz = t->second;
+        } else {
+          cVevoAdosz = lookup::KODKIF(partner, code, Value(padoPos), Value(false));
+          taxNumbers.emplace(code.asNumber(), cVevoAdosz);
+        }
         areas.select(lines->number());
       }
       // A document of a closed period keeps its lines' codes.
-      open = sales::dayOpen(date);
-      areas.select(lines->number());
+      const int32_t day = date.isDate() ? date.asDate().julian() : rt::Date().julian();
+      if (auto d = openDays.find(day); d != openDays.end()) {
+        open = d->second;
+      } else {
+        open = sales::dayOpen(date);
+        openDays.emplace(day, open);
+        areas.select(lines->number());
+      }
     }
     if (++count % 100 == 0) util::callIfExists("MOZIZ", {Value::number(count, 0)});
     if (!open) {
       ++run.closed;
       continue;
     }
-    std::string vat = sales::lines::AGKIF(Value(6)).stringOr("");
-    areas.select(lines->number());
-    if (!forint && !domestic) {
-      if (rt::val(vat).value > 0) vat = " 0";
-      if (exportPos > 0) {
-        // An empty export code leaves the foreign line's code at " 0".
-        const std::string exportCode = sales::lines::AGKIF(Value(exportPos)).stringOr("");
-        areas.select(lines->number());
-        if (!rt::alltrim(exportCode).empty()) vat = exportCode;
-      }
+    const bool foreign = !forint && !domestic;
+    vat = articles.vat(*lines);
+    if (foreign && rt::val(vat).value > 0) vat = " 0";
+    if (foreign && exportPos > 0) {
+      // An empty export code leaves the foreign line's code at " 0".
+      const std::string exportCode = articles.exportCode(*lines);
+      if (!rt::alltrim(exportCode).empty()) vat = exportCode;
     }
     if (kind.articleType && lines->fieldGet(7).stringOr("").starts_with("0")) vat = " 0";
     // A line that holds its code already is left as it is: no lock, no write.

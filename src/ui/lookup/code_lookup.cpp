@@ -180,8 +180,7 @@ Value KODKIF(const Value& tableRef, const Value& code, const Value& selectorArg,
   } else if (selector.isNumeric()) {
     const int n = static_cast<int>(selector.asInt());
     result = fieldValue(n, found);
-    const auto fields = w.structure();
-    if (n >= 1 && n <= static_cast<int>(fields.size())) setLastType(std::string(1, fields[n - 1].type));
+    if (n >= 1 && n <= w.fieldCount()) setLastType(std::string(1, w.fieldDef(n).type));
     if (codeWidth) *codeWidth = Value(static_cast<long long>(rt::utf8Length(DATATOSTR(w.fieldGet(1)))));
   } else if (selector.isArray()) {
     const auto& items = selector.asArray()->items;

@@ -139,6 +139,21 @@ TEST_F(NonMoving, EveryAreaAndTheAreasColumnCutAtSixty) {
   EXPECT_EQ(listed["EGY"], rt::padr("Forgalom:1", 60));
 }
 
+TEST_F(NonMoving, OneNumberInTwoAreasIsTwoDocumentsWithTheirOwnDays) {
+  open(false);
+  articles({"ABESZ", "BREND", "CSZLA"});
+  // Supply 7 is old, customer order 7 is new; invoice "1" is old for both its lines.
+  seedTable("bszfej", std::vector<Row>{{{"BSZLSZAM", Value(7)}, {"BSZLDAT", Value(kBefore)}}});
+  seedTable("bsztet", std::vector<Row>{{{"BSZLSZM", Value(7)}, {"BCIKKSZAM", Value("ABESZ")}}});
+  seedTable("rendfej", std::vector<Row>{{{"RRENDSZAM", Value(7)}, {"RRENDDAT", Value(kSince)}}});
+  seedTable("rendtet", std::vector<Row>{{{"RTRENDSZAM", Value(7)}, {"RTCIKKSZAM", Value("BREND")}}});
+  invoice("1", kBefore, {"ABESZ", "CSZLA"});
+
+  rt::callFunction("NEMMOZOG", {Value(kSince)});
+
+  EXPECT_EQ(listed, (std::map<std::string, std::string>{{"ABESZ", "Számla:1,Beszáll.:1"}, {"CSZLA", rt::padr("Számla:1", 19)}}));
+}
+
 TEST(NonMovingAreas, RunsOfOneAreaAreCountedTogether) {
   auto pairs = [](std::initializer_list<int> areas) {
     std::vector<Value> out;

@@ -165,5 +165,28 @@ TEST_F(VatCodes, FromTheMenuItAsksFirstNamingTheTableAndItsLines) {
   EXPECT_EQ(taxSeen["20150101"], "");
 }
 
+TEST_F(VatCodes, OneArticleOnBothSidesOfARateChangeGetsEachDaysCode) {
+  rt::publics::set("FelhNev", Value("DEMO KFT."));
+  // The rules give 25 for a 27 before 2012, 27 from then on.
+  rt::registerFunction("AFAELL2006", [](rt::Args a) {
+    Value day;
+    rt::findVar("dTeljDat", day);
+    const bool before = day.isDate() && day.asDate() < rt::Date::fromYmd(2012, 1, 1);
+    return before && a[1].stringOr("") == "27" ? Value("25") : a[1];
+  });
+  data(false);
+  rows("szlafej", {{{"SZAMLSZAM", Value("D2011")}, {"FIZETOKOD", Value(1)}, {"SZALLDAT", Value(rt::Date::fromYmd(2011, 12, 31))}},
+                   {{"SZAMLSZAM", Value("D2012")}, {"FIZETOKOD", Value(1)}, {"SZALLDAT", Value(rt::Date::fromYmd(2012, 1, 1))}}});
+  rows("szlatet", {{{"SZAMLSZM", Value("D2011")}, {"CIKKSZAM", Value("A27")}, {"CFAJTA", Value("1")}, {"SZTAFA", Value("XX")}},
+                   {{"SZAMLSZM", Value("D2012")}, {"CIKKSZAM", Value("A27")}, {"CFAJTA", Value("1")}, {"SZTAFA", Value("XX")}},
+                   {{"SZAMLSZM", Value("D2011")}, {"CIKKSZAM", Value("NINCS")}, {"CFAJTA", Value("1")}, {"SZTAFA", Value("XX")}}});
+  tools::AFABEALLIT(Value(), false);
+  const std::map<std::string, std::string> got = codes();
+  EXPECT_EQ(got.at("D2011/A27/1"), "25");
+  EXPECT_EQ(got.at("D2012/A27/1"), "27");
+  EXPECT_EQ(got.at("DEC31/A27/1"), "27");
+  EXPECT_EQ(got.at("D2011/NINCS/1"), "  ") << "an article the table lacks gives its empty code";
+}
+
 }  // namespace
 }  // namespace vab::testing
