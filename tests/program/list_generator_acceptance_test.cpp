@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <ctime>
+#include <functional>
 #include <optional>
 
 #include "app/menu/dispatch.h"
@@ -107,8 +108,8 @@ class ListGeneratorAcceptance : public ::testing::Test {
     return gui::test::pumpUntil([&] { return !th.task() || gui::Window::topWindowOf(*th.task()) != box; });
   }
   // The list in the real browse, once the thread reads in it: its title, the users of its rows
-  // in their order and the work files beside it; the list left with Esc.
-  bool readList(const gui::FunctionThread& th) {
+  // in their order and the work files beside it; `whileOpen` run, then the list left with Esc.
+  bool readList(const gui::FunctionThread& th, const std::function<void()>& whileOpen = {}) {
     std::shared_ptr<gui::Window> w;
     std::shared_ptr<gui::BrowseControl> grid;
     if (!gui::test::pumpUntil([&] {
@@ -123,6 +124,7 @@ class ListGeneratorAcceptance : public ::testing::Test {
     for (int r = 1; r <= b.filledRows(); ++r) l.users.emplace_back(rt::alltrim(b.cellText(r, 1)));
     l.files = runFiles();
     lists.push_back(l);
+    if (whileOpen) whileOpen();
     gui::test::sendKey(th, key::Esc);
     return true;
   }
@@ -279,13 +281,13 @@ TEST_F(ListGeneratorAcceptance, TheLogSelectionChecksSortsListsAndRepeats) {
   gui::test::sendKey(f[0], key::Esc);
 }
 
-// A run whose workstation went down while its list was open leaves its work table behind; the
-// start-up of the next day erases it, and a work file written that day stays.
+// A run whose workstation went down while its list was open leaves its work table behind (here
+// its files as they were while the list was open, put back once the run's own clean-up has
+// erased them); the start-up of the next day erases it, and a work file written that day stays.
 TEST_F(ListGeneratorAcceptance, TheNextDaysStartUpErasesTheRunsWorkFiles) {
-  standIn("WORKDEL", [](rt::Args a) {  // the clean-up never comes: only the area goes
-    table::workAreas().close(static_cast<int>(a[2].numberOr(0)));
-    return Value();
-  });
+  const fs::path lost = dir_ / "lost";
+  fs::create_directories(lost);
+  std::vector<std::string> held;
   const std::string dir = dir_.string() + "/";
   auto th = std::make_shared<THREAD_R>();
   th->start([dir] {
@@ -308,7 +310,10 @@ TEST_F(ListGeneratorAcceptance, TheNextDaysStartUpErasesTheRunsWorkFiles) {
   ASSERT_TRUE(gui::test::waitWindow(*th, "Rendezettség beállítás")) << th->lastError();
   ASSERT_TRUE(gui::test::waitReading(*th));
   gui::test::sendKey(*th, key::PgDn);  // in the log's order
-  ASSERT_TRUE(readList(*th)) << th->lastError() << ::testing::PrintToString(boxes);
+  ASSERT_TRUE(readList(*th, [&] {
+    held = runFiles();
+    for (const std::string& f : held) fs::copy_file(f, lost / fs::path(f).filename());
+  })) << th->lastError() << ::testing::PrintToString(boxes);
   ASSERT_TRUE(gui::test::pumpUntil([&] { return !lists.empty(); })) << th->lastError();
   EXPECT_EQ(lists[0].users, (std::vector<std::string>{"NAGY", "KOVACS", "BALOGH", "ABEL", "CSONKA", "DEAK"}));
   ASSERT_TRUE(gui::test::waitWindow(*th, "napló leválogatás")) << th->lastError();
@@ -316,6 +321,9 @@ TEST_F(ListGeneratorAcceptance, TheNextDaysStartUpErasesTheRunsWorkFiles) {
   gui::test::sendKey(*th, key::Esc);
   ASSERT_TRUE(gui::test::waitThreadEnd(*th));
   EXPECT_EQ(th->lastError(), "");
+  // The list's close erased its work files; the lost station's are those it had then.
+  EXPECT_TRUE(runFiles().empty()) << ::testing::PrintToString(runFiles());
+  for (const std::string& f : held) fs::copy_file(lost / fs::path(f).filename(), f);
 
   const std::vector<std::string> left = runFiles();
   ASSERT_FALSE(left.empty());
