@@ -1,12 +1,15 @@
 // The delivery summary and the DHL hand-over file as the clerk meets them, over a data directory
 // made by `vab --create-data` whose invoice headers keep the delivering vehicle and whose articles
 // keep their unit weight: from its menu row the summary of May's invoices prints a page per
-// vehicle (read back from the PDF by pdftotext), and "DHL átadásállomány-képzés" writes its file
-// from the same invoices. No work table is left.
+// vehicle (saved through the preview's save dialog, read back from the PDF by pdftotext), and
+// "DHL átadásállomány-képzés" writes its file from the same invoices. No work table is left.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QString>
 #include <filesystem>
-#include <span>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -91,15 +94,6 @@ class DeliverySummaryAcceptance : public testing::DeskTest {
     rt::publics::set("nIllKulcs", Value(9));
     rt::publics::set("SMGrafic", Value(true));
     rt::publics::set("SMPdf", Value(true));
-    // The finished job is kept as the PDF the preview would show.
-    const std::string pdf = (dir_ / "summary.pdf").string();
-    standIn("RPREVIEW", [pdf](rt::Args) {
-      Value o;
-      rt::findVar("oPrint", o);
-      std::vector<Value> args{Value(pdf)};
-      if (o.isObject()) o.asObject()->callMethod("SaveToFile", rt::Args(std::span<Value>(args)));
-      return Value(true);
-    });
     desk_.open();
   }
 
@@ -135,13 +129,28 @@ TEST_F(DeliverySummaryAcceptance, MaysInvoicesPrintAPagePerVehicle) {
   FunctionThreadRef t = desk_.fromMenu("Termék összesítő a számlák alapján");
   ASSERT_TRUE(t);
   ASSERT_NO_FATAL_FAILURE(criteria(t, "Termék összesítő a számlák alapján", "20240501", "20240531"));
+  // The finished job goes into a PDF through the preview's save dialog, named there.
+  const fs::path pdf = dir_ / "summary.pdf";
+  QFileDialog* save = nullptr;
+  gui::test::pumpUntil([&] {
+    for (QWidget* x : QApplication::topLevelWidgets())
+      if (auto d = qobject_cast<QFileDialog*>(x); d && d->isVisible()) save = d;
+    return save != nullptr || !t->running();
+  }, 30000);
+  if (save) {
+    // The clerk types the name into the dialog's name entry, which has the focus.
+    auto* name = save->findChild<QLineEdit*>("fileNameEdit");
+    ASSERT_TRUE(name);
+    name->setText(QString::fromStdString(pdf.string()));
+    QMetaObject::invokeMethod(save, "accept");
+  }
   if (!gui::test::waitThreadEnd(*t, 20000)) {
     ADD_FAILURE() << onTop(t);
     gui::test::sendKey(*t, key::Esc);
     gui::test::sendKey(*t, key::Esc);
     return;
   }
-  const fs::path pdf = dir_ / "summary.pdf";
+  ASSERT_TRUE(save) << "no save dialog: " << t->lastError();
   ASSERT_TRUE(fs::exists(pdf)) << t->lastError();
   const std::string text = print::test::pdfText(pdf.string()).toStdString();
   std::vector<std::string> pages;

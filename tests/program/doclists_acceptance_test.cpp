@@ -2,19 +2,23 @@
 // makes it: invoice dates of the first quarter of 2019 and the payer's name prefix, sorted by
 // invoice date; the listed headers and their total match the hand selection (a site 0 header,
 // a deleted one and one outside the dates are not there), Enter views the invoice, and after
-// Esc no work table of the list is left. The real dictionary, criteria plans, partner criteria,
-// query and clean-up run; the criteria windows, the sort dialog and the browse are played by
-// stand-ins that answer as the clerk would (the second test drives the real ones).
+// Esc no work table of the list is left. The criteria windows, the partner question, the sort
+// dialog and the browse are the list's own, driven as the clerk drives them; the invoice viewer
+// Enter opens is another function's, noted instead of shown.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "db/access/access.h"
+#include "platform/gui/browse.h"
+#include "platform/gui/testdriver.h"
 #include "platform/rt/dates.h"
 #include "platform/rt/files.h"
 #include "platform/rt/memvar.h"
@@ -23,6 +27,7 @@
 #include "platform/rt/strings.h"
 #include "platform/rt/task.h"
 #include "platform/table/table.h"
+#include "program/desk_test.h"
 #include "program/new_data_dir.h"
 #include "program/program_driver.h"
 #include "ui/entry/xget.h"
@@ -33,18 +38,7 @@ namespace {
 namespace fs = std::filesystem;
 using rt::Value;
 
-Value arr(std::vector<Value> v) { return Value::array(std::move(v)); }
 Value date(int y, int m, int d) { return Value(rt::Date::fromYmd(y, m, d)); }
-
-// The rows of a criteria window over `fields`: `wanted` gives the row of a field number.
-Value rowsFor(const Value& fields, const std::function<Value(int)>& wanted) {
-  std::vector<Value> rows;
-  for (const Value& f : fields.asArray()->items) {
-    const Value r = f.isNumeric() ? wanted(static_cast<int>(f.asInt())) : Value();
-    rows.push_back(r.isArray() ? r : arr({Value(), Value()}));
-  }
-  return arr(std::move(rows));
-}
 
 std::set<std::string> workTables() {
   std::set<std::string> out;
@@ -52,6 +46,13 @@ std::set<std::string> workTables() {
     const std::string n = rt::upper(e.path().filename().string());
     if (n.starts_with("WD") || n.starts_with("WI")) out.insert(n);
   }
+  return out;
+}
+
+std::vector<std::shared_ptr<entry::TdcXget>> entriesOf(gui::Window& w) {
+  std::vector<std::shared_ptr<entry::TdcXget>> out;
+  for (auto& c : gui::test::controls(w))
+    if (auto x = std::dynamic_pointer_cast<entry::TdcXget>(c)) out.push_back(x);
   return out;
 }
 
@@ -83,7 +84,60 @@ class DocListsAcceptance : public ::testing::Test {
     DB_IO(desc, DBIO_COMMIT);
     DB_IO(desc, DBIO_CLOSE);
   }
+  // The clerk's road to the list through its real windows: the dates typed into the invoice
+  // criteria, "Igen" to the partner question, the name prefix into the partner criteria and the
+  // sort position into the sort dialog. The titles of the windows on the way in `titles`, the
+  // list's window in `list`.
+  void toTheList(const testing::FunctionRun& run, std::vector<std::string>& titles, std::shared_ptr<gui::Window>& list) {
+    const auto& th = run.th;
+    auto criteria = run.waitTop([](gui::Window& w) { return w.title() == "Számlafejek leválogatása"; });
+    ASSERT_TRUE(criteria) << th->lastError();
+    titles.push_back(criteria->title());
+    auto f = entriesOf(*criteria);
+    ASSERT_GE(f.size(), 8u);
+    ASSERT_TRUE(testing::focusEntry(f[6]));
+    gui::test::sendKeys(f[6], "20190101");
+    ASSERT_TRUE(testing::focusEntry(f[7]));
+    gui::test::sendKeys(f[7], "20190331");
+    ASSERT_TRUE(gui::test::pumpUntil([&] { return f[7]->getEditBuffer() == "2019.03.31"; })) << f[7]->getEditBuffer();
+    gui::test::sendKey(f[7], gui::key::PgDn);
+
+    auto question = run.waitTop([&](gui::Window& w) { return &w != criteria.get() && entriesOf(w).empty(); });
+    ASSERT_TRUE(question) << th->lastError();
+    EXPECT_EQ(question->title(), "Válasszon !");
+    gui::test::sendKey(*th, gui::key::Enter);  // "Igen"
+
+    auto partners = run.waitTop([&](gui::Window& w) { return &w != criteria.get() && entriesOf(w).size() > 20; });
+    ASSERT_TRUE(partners) << th->lastError();
+    titles.push_back(partners->title());
+    auto p = entriesOf(*partners);
+    ASSERT_TRUE(testing::focusEntry(p[2]));
+    gui::test::sendKeys(p[2], "Ab");
+    gui::test::sendKey(p[2], gui::key::PgDn);
+
+    auto sort = run.waitTop([](gui::Window& w) { return w.title() == "Rendezettség beállítás"; });
+    ASSERT_TRUE(sort) << th->lastError();
+    auto levels = entriesOf(*sort);
+    ASSERT_EQ(levels.size(), 3u);
+    gui::test::sendKeys(levels[0], "4");
+    gui::test::sendKey(levels[0], gui::key::PgDn);
+
+    list = run.waitTop([](gui::Window& w) { return w.cargo.isObject() && testing::gridOf(w) != nullptr; });
+    ASSERT_TRUE(list) << th->lastError();
+  }
+
+  // `fn` stands in for `name` until the test ends; what stood there is put back then.
+  void standIn(const std::string& name, rt::NativeFn fn) {
+    const rt::FunctionInfo* was = rt::findFunction(name);
+    saved_.push_back({name, was ? std::optional<rt::FunctionInfo>(*was) : std::nullopt});
+    rt::registerFunction(name, std::move(fn));
+  }
+
   void TearDown() override {
+    for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
+      rt::unregisterFunction(it->first);
+      if (it->second) rt::registerFunction(*it->second);
+    }
     table::workAreas().closeAll();
     rt::setTaskDataDir("");
     rt::setDefaultDataDir("");
@@ -91,78 +145,80 @@ class DocListsAcceptance : public ::testing::Test {
     fs::remove_all(dir_);
   }
   fs::path dir_;
+  std::vector<std::pair<std::string, std::optional<rt::FunctionInfo>>> saved_;
 };
 
 TEST_F(DocListsAcceptance, InvoiceHeadersByDatesAndPayerPrefixFromTheMenuRow) {
-  std::vector<std::string> windows, listed, viewed;
-  double total = 0;
-  Value sums;
-  std::string heading;
-  int invoiceWindows = 0;
-  rt::registerFunction("GENLEV", [&](rt::Args a) {
-    const std::string alias = rt::upper(TableDesc(a[2]).file());
-    windows.push_back(alias + ":" + a[4].stringOr(""));
-    if (alias == "SZLAFEJ") {
-      if (++invoiceWindows > 1) return arr({});  // Esc ends the list
-      if (a.count() >= 11) a.ref(11) = Value(" Számla dátuma: 2019.01.01-2019.03.31");
-      return rowsFor(a[5], [](int f) { return f == 3 ? arr({date(2019, 1, 1), date(2019, 3, 31)}) : Value(); });
-    }
-    if (a.count() >= 11) a.ref(11) = Value(" Név: Ab");
-    return rowsFor(a[5], [](int f) { return f == 2 ? arr({Value("Ab"), Value()}) : Value(); });
-  }, 0, 11);
-  rt::registerFunction("LEKMMG", [](rt::Args a) {
-    a.ref(2) = Value(true);
-    return Value(a[1].numberOr(0) == 3);
-  }, 1, 2);
-  rt::registerFunction("LEKABLZAR", [](rt::Args) { return Value(false); }, 0, 1);
-  rt::registerFunction("SORTBEKER", [](rt::Args a) { a.ref(1) = arr({Value(4)}); return Value(); }, 1, 2);  // by invoice date
-  rt::registerFunction("MOZIZ", [](rt::Args) { return Value(false); }, 0, 3);
-  rt::registerFunction("SZAMLAKARB", [&](rt::Args a) {
+  std::vector<std::string> viewed;
+  standIn("SZAMLAKARB", [&](rt::Args a) {
     viewed.push_back(std::string(rt::rtrim(a[1].stringOr(""))) + "/" + std::to_string(a[2].asInt()));
     return Value();
-  }, 0, 3);
+  });
+  // The firm's name, as the start-up sets it: the browse's totals need it.
+  rt::publics::set("Felhnev", Value("Demo Kft."));
   const std::set<std::string> before = workTables();
-  std::set<std::string> during;
-  rt::registerFunction("KODBROWSE", [&](rt::Args a) {
-    heading = a[3].asArray()->at(1).stringOr("");
-    sums = a[5];
-    during = workTables();
-    table::WorkArea* src = table::workAreas().currentArea();
-    table::WorkArea* work = table::workAreas().area(static_cast<int>(a[13].numberOr(0)));
-    EXPECT_EQ(rt::upper(src->alias()), "SZLAFEJ");
-    for (work->goTop(); !work->eof(); work->skip(1)) {
-      src->goTo(static_cast<uint32_t>(work->fieldGet(1).numberOr(0)));
-      listed.emplace_back(rt::rtrim(src->fieldGet("SZAMLSZAM").stringOr("")));
-      total += src->fieldGet("SZOSSZEG").numberOr(0);
-    }
-    work->goTop();
-    src->goTo(static_cast<uint32_t>(work->fieldGet(1).numberOr(0)));
-    a[12].asBlock()->call(rt::Args{});  // Enter on the first row
-    return Value();
-  }, 0, 19);
+  testing::FunctionRun run(dir_.string() + "/", [] { testing::runMenuRow("SzlaF_Lev()"); });
+  const auto& th = run.th;
 
-  testing::runMenuRow("SzlaF_Lev()");
-
-  EXPECT_EQ(windows, (std::vector<std::string>{"SZLAFEJ:Számlafejek leválogatása", windows.size() > 1 ? windows[1] : "",
-                                              "SZLAFEJ:Számlafejek leválogatása"}));
-  ASSERT_GE(windows.size(), 2u);
-  EXPECT_TRUE(windows[1].starts_with("PARTNER:")) << windows[1];
+  std::vector<std::string> titles;
+  std::shared_ptr<gui::Window> list;
+  ASSERT_NO_FATAL_FAILURE(toTheList(run, titles, list));
+  ASSERT_EQ(titles.size(), 2u);
+  EXPECT_EQ(titles[0], "Számlafejek leválogatása");
+  EXPECT_NE(titles[1].find("Partner"), std::string::npos) << titles[1];
+  // The heading names the list, its criteria and its sort order, joined by non-breaking blanks.
+  std::string heading = list->title();
+  for (size_t at; (at = heading.find("\xc2\xa0")) != std::string::npos;) heading.replace(at, 2, " ");
+  EXPECT_TRUE(heading.starts_with("Számlafejek leválogatása Számla dátuma : 2019.01.01 - 2019.03.31 Partner neve : Ab")) << heading;
+  EXPECT_TRUE(heading.find("Rendezettség : Számla dátuma") != std::string::npos) << heading;
+  const std::set<std::string> during = workTables();
   // S0002 has another payer, S0004 and S0007 are outside the dates, S0005 has site 0, S0006 is deleted.
+  auto grid = testing::gridOf(*list);
+  gui::Browse& b = grid->browse();
+  std::vector<std::string> listed;
+  for (int r = 1; r <= b.filledRows(); ++r) listed.emplace_back(rt::alltrim(b.cellText(r, 2)));
   EXPECT_EQ(listed, (std::vector<std::string>{"S0001", "S0003"}));
-  EXPECT_EQ(rt::fixedText(total, 2), "400.40");
-  EXPECT_EQ(sums.isArray() ? sums.asArray()->size() : 0u, 3u);
-  EXPECT_TRUE(heading.starts_with("Számlafejek leválogatása Számla dátuma: 2019.01.01-2019.03.31 Név: Ab")) << heading;
+  // Ctrl+O, totals only: three summed columns, the invoice total's the sum of the listed headers.
+  ASSERT_TRUE(gui::test::waitReading(*th));
+  gui::test::sendKey(*th, 15);
+  auto kind = testing::top(th, "", list);
+  ASSERT_TRUE(kind) << testing::onTop(th);
+  std::shared_ptr<gui::Window> totals = kind;
+  if (kind->title().find("Végösszegek") == std::string::npos) {
+    EXPECT_NE(testing::allTexts(*kind).find("Csak végösszeg(ek) listázása"), std::string::npos) << testing::allTexts(*kind);
+    ASSERT_TRUE(gui::test::waitReading(*th));
+    gui::test::sendKey(*th, gui::key::Down);
+    gui::test::pump(200);
+    ASSERT_TRUE(gui::test::waitReading(*th));
+    gui::test::sendKey(*th, gui::key::Enter);
+    totals = testing::top(th, "", kind);
+  }
+  ASSERT_TRUE(totals) << testing::onTop(th);
+  auto sums = testing::gridOf(*totals);
+  ASSERT_TRUE(sums) << testing::allTexts(*totals);
+  ASSERT_TRUE(gui::test::pumpUntil([&] { return sums->browse().filledRows() >= 1; })) << testing::onTop(th);
+  const auto total = testing::cellsOfRow(testing::rowsOf(*sums, sums->browse().colCount()).at(0));
+  // The group, the three sums and the number of headers summed.
+  ASSERT_EQ(total.size(), 5u) << ::testing::PrintToString(total);
+  EXPECT_EQ(rt::fixedText(testing::shownNumber(total[1]), 2), "400.40") << ::testing::PrintToString(total);
+  EXPECT_EQ(testing::shownNumber(total[4]), 2.0) << ::testing::PrintToString(total);
+  gui::test::sendKey(*th, gui::key::Esc);
+  ASSERT_TRUE(gui::test::pumpUntil([&] { return th->task() && gui::Window::topWindowOf(*th->task()) == list; })) << testing::onTop(th);
+  ASSERT_TRUE(gui::test::waitReading(*th));
+  // Enter on the first row views its invoice; Esc leaves the list, and Esc the criteria.
+  gui::test::sendKey(*th, gui::key::Enter);
+  ASSERT_TRUE(gui::test::pumpUntil([&] { return !viewed.empty(); })) << th->lastError();
   EXPECT_EQ(viewed, (std::vector<std::string>{"S0001/4"}));
+  ASSERT_TRUE(gui::test::waitReading(*th));
+  gui::test::sendKey(*th, gui::key::Esc);
+  auto again = run.waitTop([](gui::Window& w) { return w.title() == "Számlafejek leválogatása"; });
+  ASSERT_TRUE(again) << th->lastError();
+  gui::test::sendKey(*th, gui::key::Esc);
+  ASSERT_TRUE(gui::test::waitThreadEnd(*th)) << th->lastError();
+
   EXPECT_GT(during.size(), before.size());  // the pass had its work table
   EXPECT_EQ(workTables(), before);
   EXPECT_EQ(TableDesc(rt::publics::get("szlafej")).title(), TableDesc(taskView(rt::publics::get("szlafej"))).title());
-}
-
-std::vector<std::shared_ptr<entry::TdcXget>> entriesOf(gui::Window& w) {
-  std::vector<std::shared_ptr<entry::TdcXget>> out;
-  for (auto& c : gui::test::controls(w))
-    if (auto x = std::dynamic_pointer_cast<entry::TdcXget>(c)) out.push_back(x);
-  return out;
 }
 
 // The same road through the list's real windows: the clerk types the dates into the invoice
@@ -171,10 +227,10 @@ std::vector<std::shared_ptr<entry::TdcXget>> entriesOf(gui::Window& w) {
 // and leaves with Esc twice.
 TEST_F(DocListsAcceptance, InvoiceHeadersThroughTheRealWindows) {
   std::vector<std::string> viewed;
-  rt::registerFunction("SZAMLAKARB", [&](rt::Args a) {
+  standIn("SZAMLAKARB", [&](rt::Args a) {
     viewed.push_back(std::string(rt::rtrim(a[1].stringOr(""))) + "/" + std::to_string(a[2].asInt()));
     return Value();
-  }, 0, 3);
+  });
   const auto plan = menugen_detail::planCalls();
   ASSERT_NE(std::find(plan.begin(), plan.end(), "SzlaF_Lev()"), plan.end());
   const std::set<std::string> before = workTables();
@@ -184,38 +240,9 @@ TEST_F(DocListsAcceptance, InvoiceHeadersThroughTheRealWindows) {
   });
   const auto& th = run.th;
 
-  auto criteria = run.waitTop([](gui::Window& w) { return w.title() == "Számlafejek leválogatása"; });
-  ASSERT_TRUE(criteria) << th->lastError();
-  auto f = entriesOf(*criteria);
-  ASSERT_GE(f.size(), 8u);
-  ASSERT_TRUE(testing::focusEntry(f[6]));
-  gui::test::sendKeys(f[6], "20190101");
-  ASSERT_TRUE(testing::focusEntry(f[7]));
-  gui::test::sendKeys(f[7], "20190331");
-  ASSERT_TRUE(gui::test::pumpUntil([&] { return f[7]->getEditBuffer() == "2019.03.31"; })) << f[7]->getEditBuffer();
-  gui::test::sendKey(f[7], gui::key::PgDn);
-
-  auto question = run.waitTop([&](gui::Window& w) { return &w != criteria.get() && entriesOf(w).empty(); });
-  ASSERT_TRUE(question) << th->lastError();
-  EXPECT_EQ(question->title(), "Válasszon !");
-  gui::test::sendKey(*th, gui::key::Enter);  // "Igen"
-
-  auto partners = run.waitTop([&](gui::Window& w) { return &w != criteria.get() && entriesOf(w).size() > 20; });
-  ASSERT_TRUE(partners) << th->lastError();
-  auto p = entriesOf(*partners);
-  ASSERT_TRUE(testing::focusEntry(p[2]));
-  gui::test::sendKeys(p[2], "Ab");
-  gui::test::sendKey(p[2], gui::key::PgDn);
-
-  auto sort = run.waitTop([](gui::Window& w) { return w.title() == "Rendezettség beállítás"; });
-  ASSERT_TRUE(sort) << th->lastError();
-  auto levels = entriesOf(*sort);
-  ASSERT_EQ(levels.size(), 3u);
-  gui::test::sendKeys(levels[0], "4");
-  gui::test::sendKey(levels[0], gui::key::PgDn);
-
-  auto list = run.waitTop([](gui::Window& w) { return w.cargo.isObject() && testing::gridOf(w) != nullptr; });
-  ASSERT_TRUE(list) << th->lastError();
+  std::vector<std::string> titles;
+  std::shared_ptr<gui::Window> list;
+  ASSERT_NO_FATAL_FAILURE(toTheList(run, titles, list));
   EXPECT_TRUE(list->title().starts_with("Számlafejek leválogatása")) << list->title();
   EXPECT_NE(list->title().find("2019.03.31"), std::string::npos) << list->title();
   gui::Browse& b = testing::gridOf(*list)->browse();
@@ -229,7 +256,7 @@ TEST_F(DocListsAcceptance, InvoiceHeadersThroughTheRealWindows) {
   ASSERT_TRUE(gui::test::waitReading(*th));
   gui::test::sendKey(*th, gui::key::Esc);
 
-  criteria = run.waitTop([](gui::Window& w) { return w.title() == "Számlafejek leválogatása"; });
+  auto criteria = run.waitTop([](gui::Window& w) { return w.title() == "Számlafejek leválogatása"; });
   ASSERT_TRUE(criteria) << th->lastError();
   gui::test::sendKey(*th, gui::key::Esc);
   ASSERT_TRUE(gui::test::waitThreadEnd(*th)) << th->lastError();

@@ -4,14 +4,16 @@
 // under its criteria and sort headings, the window offering the accepted criteria again with
 // F3; Alt+F on the list saving it with its criteria, "Kimutatások" running it again with them
 // and pinning it to the quick-start bar, whose button runs it; the start-up of a later day
-// erasing the work files a run left behind. The query builder is a stand-in over the real work
-// tables. The article turnover card is shown in tests/master/articles/turnover_window_test.cpp.
+// erasing the work files a run left behind. The criteria window, the sort dialog, the query, the
+// list's browse and the message boxes are the program's own, driven as the clerk drives them.
+// The article turnover card is shown in tests/master/articles/turnover_window_test.cpp.
 #include <gtest/gtest.h>
 #include <utime.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <ctime>
+#include <functional>
 #include <optional>
 
 #include "app/menu/dispatch.h"
@@ -22,6 +24,7 @@
 #include "app/shell/workdir.h"
 #include "db/dict/catalogue.h"
 #include "new_data_dir.h"
+#include "platform/gui/browse.h"
 #include "platform/gui/controls.h"
 #include "platform/gui/events.h"
 #include "platform/gui/fiber.h"
@@ -29,6 +32,7 @@
 #include "platform/gui/window.h"
 #include "platform/rt/clock.h"
 #include "platform/rt/numbers.h"
+#include "platform/rt/registry.h"
 #include "platform/rt/strings.h"
 #include "platform/rt/types.h"
 #include "print/lists/saved_lists.h"
@@ -42,6 +46,14 @@ namespace {
 namespace fs = std::filesystem;
 namespace key = gui::key;
 using rt::Value;
+
+const std::string kTitle = "Feldogozás napló leválogatás";
+
+std::shared_ptr<gui::BrowseControl> gridOf(gui::Window& w) {
+  for (auto& c : gui::test::controls(w))
+    if (auto g = std::dynamic_pointer_cast<gui::BrowseControl>(c)) return g;
+  return nullptr;
+}
 
 std::string fieldText(table::WorkArea& w, int n) {
   const Value v = w.fieldGet(n);
@@ -63,11 +75,6 @@ class ListGeneratorAcceptance : public ::testing::Test {
     fs::create_directories(dir_ / "tmp");
     ::setenv("TEMP", (dir_ / "tmp").c_str(), 1);
     workdir_detail::reset();
-    rt::registerFunction("RMESSAGEBOX", [this](rt::Args a) {
-      boxes.push_back(a[3].stringOr(""));
-      // Saving a list whose columns are as they came is meant.
-      return Value(boxes.back().starts_with("Nem változtatott") ? "I" : "O");
-    });
     std::vector<table::FieldDef> log;
     for (const auto& fd : db::Catalogue::builtin().table("FELDNAPL")->fields) log.push_back({fd.name, fd.type, fd.width, fd.decimals});
     table::createTable((dir_ / "FELDNAPL.DBF").string(), log);
@@ -81,57 +88,58 @@ class ListGeneratorAcceptance : public ::testing::Test {
                    {Value("ABEL"), d("20240205"), Value("11:00:00"), Value("11:30:00"), Value("Szamla()")},
                    {Value("CSONKA"), d("20240310"), Value("10:00:00"), Value("10:01:00"), Value("Partner()")},
                    {Value("DEAK"), d("20240201"), Value("12:00:00"), Value("12:02:00"), Value("Szamla()")}});
-    // The query builder: the records within the date criterion, keyed by the sort levels
-    // (criterion n is field n of the log), into a work table of the run's name.
-    rt::registerFunction("TEMPLSTGEN", [this](rt::Args a) {
-      const Value sor = a[1], felt = a[2];
-      Value name = a[3];
-      table::WorkArea* logArea = table::workAreas().currentArea();
-      const int logNo = table::workAreas().current();
-      const Value range = felt.asArray()->at(2);
-      const Value from = range.asArray()->at(1), to = range.asArray()->at(2);
-      std::vector<int> fields;
-      for (const Value& level : sor.asArray()->items) {
-        const int n = static_cast<int>(rt::val(std::string(rt::alltrim(level.stringOr("")))).value);
-        if (n >= 1 && n <= 5) fields.push_back(n);
-      }
-      const Value keys = fields.empty() ? Value() : Value(rt::CodeBlock::fromFunction([fields](rt::Args) {
-        table::WorkArea* w = table::workAreas().currentArea();
-        std::string k;
-        for (int n : fields) k += rt::padr(fieldText(*w, n), 30);
-        return Value(k);
-      }));
-      const Value bFor(rt::CodeBlock::fromFunction([from, to](rt::Args) {
-        const Value day = table::workAreas().currentArea()->fieldGet(2);
-        return Value((from.isNil() || rt::isEmpty(from) || !(day.asDate() < from.asDate())) &&
-                     (to.isNil() || rt::isEmpty(to) || !(to.asDate() < day.asDate())));
-      }));
-      logArea->goTop();
-      const Value area = WORKGEN(name, Value(), bFor, keys, Value(), Value(), Value(true));
-      table::workAreas().select(logNo);
-      runName = name.stringOr("");
-      return area;
-    }, 4, 4);
   }
-  // The browse: its title, and the users of the rows in the work table's order.
-  void browseStandIn() {
-    rt::registerFunction("KODBROWSE", [this](rt::Args a) {
-      table::WorkArea* logArea = table::workAreas().currentArea();
-      table::WorkArea* work = table::workAreas().area(static_cast<int>(a[13].numberOr(0)));
-      Listed l;
-      l.title = a[3].asArray()->at(1).stringOr("");
-      if (work && logArea) {
-        for (work->goTop(); !work->eof(); work->skip(1)) {
-          logArea->goTo(static_cast<uint32_t>(work->fieldGet(1).numberOr(0)));
-          l.users.push_back(fieldText(*logArea, 1));
-        }
-      }
-      l.files = runFiles();
-      lists.push_back(l);
-      return Value();
-    });
+  // The message box the thread shows over `under`, once it reads: its message kept in `boxes`,
+  // answered with the letter of one of its buttons (Enter, its default, when none is given).
+  bool answerBox(const gui::FunctionThread& th, const std::shared_ptr<gui::Window>& under, const std::string& letter = "") {
+    std::shared_ptr<gui::Window> box;
+    if (!gui::test::pumpUntil([&] {
+          box = th.task() ? gui::Window::topWindowOf(*th.task()) : nullptr;
+          return box && box != under && box->isVisible() && !gridOf(*box) && gui::test::readsInput(*th.task());
+        }))
+      return false;
+    std::string message;
+    for (auto& c : gui::test::controls(*box))
+      if (c->kind() != gui::ControlKind::PushButton)
+        if (const std::string t(rt::alltrim(gui::test::textOf(*c))); !t.empty()) message += (message.empty() ? "" : "|") + t;
+    boxes.push_back(message);
+    if (letter.empty()) gui::test::sendKey(th, key::Enter);
+    else gui::test::answer(th, letter);
+    return gui::test::pumpUntil([&] { return !th.task() || gui::Window::topWindowOf(*th.task()) != box; });
+  }
+  // The list in the real browse, once the thread reads in it: its title, the users of its rows
+  // in their order and the work files beside it; `whileOpen` run, then the list left with Esc.
+  bool readList(const gui::FunctionThread& th, const std::function<void()>& whileOpen = {}) {
+    std::shared_ptr<gui::Window> w;
+    std::shared_ptr<gui::BrowseControl> grid;
+    if (!gui::test::pumpUntil([&] {
+          w = th.task() ? gui::Window::topWindowOf(*th.task()) : nullptr;
+          grid = w && w->isVisible() ? gridOf(*w) : nullptr;
+          return grid && w->title().starts_with(kTitle) && gui::test::readsInput(*th.task());
+        }))
+      return false;
+    Listed l;
+    l.title = w->title();
+    gui::Browse& b = grid->browse();
+    for (int r = 1; r <= b.filledRows(); ++r) l.users.emplace_back(rt::alltrim(b.cellText(r, 1)));
+    l.files = runFiles();
+    lists.push_back(l);
+    if (whileOpen) whileOpen();
+    gui::test::sendKey(th, key::Esc);
+    return true;
+  }
+  // `fn` stands in for `name` until the test ends; what stood there is put back then.
+  void standIn(const std::string& name, rt::NativeFn fn, bool entry = false) {
+    const rt::FunctionInfo* was = rt::findFunction(name);
+    saved_.push_back({name, was ? std::optional<rt::FunctionInfo>(*was) : std::nullopt});
+    if (entry) rt::registerEntryPoint(name, std::move(fn), 0, 0);
+    else rt::registerFunction(name, std::move(fn));
   }
   void TearDown() override {
+    for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
+      rt::unregisterFunction(it->first);
+      if (it->second) rt::registerFunction(*it->second);
+    }
     table::workAreas().closeAll();
     proclog_detail::reset();
     loglists_detail::reset();
@@ -153,16 +161,15 @@ class ListGeneratorAcceptance : public ::testing::Test {
   std::optional<std::string> keptTemp_;
   std::vector<std::string> boxes;
   std::vector<Listed> lists;
-  std::string runName;
+  std::vector<std::pair<std::string, std::optional<rt::FunctionInfo>>> saved_;
 
-  // The files of the last run's work table (named "WD" + the run's name, its indexes "W1"…/"WI").
+  // The work files in the test's own work directory (a work table "WD…", its indexes "W1…"/"WI…").
   std::vector<std::string> runFiles() const {
     std::vector<std::string> out;
-    if (runName.empty()) return out;
     const fs::path work = RDRIVE().empty() ? dir_ : fs::path(RDRIVE());
     for (const auto& e : fs::directory_iterator(work)) {
       const std::string n = e.path().filename().string();
-      if (n.size() > 2 && n[0] == 'W' && n.substr(2).starts_with(runName)) out.push_back(e.path().string());
+      if (n.size() > 2 && n[0] == 'W') out.push_back(e.path().string());
     }
     std::sort(out.begin(), out.end());
     return out;
@@ -177,7 +184,6 @@ std::vector<std::shared_ptr<entry::TdcXget>> fieldsOf(gui::Window& w) {
 }
 
 TEST_F(ListGeneratorAcceptance, TheLogSelectionChecksSortsListsAndRepeats) {
-  browseStandIn();
   const std::string dir = dir_.string() + "/";
   auto th = std::make_shared<THREAD_R>();
   th->start([dir] {
@@ -222,6 +228,7 @@ TEST_F(ListGeneratorAcceptance, TheLogSelectionChecksSortsListsAndRepeats) {
   ASSERT_TRUE(focus(f[2]));
   gui::test::sendKeys(f[2], "20240131");
   gui::test::sendKey(f[2], key::Tab);
+  ASSERT_TRUE(answerBox(*th, win)) << th->lastError();
   ASSERT_TRUE(gui::test::pumpUntil([&] { return !boxes.empty(); })) << th->lastError();
   EXPECT_EQ(boxes.front(), "Adatsorrend hiba !");
   ASSERT_TRUE(gui::test::pumpUntil([&] { return f[2]->hasFocus(); }));
@@ -239,6 +246,7 @@ TEST_F(ListGeneratorAcceptance, TheLogSelectionChecksSortsListsAndRepeats) {
   ASSERT_TRUE(focus(levels[1]));
   gui::test::sendKeys(levels[1], "2");
   gui::test::sendKey(levels[1], key::Tab);
+  ASSERT_TRUE(answerBox(*th, sort)) << th->lastError();
   ASSERT_TRUE(gui::test::pumpUntil([&] { return !boxes.empty(); }));
   EXPECT_EQ(boxes.front(), "A rendezési sorrend száma nem ismétlődhet !");
   ASSERT_TRUE(gui::test::pumpUntil([&] { return levels[1]->hasFocus(); }));
@@ -248,6 +256,7 @@ TEST_F(ListGeneratorAcceptance, TheLogSelectionChecksSortsListsAndRepeats) {
   gui::test::sendKey(levels[1], key::PgDn);
 
   // The list: February's rows by date, then user, under the range and the sort order.
+  ASSERT_TRUE(readList(*th)) << th->lastError() << ::testing::PrintToString(boxes);
   ASSERT_TRUE(gui::test::pumpUntil([&] { return !lists.empty(); })) << th->lastError();
   EXPECT_EQ(lists[0].users, (std::vector<std::string>{"DEAK", "ABEL", "BALOGH", "NAGY"}));
   EXPECT_TRUE(lists[0].title.starts_with(title)) << lists[0].title;
@@ -272,26 +281,39 @@ TEST_F(ListGeneratorAcceptance, TheLogSelectionChecksSortsListsAndRepeats) {
   gui::test::sendKey(f[0], key::Esc);
 }
 
-// A run whose workstation went down while its list was open leaves its work table behind; the
-// start-up of the next day erases it, and a work file written that day stays.
+// A run whose workstation went down while its list was open leaves its work table behind (here
+// its files as they were while the list was open, put back once the run's own clean-up has
+// erased them); the start-up of the next day erases it, and a work file written that day stays.
 TEST_F(ListGeneratorAcceptance, TheNextDaysStartUpErasesTheRunsWorkFiles) {
-  browseStandIn();
-  rt::registerFunction("WORKDEL", [](rt::Args a) {  // the clean-up never comes: only the area goes
-    table::workAreas().close(static_cast<int>(a[2].numberOr(0)));
-    return Value();
-  });
+  const fs::path lost = dir_ / "lost";
+  fs::create_directories(lost);
+  std::vector<std::string> held;
   const std::string dir = dir_.string() + "/";
   auto th = std::make_shared<THREAD_R>();
   th->start([dir] {
     rt::setTaskDataDir(dir);
     FLDNAPLLEV();
   });
-  ASSERT_TRUE(gui::test::waitWindow(*th, "napló leválogatás")) << th->lastError();
+  auto win = gui::test::waitWindow(*th, "napló leválogatás");
+  ASSERT_TRUE(win) << th->lastError();
   ASSERT_TRUE(gui::test::waitReading(*th));
-  gui::test::sendKey(*th, key::PgDn);  // every log row
+  // Every log row of the year.
+  auto f = fieldsOf(*win);
+  ASSERT_EQ(f.size(), 10u);
+  for (auto [at, day] : {std::pair{1, "20240101"}, std::pair{2, "20241231"}}) {
+    f[at]->setFocus();
+    ASSERT_TRUE(gui::test::pumpUntil([&] { return f[at]->hasFocus(); }));
+    gui::test::sendKeys(f[at], day);
+  }
+  ASSERT_TRUE(gui::test::pumpUntil([&] { return f[2]->getEditBuffer() == "2024.12.31"; })) << f[2]->getEditBuffer();
+  gui::test::sendKey(f[2], key::PgDn);
   ASSERT_TRUE(gui::test::waitWindow(*th, "Rendezettség beállítás")) << th->lastError();
   ASSERT_TRUE(gui::test::waitReading(*th));
   gui::test::sendKey(*th, key::PgDn);  // in the log's order
+  ASSERT_TRUE(readList(*th, [&] {
+    held = runFiles();
+    for (const std::string& f : held) fs::copy_file(f, lost / fs::path(f).filename());
+  })) << th->lastError() << ::testing::PrintToString(boxes);
   ASSERT_TRUE(gui::test::pumpUntil([&] { return !lists.empty(); })) << th->lastError();
   EXPECT_EQ(lists[0].users, (std::vector<std::string>{"NAGY", "KOVACS", "BALOGH", "ABEL", "CSONKA", "DEAK"}));
   ASSERT_TRUE(gui::test::waitWindow(*th, "napló leválogatás")) << th->lastError();
@@ -299,6 +321,9 @@ TEST_F(ListGeneratorAcceptance, TheNextDaysStartUpErasesTheRunsWorkFiles) {
   gui::test::sendKey(*th, key::Esc);
   ASSERT_TRUE(gui::test::waitThreadEnd(*th));
   EXPECT_EQ(th->lastError(), "");
+  // The list's close erased its work files; the lost station's are those it had then.
+  EXPECT_TRUE(runFiles().empty()) << ::testing::PrintToString(runFiles());
+  for (const std::string& f : held) fs::copy_file(lost / fs::path(f).filename(), f);
 
   const std::vector<std::string> left = runFiles();
   ASSERT_FALSE(left.empty());
@@ -320,8 +345,9 @@ TEST_F(ListGeneratorAcceptance, TheNextDaysStartUpErasesTheRunsWorkFiles) {
   Value freshArea = WORKGENA(fresh, Value::array({1, 2}));
   ASSERT_TRUE(freshArea.isNumeric());
   table::workAreas().close(static_cast<int>(freshArea.asInt()));
-  runName = fresh.stringOr("");
-  const std::vector<std::string> today = runFiles();
+  std::vector<std::string> today;
+  for (const std::string& f : runFiles())
+    if (std::find(left.begin(), left.end(), f) == left.end()) today.push_back(f);
   ASSERT_FALSE(today.empty());
   for (const std::string& f : today) stamp(f, 1);
 
@@ -339,11 +365,11 @@ TEST_F(ListGeneratorAcceptance, TheNextDaysStartUpErasesTheRunsWorkFiles) {
 TEST_F(ListGeneratorAcceptance, SavedWithItsCriteriaAndRunAgain) {
   rt::publics::set("nIllKulcs", Value(9));
   std::vector<std::shared_ptr<gui::FunctionThread>> runs;
-  rt::registerEntryPoint("FLDNAPLLEV", [&](rt::Args) {
+  standIn("FLDNAPLLEV", [&](rt::Args) {
     runs.push_back(gui::currentThread());
     FLDNAPLLEV();
     return Value();
-  }, 0, 0);
+  }, true);
   auto waitTop = [&](const std::shared_ptr<gui::FunctionThread>& th, const std::function<bool(const std::string&)>& title) {
     std::shared_ptr<gui::Window> w;
     if (!gui::test::pumpUntil([&] {
@@ -410,6 +436,8 @@ TEST_F(ListGeneratorAcceptance, SavedWithItsCriteriaAndRunAgain) {
   ASSERT_TRUE(list) << th->lastError() << ::testing::PrintToString(boxes);
   EXPECT_NE(list->title().find("2024.02.01 - 2024.02.29"), std::string::npos) << list->title();
   gui::test::sendKey(*th, 327750);  // Alt+F
+  // Saving a list whose columns are as they came is meant: "Igen".
+  ASSERT_TRUE(answerBox(*th, list, "I")) << th->lastError();
   auto named = waitTop(th, titled("Kimutatás címe"));
   ASSERT_TRUE(named) << th->lastError() << ::testing::PrintToString(boxes);
   gui::test::sendKey(*th, key::PgDn);
@@ -418,6 +446,7 @@ TEST_F(ListGeneratorAcceptance, SavedWithItsCriteriaAndRunAgain) {
   gui::test::sendKey(*th, key::Enter);
   ASSERT_TRUE(waitTop(th, isList)) << th->lastError();
   ASSERT_TRUE(gui::test::pumpUntil([&] { return boxes.size() == 1; }));  // saving the columns as they came
+  EXPECT_TRUE(boxes[0].starts_with("Nem változtatott")) << boxes[0];
   gui::test::sendKey(*th, key::Esc);
   ASSERT_TRUE(waitTop(th, titled(title)));
   gui::test::sendKey(*th, key::Esc);
