@@ -19,7 +19,7 @@
 #include "platform/table/dbf.h"
 #include "purchase/supplies/posting.h"
 #include "platform/table/index.h"
-#include "purchase/killed_child.h"
+#include "killed_child.h"
 #include "station_process.h"
 #include "stock/maintenance/stock_rebuild.h"
 

@@ -14,7 +14,7 @@
 #include "platform/rt/numbers.h"
 #include "platform/table/dbf.h"
 #include "platform/table/index.h"
-#include "purchase/killed_child.h"
+#include "killed_child.h"
 #include "purchase/supplies/forwarding.h"
 #include "purchase/supplies/supply_import.h"
 #include "purchase/supplies/supply_store.h"

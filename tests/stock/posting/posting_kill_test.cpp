@@ -18,6 +18,7 @@
 #include "platform/rt/numbers.h"
 #include "platform/table/dbf.h"
 #include "platform/table/index.h"
+#include "killed_child.h"
 #include "platform/table/python_reader.h"
 #include "stock/maintenance/stock_rebuild.h"
 #include "stock/posting/line_posting.h"
@@ -110,46 +111,16 @@ class PostingKilled : public PostingTest {
   // Runs the posting in a child killed before its `killAt`-th write (0: never). The number of
   // writes the child made when it was not killed, or -1 when it was killed.
   int runChild(int killAt) {
-    table::workAreas().closeAll();
-    int report[2];
-    EXPECT_EQ(::pipe(report), 0);
-    const pid_t child = ::fork();
-    if (child == 0) {
-      ::close(report[0]);
-      auto writes = std::make_shared<int>(0);
-      const auto count = [writes, killAt] {
-        if (++*writes == killAt) ::raise(SIGKILL);
-      };
-      table::DbfFile::setWriteHook(count);
-      table::IndexFile::setWriteHook(count);
-      int status = 0;
-      try {
-        if (!DBSELECT(rt::publics::get("szlatet"), Value(false), Value(1))) ::_exit(2);
-        table::workAreas().currentArea()->goTo(1);
-        stock::LinePosting p;
-        p.document = Value("SZ1");
-        p.direction = 1;
-        p.firstRecord = 1;
-        p.warehouse = Value(1);
-        if (!stock::KESZLETMOD(p).empty()) status = 3;
-        if (!stock::BIZATMOZG(Value(3), Value(1), Value("B-200"), 2, Value::number(50))) status = 4;
-        table::workAreas().closeAll();
-      } catch (...) {
-        status = 5;
-      }
-      const int n = *writes;
-      (void)!::write(report[1], &n, sizeof n);
-      ::_exit(status);
-    }
-    ::close(report[1]);
-    int n = -1;
-    const bool told = ::read(report[0], &n, sizeof n) == static_cast<ssize_t>(sizeof n);
-    ::close(report[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    if (WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) return -1;
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "kill at " << killAt << ", status " << status;
-    return told ? n : 0;
+    return runKilledChild(killAt, [] {
+      if (!DBSELECT(rt::publics::get("szlatet"), Value(false), Value(1))) return false;
+      table::workAreas().currentArea()->goTo(1);
+      stock::LinePosting p;
+      p.document = Value("SZ1");
+      p.direction = 1;
+      p.firstRecord = 1;
+      p.warehouse = Value(1);
+      return stock::KESZLETMOD(p).empty() && stock::BIZATMOZG(Value(3), Value(1), Value("B-200"), 2, Value::number(50));
+    });
   }
 
   // Every record of the table through the engine, as the python script writes it.

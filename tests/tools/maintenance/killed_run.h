@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "db/engine/engine.h"
+#include "killed_child.h"
 #include "platform/rt/registry.h"
 #include "platform/table/dbf.h"
 #include "platform/table/index.h"
@@ -35,48 +36,25 @@ struct KillAt {
 // Runs `job` in a child killed at `at`: the writes it made when it was not killed, -1 when it
 // was. The parent's tables are closed first (the child inherits nothing open).
 inline int runKilled(const std::function<void()>& job, KillAt at) {
-  table::workAreas().closeAll();
-  int report[2];
-  EXPECT_EQ(::pipe(report), 0);
-  const pid_t child = ::fork();
-  if (child == 0) {
-    ::close(report[0]);
-    auto counts = std::make_shared<KillAt>();
-    const auto count = [counts, at] {
-      if (++counts->write == at.write) ::raise(SIGKILL);
-    };
-    table::DbfFile::setWriteHook(count);
-    table::IndexFile::setWriteHook(count);
-    rt::registerFunction("MOZIZ", [counts, at](rt::Args a) {
-      if (a[1].isNumeric() && ++counts->progress == at.progress) ::raise(SIGKILL);
-      return rt::Value();
-    });
-    tools::repairs_detail::setFileStepHook([counts, at](const std::string&) {
-      if (++counts->file == at.file) ::raise(SIGKILL);
-    });
-    engine_detail::setConvertStepHook([counts, at](int) {
-      if (++counts->convert == at.convert) ::raise(SIGKILL);
-    });
-    int status = 0;
-    try {
-      job();
-      table::workAreas().closeAll();
-    } catch (...) {
-      status = 5;
-    }
-    const int n = counts->write;
-    (void)!::write(report[1], &n, sizeof n);
-    ::_exit(status);
-  }
-  ::close(report[1]);
-  int n = -1;
-  const bool told = ::read(report[0], &n, sizeof n) == static_cast<ssize_t>(sizeof n);
-  ::close(report[0]);
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  if (WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) return -1;
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
-  return told ? n : 0;
+  return runKilledChild(
+      at.write,
+      [&job] {
+        job();
+        return true;
+      },
+      [at] {
+        auto counts = std::make_shared<KillAt>();
+        rt::registerFunction("MOZIZ", [counts, at](rt::Args a) {
+          if (a[1].isNumeric() && ++counts->progress == at.progress) ::raise(SIGKILL);
+          return rt::Value();
+        });
+        tools::repairs_detail::setFileStepHook([counts, at](const std::string&) {
+          if (++counts->file == at.file) ::raise(SIGKILL);
+        });
+        engine_detail::setConvertStepHook([counts, at](int) {
+          if (++counts->convert == at.convert) ::raise(SIGKILL);
+        });
+      });
 }
 
 // The files of a data directory kept aside (`keep`) and put back (`restore`).

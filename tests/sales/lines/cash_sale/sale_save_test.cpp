@@ -12,6 +12,7 @@
 #include <functional>
 #include <map>
 
+#include "killed_child.h"
 #include "platform/rt/clock.h"
 #include "platform/rt/files.h"
 #include "platform/table/dbf.h"
@@ -216,36 +217,7 @@ TEST_F(SaleSave, KilledAtEachWriteTheNextStartFinishesTheInvoice) {
   };
   // Runs the save in a child killed before its `killAt`-th write (0: never); the writes it made.
   auto runChild = [&](int killAt) {
-    int report[2];
-    EXPECT_EQ(::pipe(report), 0);
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-      auto writes = std::make_shared<int>(0);
-      const auto count = [writes, killAt] {
-        if (++*writes == killAt) ::raise(SIGKILL);
-      };
-      table::DbfFile::setWriteHook(count);
-      table::IndexFile::setWriteHook(count);
-      int status = 0;
-      try {
-        if (storeSale(d) != sales::WriteOutcome::Written) status = 3;
-        table::workAreas().closeAll();
-      } catch (...) {
-        status = 5;
-      }
-      const int n = *writes;
-      (void)!::write(report[1], &n, sizeof n);
-      ::_exit(status);
-    }
-    ::close(report[1]);
-    int n = -1;
-    const bool told = ::read(report[0], &n, sizeof n) == static_cast<ssize_t>(sizeof n);
-    ::close(report[0]);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    if (WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) return -1;
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-    return told ? n : 0;
+    return runKilledChild(killAt, [&] { return storeSale(d) == sales::WriteOutcome::Written; });
   };
   const int writes = runChild(0);
   ASSERT_GT(writes, 5);

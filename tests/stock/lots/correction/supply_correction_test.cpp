@@ -15,7 +15,7 @@
 #include "platform/rt/registry.h"
 #include "platform/rt/strings.h"
 #include "platform/table/table.h"
-#include "purchase/killed_child.h"
+#include "killed_child.h"
 #include "stock/lots/supply_correction.h"
 
 namespace vab::testing {

@@ -7,7 +7,7 @@
 #include "platform/rt/clock.h"
 #include "platform/rt/numbers.h"
 #include "platform/table/python_reader.h"
-#include "purchase/killed_child.h"
+#include "killed_child.h"
 #include "stock/lots/ledger/lot_fixture.h"
 #include "stock/maintenance/stock_rebuild.h"
 #include "stock/posting/line_posting.h"

@@ -1,5 +1,5 @@
-// A save run in a child process killed before its n-th table write, for the tests that kill a
-// workstation at every write of a document and then finish it from its journal.
+// A run in a child process killed before its n-th table or index write, for the tests that kill
+// a workstation at every write and then see the data stand as before or after, and a rerun end.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -18,18 +18,21 @@ namespace vab::testing {
 
 // Runs `body` in a child killed before its `killAt`-th table write (0: never): -1 when killed,
 // else the number of writes it made. A body that answers false or throws fails the test.
-inline int runKilledChild(int killAt, const std::function<bool()>& body) {
+// `hooks` runs first in the child, for kill points of the caller's own.
+inline int runKilledChild(int killAt, const std::function<bool()>& body, const std::function<void()>& hooks = {}) {
   table::workAreas().closeAll();
   int report[2];
   EXPECT_EQ(::pipe(report), 0);
   const pid_t pid = ::fork();
   if (pid == 0) {
+    ::close(report[0]);
     auto writes = std::make_shared<int>(0);
     const auto count = [writes, killAt] {
       if (++*writes == killAt) ::raise(SIGKILL);
     };
     table::DbfFile::setWriteHook(count);
     table::IndexFile::setWriteHook(count);
+    if (hooks) hooks();
     int status = 0;
     try {
       status = body() ? 0 : 3;
