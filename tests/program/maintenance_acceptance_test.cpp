@@ -291,6 +291,22 @@ class SettlementListAcceptance : public testing::DeskTest {
     });
     return e && gui::test::waitReading(*t) ? e : nullptr;
   }
+  // The criteria and the sort order taken as they stand (PgDn, PgDn): the list's window and its
+  // grid, once both invoices are shown.
+  static void toTheList(const testing::FunctionThreadRef& t, std::shared_ptr<gui::Window>& list,
+                        std::shared_ptr<gui::BrowseControl>& grid) {
+    auto form = testing::top(t, "Számla pénzügyi teljesítés lista");
+    ASSERT_TRUE(form) << testing::onTop(t);
+    gui::test::sendKey(*t, gui::key::PgDn);
+    auto sort = testing::top(t, "Rendezettség", form);
+    ASSERT_TRUE(sort) << testing::onTop(t);
+    gui::test::sendKey(*t, gui::key::PgDn);
+    list = testing::top(t, "Számla pénzügyi teljesítés lista", sort);
+    ASSERT_TRUE(list) << testing::onTop(t);
+    grid = testing::gridOf(*list);
+    ASSERT_TRUE(grid) << allTexts(*list);
+    ASSERT_TRUE(gui::test::pumpUntil([&] { return grid->browse().filledRows() == 2; })) << allTexts(*list);
+  }
 };
 
 TEST_F(SettlementListAcceptance, APaidAmountAboveTheInvoiceIsRefusedAndASettlingOneBringsStatusAndDate) {
@@ -298,18 +314,10 @@ TEST_F(SettlementListAcceptance, APaidAmountAboveTheInvoiceIsRefusedAndASettling
   ASSERT_TRUE(t);
   std::vector<std::string> rows, refused;
   [&] {
-    auto form = testing::top(t, "Számla pénzügyi teljesítés lista");
-    ASSERT_TRUE(form) << testing::onTop(t);
-    gui::test::sendKey(*t, gui::key::PgDn);
-    auto sort = testing::top(t, "Rendezettség", form);
-    ASSERT_TRUE(sort) << testing::onTop(t);
-    gui::test::sendKey(*t, gui::key::PgDn);
-    auto list = testing::top(t, "Számla pénzügyi teljesítés lista", sort);
-    ASSERT_TRUE(list) << testing::onTop(t);
-    auto grid = testing::gridOf(*list);
-    ASSERT_TRUE(grid) << allTexts(*list);
+    std::shared_ptr<gui::Window> list;
+    std::shared_ptr<gui::BrowseControl> grid;
+    ASSERT_NO_FATAL_FAILURE(toTheList(t, list, grid));
     gui::Browse& b = grid->browse();
-    ASSERT_TRUE(gui::test::pumpUntil([&] { return b.filledRows() == 2; })) << allTexts(*list);
     rows = testing::rowsOf(*grid, 6);
     ASSERT_EQ(std::string(rt::alltrim(b.cellText(1, 1))), "SZ-1");
     for (int i = 0; i < 2; ++i) gui::test::sendKey(grid, gui::key::Right);
@@ -360,17 +368,9 @@ TEST_F(SettlementListAcceptance, EnterOnTheInvoiceNumberOpensTheInvoiceForViewin
   testing::FunctionThreadRef t = desk_.fromMenu("Számlák pénzügyi teljesítése");
   ASSERT_TRUE(t);
   [&] {
-    auto form = testing::top(t, "Számla pénzügyi teljesítés lista");
-    ASSERT_TRUE(form) << testing::onTop(t);
-    gui::test::sendKey(*t, gui::key::PgDn);
-    auto sort = testing::top(t, "Rendezettség", form);
-    ASSERT_TRUE(sort) << testing::onTop(t);
-    gui::test::sendKey(*t, gui::key::PgDn);
-    auto list = testing::top(t, "Számla pénzügyi teljesítés lista", sort);
-    ASSERT_TRUE(list) << testing::onTop(t);
-    auto grid = testing::gridOf(*list);
-    ASSERT_TRUE(grid) << allTexts(*list);
-    ASSERT_TRUE(gui::test::pumpUntil([&] { return grid->browse().filledRows() == 2; })) << allTexts(*list);
+    std::shared_ptr<gui::Window> list;
+    std::shared_ptr<gui::BrowseControl> grid;
+    ASSERT_NO_FATAL_FAILURE(toTheList(t, list, grid));
     ASSERT_TRUE(testing::cursorOnto(grid, "SZ-2", gui::key::Down));
     gui::test::sendKey(grid, gui::key::Enter);
     ASSERT_TRUE(gui::test::pumpUntil([&] { return !viewed.empty(); })) << testing::onTop(t);
@@ -440,18 +440,10 @@ TEST_F(SettlementListAcceptance, AnotherStationsChangeIsKeptAndItsHeldRecordRefu
   ASSERT_TRUE(t);
   std::string lockBox;
   [&] {
-    auto form = testing::top(t, "Számla pénzügyi teljesítés lista");
-    ASSERT_TRUE(form) << testing::onTop(t);
-    gui::test::sendKey(*t, gui::key::PgDn);
-    auto sort = testing::top(t, "Rendezettség", form);
-    ASSERT_TRUE(sort) << testing::onTop(t);
-    gui::test::sendKey(*t, gui::key::PgDn);
-    auto list = testing::top(t, "Számla pénzügyi teljesítés lista", sort);
-    ASSERT_TRUE(list) << testing::onTop(t);
-    auto grid = testing::gridOf(*list);
-    ASSERT_TRUE(grid) << allTexts(*list);
+    std::shared_ptr<gui::Window> list;
+    std::shared_ptr<gui::BrowseControl> grid;
+    ASSERT_NO_FATAL_FAILURE(toTheList(t, list, grid));
     gui::Browse& b = grid->browse();
-    ASSERT_TRUE(gui::test::pumpUntil([&] { return b.filledRows() == 2; })) << allTexts(*list);
     {
       testing::OtherWorkstation other(changeFirst);
       ASSERT_TRUE(other.took());
