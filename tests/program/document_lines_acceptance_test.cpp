@@ -1,29 +1,24 @@
 // A new invoice's lines and an invoice from delivery notes as a clerk meets them, over a data
 // directory made as `vab --create-data` makes it, on 14 March 2025, with article 123 at 1000
-// (VAT "27") and 10 of it in stock at site 1, and the customers 1 and 2. The menu rows start the
-// real header editor, line editor, delivery-note list and note invoicing; the real checks,
-// totals, numbering and stock posting run. The screen-bound parts are played by stand-ins that
-// type and answer as the clerk would: the header form and the line form (each entry left
-// through its own check, the form's entries bound to its values as the form binds them), the
-// line browse, the note list's browse, the price box and the message boxes. Two workstations
-// are two processes that save or invoice at once. python3-dbf reads the tables back.
+// (VAT "27") and 10 of it in stock at site 1, and the customers 1 and 2. The menu starts the
+// real header editor, line editor, delivery-note list and note invoicing in function threads
+// of the program: their forms, browses, price box and message boxes are typed into and
+// answered as the clerk would, and the real checks, totals, numbering and stock posting run.
+// Two workstations are two processes that save or invoice at once. python3-dbf reads the
+// tables back.
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
-#include <span>
 #include <string>
 #include <vector>
 
-#include "app/menu/hotkeys.h"
-#include "db/access/access.h"
 #include "db/dict/create.h"
+#include "platform/gui/browse.h"
 #include "platform/gui/testdriver.h"
 #include "platform/rt/clock.h"
 #include "platform/rt/memvar.h"
@@ -31,189 +26,93 @@
 #include "platform/rt/registry.h"
 #include "platform/rt/strings.h"
 #include "platform/table/table.h"
+#include "program/desk_test.h"
+#include "program/form_driver.h"
 #include "program/new_data_dir.h"
 #include "program/program_driver.h"
-#include "ui/form/entry_state.h"
-#include "util/byname.h"
+#include "second_station.h"
+#include "station_process.h"
 
 namespace vab {
 namespace {
 
 namespace fs = std::filesystem;
+namespace key = gui::key;
 using rt::Value;
+using testing::FunctionThreadRef;
+using testing::allTexts;
+using testing::entries;
+using testing::fill;
+using testing::onTop;
+using testing::shown;
+using testing::top;
 
-constexpr int kF5 = -4, kF6 = -5;
+constexpr int kF5 = key::F1 + 4, kF6 = key::F1 + 5;
 
-// An entry of a form as the form generator binds it: it shows and sets element `slot` of the
-// form's values (aGet), carries its subscript, and counts as changed in this visit.
-class BoundEntry : public rt::Object {
- public:
-  explicit BoundEntry(int slot) : slot_(slot) { members_["SUBSCRIPT"] = Value::array({Value(slot)}); }
-  std::string className() const override { return "BOUNDENTRY"; }
-  rt::Value getMember(std::string_view name) override {
-    const std::string n = rt::upper(name);
-    if (n == "CHANGED") return Value(true);
-    const auto it = members_.find(n);
-    return it == members_.end() ? Value() : it->second;
-  }
-  void setMember(std::string_view name, const rt::Value& v) override { members_[rt::upper(name)] = v; }
-  rt::Value callMethod(std::string_view name, rt::Args a) override {
-    const std::string n = rt::upper(name);
-    Value* values = rt::varRef("aGet");
-    if (!values || !values->isArray() || values->asArray()->size() < static_cast<size_t>(slot_)) return Value();
-    Value& v = values->asArray()->items[static_cast<size_t>(slot_ - 1)];
-    if (n == "SETDATA" || n == "VARPUT") v = a[1];
-    return n == "GETDATA" || n == "VARGET" || n == "CURRENTVAL" ? v : Value();
-  }
+bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
- private:
-  int slot_;
-  std::map<std::string, rt::Value> members_;
-};
-
-// The form over `specs` (each an array whose first element is the field's slot, or a display
-// spec whose fourth element is) as the generator shows it: one bound entry per slot, in the
-// form's list of entries. Typing a value puts it into the entry, and leaving the entry runs its
-// check (element `validAt` of its spec). False when the check refuses it.
-class StandInForm {
- public:
-  StandInForm(rt::PrivateScope& scope, const Value& specs, size_t validAt) : specs_(specs), validAt_(validAt) {
-    std::vector<Value> list;
-    for (const Value& s : specs.asArray()->items) {
-      const int slot = slotOf(s);
-      if (slot <= 0) continue;
-      auto e = std::make_shared<BoundEntry>(slot);
-      entries_[slot] = e;
-      list.push_back(Value(rt::ObjectPtr(e)));
-    }
-    scope.declare("GetList", Value::array(std::move(list)));
+// The push button whose caption, without "~" and the spaces round it, is `caption`.
+std::shared_ptr<gui::PushButton> button(gui::Window& w, const std::string& caption) {
+  for (auto& c : gui::test::controls(w, gui::ControlKind::PushButton)) {
+    std::string text = c->caption();
+    std::erase(text, '~');
+    if (rt::alltrim(text) == caption) return std::dynamic_pointer_cast<gui::PushButton>(c);
   }
-  bool type(int slot, const Value& typed) {
-    Value* values = rt::varRef("aGet");
-    if (!values || !values->isArray() || static_cast<int>(values->asArray()->size()) < slot) return false;
-    values->asArray()->items[static_cast<size_t>(slot - 1)] = typed;
-    const auto it = entries_.find(slot);
-    if (it == entries_.end()) {
-      ADD_FAILURE() << "the form has no entry for " << slot;
-      return false;
-    }
-    Value check;
-    for (const Value& s : specs_.asArray()->items)
-      if (slotOf(s) == slot && s.asArray()->size() >= validAt_) check = s.asArray()->at(validAt_);
-    form::SETOGETACTIVE(Value(rt::ObjectPtr(it->second)));
-    const bool ok = !check.isBlock() || rt::evalBlock(check).logicalOr(false);
-    form::SETOGETACTIVE(Value());
-    return ok;
-  }
-  // The slot of the entry whose display spec has this heading; 0 when none.
-  int slotHeaded(const std::string& heading) const {
-    for (const Value& s : specs_.asArray()->items) {
-      const Value what = s.isArray() && !s.asArray()->items.empty() ? s.asArray()->at(1) : Value();
-      if (what.isArray() && what.asArray()->size() >= 4 && rt::rtrim(what.asArray()->at(1).stringOr("")) == heading)
-        return static_cast<int>(what.asArray()->at(4).numberOr(0));
-    }
-    return 0;
-  }
-
- private:
-  static int slotOf(const Value& s) {
-    if (!s.isArray() || s.asArray()->items.empty()) return 0;
-    const Value what = s.asArray()->at(1);
-    if (what.isNumeric()) return static_cast<int>(what.asNumber());
-    if (what.isArray() && what.asArray()->size() >= 4) return static_cast<int>(what.asArray()->at(4).numberOr(0));
-    return 0;
-  }
-  Value specs_;
-  size_t validAt_;
-  std::map<int, std::shared_ptr<BoundEntry>> entries_;
-};
-
-// A message box as the clerk saw it: its title and text.
-struct Box {
-  std::string title, text;
-};
-
-// Two workstations as two processes over the same data directory: each runs `station`, which
-// calls the function it is given where both must have arrived before either goes on, and
-// answers a line of report. The reports, in no particular order; a station that stopped or
-// failed a check says so in its report.
-using Station = std::function<std::string(const std::function<void()>& together)>;
-std::vector<std::string> twoStations(const Station& station) {
-  table::workAreas().closeAll();
-  int ready[2], go[2], said[2];
-  if (::pipe(ready) != 0 || ::pipe(go) != 0 || ::pipe(said) != 0) {
-    ADD_FAILURE() << "no pipes";
-    return {};
-  }
-  std::vector<pid_t> pids;
-  for (int k = 0; k < 2; ++k) {
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-      ::close(ready[0]);
-      ::close(go[1]);
-      ::close(said[0]);
-      // The access layer's retry question under a lock held longer than it waits: retried.
-      rt::registerFunction("MESSAGEBOX", [](rt::Args) { return Value("I"); });
-      std::string report = station([&] {
-        char c = 'r';
-        (void)!::write(ready[1], &c, 1);
-        (void)!::read(go[0], &c, 1);
-      });
-      if (::testing::Test::HasFailure()) report += " (a check failed in the station)";
-      report += "\n";
-      (void)!::write(said[1], report.data(), report.size());
-      ::_exit(0);
-    }
-    pids.push_back(pid);
-  }
-  ::close(ready[1]);
-  ::close(go[0]);
-  ::close(said[1]);
-  // Both at the meeting point (a station that stopped before it is waited for no longer than
-  // a loaded machine needs), then both let on at once.
-  int arrived = 0;
-  for (pollfd p{ready[0], POLLIN, 0}; arrived < 2 && ::poll(&p, 1, 180000) > 0;) {
-    char c;
-    if (::read(ready[0], &c, 1) != 1) break;
-    ++arrived;
-  }
-  EXPECT_EQ(arrived, 2) << "a station did not reach the meeting point";
-  (void)!::write(go[1], "gg", 2);
-  ::close(go[1]);
-  std::string got;
-  for (char buf[512];;) {
-    const ssize_t n = ::read(said[0], buf, sizeof buf);
-    if (n <= 0) break;
-    got.append(buf, static_cast<size_t>(n));
-  }
-  for (pid_t p : pids) {
-    int status = 0;
-    ::waitpid(p, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a station ended abnormally";
-  }
-  ::close(ready[0]);
-  ::close(said[0]);
-  std::vector<std::string> reports;
-  for (size_t at = 0, nl; (nl = got.find('\n', at)) != std::string::npos; at = nl + 1) reports.push_back(got.substr(at, nl - at));
-  EXPECT_EQ(reports.size(), 2u) << got;
-  return reports;
+  return nullptr;
 }
 
-class DocumentLinesAcceptance : public ::testing::Test {
+// The windows the thread puts up from now on until it ends or reads in `stay`, each answered by
+// `answer` (its texts; the letter to press, or "" for Esc); the texts of each.
+std::vector<std::string> answerUntil(const FunctionThreadRef& t, const std::shared_ptr<gui::Window>& stay,
+                                     const std::function<std::string(const std::string&)>& answer) {
+  std::vector<std::string> seen;
+  std::shared_ptr<gui::Window> was;
+  for (int i = 0; i < 16 && t->running(); ++i) {
+    std::shared_ptr<gui::Window> w;
+    if (!gui::test::pumpUntil([&] {
+          if (!t->running()) return true;
+          w = t->task() ? gui::Window::topWindowOf(*t->task()) : nullptr;
+          return w && w != was && w->isVisible() && gui::test::readsInput(*t->task());
+        }, 60000) || !t->running())
+      break;
+    if (w == stay) break;
+    seen.push_back(allTexts(*w));
+    const std::string letter = answer(seen.back());
+    if (letter.empty()) gui::test::sendKey(*t, key::Esc);
+    else gui::test::answer(*t, letter);
+    was = w;
+  }
+  return seen;
+}
+
+class DocumentLinesAcceptance : public testing::DeskTest {
  protected:
   void SetUp() override {
-    gui::test::app();
-    dir_ = testing::freshDir("vab-accept-lines");
-    db::createDataDir({dir_.string(), "Demo Kft.", 1});
-    // The installation keeps delivery notes.
-    testing::addCatalogueTables(dir_, {"SZALLFEJ", "SZALLTET"});
-    testing::startIn(dir_);
-    rt::callFunction("FILESTPH");
-    rt::callFunction("FILES");
-    rt::callFunction("HELPSET", {Value(true), Value(0), Value(0)});
-    rt::clock::setFixedLocal(2025, 3, 14, 10);
-    testing::useWorkDir(dir_);
+    begin("vab-accept-lines", 2025, 3, 14);
+    const char* shared = std::getenv("VAB_LINES_STATIONS_DIR");
+    if (shared) {
+      // A workstation of a test that runs two: on the test's data, its own folder removed.
+      own_ = dir_;
+      dir_ = shared;
+      meet_ = std::getenv("VAB_LINES_STATIONS_MEET");
+      name_ = std::getenv("VAB_LINES_STATION");
+    } else {
+      db::createDataDir({dir_.string(), "Demo Kft.", 1});
+      // The installation keeps delivery notes.
+      testing::addCatalogueTables(dir_, {"SZALLFEJ", "SZALLTET"});
+    }
+    openData();
     rt::publics::set("nTphKod", Value(1));
+    if (!shared) seed();
+    table::workAreas().closeAll();
+    rt::publics::set("nIllKulcs", Value(9));
+    desk_.open();
+  }
+  void TearDown() override {
+    if (!own_.empty()) dir_ = own_;
+    testing::DeskTest::TearDown();
+  }
+  virtual void seed() {
     testing::seedFields("fizmod", {{{"FIKOD", Value("ÁT")}, {"FINEV", Value("Átutalás")}, {"FINAP", Value(8)}}});
     testing::seedFields("partner", {{{"PSZAM", Value(1)}, {"PNEV", Value("Teszt Kft.")}, {"PRNEV", Value("Teszt")}, {"PORSZ", Value("HU")},
                                      {"PFIZMOD", Value("ÁT")}},
@@ -223,52 +122,50 @@ class DocumentLinesAcceptance : public ::testing::Test {
     testing::seedFields("agtor", {{{"ASZAM", Value("123")}, {"ANEV", Value("Csavar")}, {"AMEE", Value("db")}, {"AAFA", Value("27")},
                                    {"AAR1", Value::number(1000, 2)}, {"AELSZAR", Value::number(600, 2)}}});
     testing::seedFields("raktar", {{{"RAKSZAM", Value(1)}, {"RASZAM", Value("123")}, {"RNYITOKM", Value::number(10, 3)}}});
+  }
+
+  // Two workstations, each this test program again in a process of its own running `filter` on
+  // this data: each reports a line into the meeting folder. Both are let on at once once both
+  // have written "ready-N" there. The reports.
+  std::vector<std::string> twoStations(const std::string& filter) {
     table::workAreas().closeAll();
-
-    rt::registerFunction("RMESSAGEBOX", [this](rt::Args a) {
-      boxes.push_back({a[2].stringOr(""), a[3].stringOr("")});
-      for (const auto& [start, answer] : answers)
-        if (a[3].stringOr("").starts_with(start) || a[2].stringOr("").starts_with(start)) return Value(answer);
-      return Value("");
-    });
-    // The print question: not printed.
-    rt::registerFunction("MMG", [this](rt::Args a) {
-      boxes.push_back({"MMG", std::to_string(static_cast<int>(a[1].numberOr(0)))});
-      return Value(false);
-    });
-    // The price box: its title and rows; the clerk takes the first price.
-    rt::registerFunction("BOXMENU", [this](rt::Args a) {
-      priceBoxes.push_back(a[3].stringOr(""));
-      std::string rows;
-      if (a[1].isArray())
-        for (const Value& r : a[1].asArray()->items)
-          rows += (rows.empty() ? "" : ",") + std::string(rt::alltrim(r.isArray() ? r.asArray()->at(1).stringOr("") : r.stringOr("")));
-      prices.push_back(rows);
-      return Value(1);
-    });
-    for (const char* n : {"MENUZAR", "ABLAKZAR", "MOZIZ", "MUKJELZ", "SAYGEN", "HELPCOLLECT"})
-      rt::registerFunction(n, [](rt::Args) { return Value(); });
-    rt::registerFunction("ABLAKNYIT", [](rt::Args) { return Value("WIN"); });
+    const fs::path meet = dir_ / "MEET";
+    fs::create_directories(meet);
+    {
+      std::vector<std::unique_ptr<testing::SecondStation>> stations;
+      for (const char* name : {"1", "2"}) {
+        stations.push_back(std::make_unique<testing::SecondStation>(
+            "VAB_LINES_STATIONS_DIR", dir_, filter,
+            std::map<std::string, std::string>{{"VAB_LINES_STATIONS_MEET", meet.string()}, {"VAB_LINES_STATION", name}}));
+        EXPECT_TRUE(stations.back()->started());
+      }
+      const bool ready = gui::test::pumpUntil([&] {
+        return (fs::exists(meet / "ready-1") && fs::exists(meet / "ready-2")) ||
+               std::any_of(stations.begin(), stations.end(), [](const auto& s) { return !s->running(); });
+      }, 240000);
+      EXPECT_TRUE(ready && fs::exists(meet / "ready-1") && fs::exists(meet / "ready-2")) << "a station did not reach the meeting point";
+      testing::touch(meet / "go");
+      for (auto& s : stations) s->finish(240000);
+    }
+    std::vector<std::string> reports;
+    for (const std::string name : {"1", "2"})
+      if (fs::exists(meet / ("report-" + name))) reports.push_back(testing::readText(meet / ("report-" + name)));
+    EXPECT_EQ(reports.size(), 2u);
+    return reports;
   }
-  void TearDown() override {
-    ::unsetenv("VAB_WORK_DIR");
-    form::SETOGETACTIVE(Value());
-    testing::leaveDataDir(dir_);
+  // At a station: both stations at this point before either goes on.
+  void together() {
+    testing::touch(meet_ / ("ready-" + name_));
+    ASSERT_TRUE(gui::test::pumpUntil([&] { return fs::exists(meet_ / "go"); }, 240000));
   }
+  void report(const std::string& line) { testing::touch(meet_ / ("report-" + name_), line); }
+  bool station() const { return !own_.empty(); }
 
-  // A key pressed in the browse: its hot-key block runs.
-  static void press(int key) { rt::evalBlock(SETKEY_R(key)); }
   // The stock table as python3-dbf reads it: "site|article|opening + in - out" per record.
   std::string stock() const {
     std::string out;
     for (const std::string& row : testing::readBack(dir_, "RAKTAR", "RAKSZAM,RASZAM,RNYITOKM,RNOVEKM,RCSOKKM")) {
-      std::vector<std::string> cells;
-      for (size_t at = 0;;) {
-        const size_t bar = row.find('|', at);
-        cells.push_back(row.substr(at, bar == std::string::npos ? std::string::npos : bar - at));
-        if (bar == std::string::npos) break;
-        at = bar + 1;
-      }
+      const std::vector<std::string> cells = testing::cellsOfRow(row);
       if (cells.size() < 5) return "unreadable: " + row;
       // An amount never written reads as None.
       auto amount = [](const std::string& c) { return c == "None" ? 0.0 : rt::val(c).value; };
@@ -277,136 +174,121 @@ class DocumentLinesAcceptance : public ::testing::Test {
     }
     return out;
   }
-  bool asked(const std::string& text) const {
-    return std::any_of(boxes.begin(), boxes.end(), [&](const Box& b) { return b.title == text || b.text == text; });
-  }
-  std::string allBoxes() const {
-    std::string s;
-    for (const Box& b : boxes) s += "[" + b.title + " / " + b.text + "] ";
-    return s;
-  }
 
-  fs::path dir_;
-  std::vector<std::pair<std::string, std::string>> answers;  // a box's title or text start, the answer
-  std::vector<Box> boxes;
-  std::vector<std::string> priceBoxes, prices;  // each price box's title and its rows
+  fs::path own_, meet_;
+  std::string name_;
 };
 
 // --- A new invoice ------------------------------------------------------------------------------
 
 class NewInvoiceLines : public DocumentLinesAcceptance {
  protected:
-  void SetUp() override {
-    DocumentLinesAcceptance::SetUp();
-    // The header form: the site, the customer (who pays by transfer), the dates; saved.
-    rt::registerFunction("AGETINP", [this](rt::Args a) {
-      rt::PrivateScope scope;
-      StandInForm form(scope, a[4], 3);
-      const std::vector<std::pair<int, Value>> typing{{23, Value(1)}, {5, Value(1)}, {6, Value(1)}, {10, Value("ÁT")},
-                                                      {2, Value(rt::clock::today())}, {3, Value(rt::clock::today())}};
-      for (const auto& [slot, typed] : typing)
-        if (!form.type(slot, typed)) {
-          ADD_FAILURE() << "the header form refused field " << slot << "; " << allBoxes();
-          return Value(27);
-        }
-      provisional = util::varValue("aGet").asArray()->at(1).stringOr("");
-      return Value(3);
-    });
-    // The line browse: each call runs the clerk's next step on it.
-    rt::registerFunction("TETBROWSE", [this](rt::Args a) {
-      ++browses;
-      keyHelp = a[3].isArray() && a[3].asArray()->size() >= 2 ? a[3].asArray()->at(2).stringOr("") : "";
-      int key = 27;
-      Value r;
-      if (!steps.empty()) {
-        auto step = steps.front();
-        steps.erase(steps.begin());
-        r = step(a, key);
-      }
-      if (a.count() >= 17) a.ref(17) = Value(key);
-      return r;
-    });
+  // The rows of the price box on top, trimmed and joined by ","; the first price taken.
+  static std::string takePrice(const FunctionThreadRef& t, const std::shared_ptr<gui::Window>& under) {
+    auto box = top(t, "Árak", under);
+    if (!box) {
+      ADD_FAILURE() << "no price box: " << onTop(t);
+      return "";
+    }
+    std::string rows;
+    for (const std::string& s : gui::test::texts(*box))
+      if (s != " i ") rows += (rows.empty() ? "" : ",") + std::string(rt::alltrim(s));
+    gui::test::sendKey(*t, key::Enter);
+    return rows;
   }
 
-  // The clerk types a line into the browse's current line through the line form: the article,
-  // its warehouse and the quantity, each entry left through its check; then the line's values
-  // beside it and the footers.
-  void typeLine(const char* article, double qty) {
-    table::WorkArea* work = table::workAreas().currentArea();
-    ASSERT_TRUE(work);
-    const int fc = work->fieldCount();
-    rt::PrivateScope scope;
-    std::vector<Value> values(static_cast<size_t>(fc + 25));
-    for (int f = 1; f <= fc; ++f) values[static_cast<size_t>(f - 1)] = work->fieldGet(f);
-    scope.declare("aGet", Value::array(std::move(values)));
-    const Value specs = util::varValue("TBFldVez");
-    ASSERT_TRUE(specs.isArray());
-    StandInForm form(scope, specs, 3);
-    const int warehouse = work->fieldPos("STRAKTAR");
-    std::vector<std::pair<int, Value>> typing{{3, Value(rt::padr(article, 14))}};
-    if (warehouse > 0) typing.push_back({warehouse, Value(1)});
-    typing.push_back({4, Value::number(qty, 2)});
-    for (const auto& [slot, typed] : typing) ASSERT_TRUE(form.type(slot, typed)) << "entry " << slot << "; " << allBoxes();
-    const Value aGet = util::varValue("aGet");
-    for (const char* heading : {"Nettó érték", "ÁFA érték", "Bruttó érték"}) {
-      const int slot = form.slotHeaded(heading);
-      ASSERT_GT(slot, 0) << heading;
-      lineValues.push_back(aGet.asArray()->at(static_cast<size_t>(slot)));
+  // "Számla felvétele": customer 1, paying by transfer, today; the header saved. Its line: `qty`
+  // of 123 from warehouse 1 at its sale price, the price box's rows noted, valued on the form
+  // (net, VAT, gross noted); saved, the next line form left empty. The line browse, once it
+  // reads; the form's provisional number in `number`.
+  std::shared_ptr<gui::Window> typeInvoice(FunctionThreadRef& t, const std::string& qty, std::string& number) {
+    t = desk_.fromMenu("Számla felvétele");
+    if (!t) return nullptr;
+    auto form = top(t, "Számla fejléc adatok");
+    if (!form) {
+      ADD_FAILURE() << onTop(t);
+      return nullptr;
     }
-    // The form's values written into the line, as the browse writes them when it is accepted.
-    ASSERT_TRUE(work->dbrlock(work->recNo()));
-    for (int f = 1; f <= fc; ++f)
-      if (!aGet.asArray()->at(static_cast<size_t>(f)).isNil()) work->fieldPut(f, aGet.asArray()->at(static_cast<size_t>(f)));
-    work->commit();
-    work->unlockAll();
-    for (const Value& s : util::varValue("aTetSumBlock").asArray()->items) {
-      Value none;
-      footers.push_back(std::string(rt::alltrim(rt::evalBlock(s.asArray()->at(2), std::span<Value>(&none, 1)).stringOr(""))));
-      footerColumns.push_back(static_cast<int>(s.asArray()->at(1).numberOr(0)));
+    for (const auto& [field, text] : std::vector<std::pair<int, std::string>>{{23, "1"}, {5, "1"}, {10, "ÁT"}, {2, "20250314"}})
+      if (!fill(t, *form, field, text)) return nullptr;
+    number = shown(*form, 1);
+    if (!testing::press(t, *form, key::PgDn)) return nullptr;
+    auto line = top(t, "számla tétel felvitele", form);
+    if (!line) {
+      ADD_FAILURE() << onTop(t);
+      return nullptr;
     }
+    if (!fill(t, *line, 3, "123")) return nullptr;
+    prices.push_back(takePrice(t, line));
+    if (!fill(t, *line, 12, "1") || !fill(t, *line, 4, qty)) return nullptr;
+    gui::test::pumpUntil([&] { return shown(*line, 22) != "0.00"; });
+    lineValues.push_back(shown(*line, 18) + "|" + shown(*line, 20) + "|" + shown(*line, 22));
+    if (!testing::press(t, *line, key::PgDn)) return nullptr;
+    auto next = top(t, "számla tétel felvitele", line);
+    if (!next) {
+      ADD_FAILURE() << onTop(t);
+      return nullptr;
+    }
+    gui::test::sendKey(*t, key::Esc);
+    auto lines = top(t, number + " számú számla tételei", next);
+    if (!lines) ADD_FAILURE() << onTop(t);
+    return lines;
   }
-  using Step = std::function<Value(rt::Args, int&)>;
-  std::vector<Step> steps;
-  int browses = 0;
-  std::string keyHelp, provisional;
-  std::vector<Value> lineValues;
-  std::vector<std::string> footers;
-  std::vector<int> footerColumns;
+
+  // The lines accepted: the windows that follow, the stock change confirmed and the print not
+  // asked for, until the function ends; their texts.
+  static std::vector<std::string> accept(const FunctionThreadRef& t, gui::Window& lines) {
+    auto ok = button(lines, "Jóváhagy : CTRL+Enter");
+    if (!ok) {
+      ADD_FAILURE() << allTexts(lines);
+      return {};
+    }
+    ok->click();
+    auto seen = answerUntil(t, nullptr, [](const std::string& text) {
+      // A lock held longer than the access layer waits: retried.
+      if (has(text, "Készletmódosítás következik !") || has(text, "Megkíséreljem mégegyszer ?")) return std::string("I");
+      return std::string("N");
+    });
+    EXPECT_TRUE(gui::test::waitThreadEnd(*t, 30000)) << onTop(t);
+    return seen;
+  }
+
+  std::vector<std::string> prices, lineValues;
 };
 
 TEST_F(NewInvoiceLines, ALineOfTwoIsValuedNumberedAndPostedToStock) {
-  answers = {{"Készletmódosítás következik !", "I"}};
-  steps = {[this](rt::Args a, int& key) {
-    typeLine("123", 2);
-    // F6 on the line: the price box.
-    press(kF6);
-    key = 10;
-    return rt::evalBlock(a[6]);
-  }};
-  testing::runMenuRow("SzfFelv(.F.,.F.,.F.)");
-  EXPECT_EQ(browses, 1);
-  EXPECT_NE(keyHelp.find(",F6:Árak"), std::string::npos) << keyHelp;
-  ASSERT_EQ(lineValues.size(), 3u);
-  EXPECT_EQ(lineValues[0].numberOr(-1), 2000.0);
-  EXPECT_EQ(lineValues[1].numberOr(-1), 540);
-  EXPECT_EQ(lineValues[2].numberOr(-1), 2540);
-  EXPECT_EQ(footers, (std::vector<std::string>{"2000.00", "540.00", "2540.00"}));
+  FunctionThreadRef t;
+  std::string provisional;
+  auto lines = typeInvoice(t, "2", provisional);
+  ASSERT_TRUE(lines);
+  EXPECT_TRUE(has(allTexts(*lines), "Árak : F6")) << allTexts(*lines);
+  EXPECT_EQ(lineValues, std::vector<std::string>{"2,000.00|540.00|2,540.00"});
   // The sums stand under the net, VAT and gross columns of a line table with a warehouse.
-  EXPECT_EQ(footerColumns, (std::vector<int>{8, 11, 12}));
+  auto grid = testing::gridOf(*lines);
+  ASSERT_TRUE(grid);
+  gui::Browse& b = grid->browse();
+  std::vector<std::pair<int, std::string>> footers;
+  for (int c = 2; c <= b.colCount(); ++c)
+    if (const std::string f(rt::alltrim(b.footingText(c))); !f.empty()) footers.emplace_back(c, f);
+  EXPECT_EQ(footers, (std::vector<std::pair<int, std::string>>{{8, "2000.00"}, {11, "540.00"}, {12, "2540.00"}}));
+  // F6 on the line: the price box again.
+  gui::test::sendKey(grid, kF6);
+  prices.push_back(takePrice(t, lines));
   // The price box after the article, then on F6: the article's four sale prices.
-  EXPECT_EQ(priceBoxes, (std::vector<std::string>{"Árak", "Árak"}));
   EXPECT_EQ(prices, (std::vector<std::string>{"1000.00,0.00,0.00,0.00", "1000.00,0.00,0.00,0.00"}));
+  ASSERT_TRUE(top(t, provisional + " számú számla tételei"));
   // Leaving asked for the stock change once; then the print question.
-  EXPECT_EQ(std::count_if(boxes.begin(), boxes.end(), [](const Box& b) { return b.title == "Készletmódosítás következik !"; }), 1)
-      << allBoxes();
-  EXPECT_FALSE(asked("Kilépés stornozással")) << allBoxes();
+  const auto seen = accept(t, *lines);
+  ASSERT_EQ(seen.size(), 2u) << ::testing::PrintToString(seen);
+  EXPECT_EQ(seen[0].rfind("Készletmódosítás következik !", 0), 0u) << seen[0];
+  EXPECT_TRUE(has(seen[1], "A nyomtatás indítható ?")) << seen[1];
 
   const auto heads = testing::readBack(dir_, "SZLAFEJ", "SZAMLSZAM,SZALLDAT,VEVOKOD,FIZETOKOD,FIZETMOD,SZOSSZEG,LKESZ,KTELEPKOD");
-  ASSERT_EQ(heads.size(), 1u) << allBoxes();
+  ASSERT_EQ(heads.size(), 1u);
   const std::string number = heads[0].substr(0, heads[0].find('|'));
   ASSERT_FALSE(number.empty());
   // The final number is the one the form showed: no other invoice took it.
-  EXPECT_EQ(number, std::string(rt::alltrim(provisional)));
+  EXPECT_EQ(number, provisional);
   EXPECT_EQ(heads[0], number + "|2025-03-14|1|1|ÁT|2540.0|2|1");
   EXPECT_EQ(testing::readBack(dir_, "SZLATET", "SZAMLSZM,TETSZ,CIKKSZAM,ELMENNY,ELEGYSAR,STRAKTAR,SZTAFA"),
             std::vector<std::string>{number + "|1|123|2.0|1000.0|1|27"});
@@ -417,51 +299,53 @@ TEST_F(NewInvoiceLines, ALineOfTwoIsValuedNumberedAndPostedToStock) {
 // After a saved invoice another new one is typed and left with Esc: the clerk is asked whether to
 // leave cancelling it, answers no correction, and nothing of it is kept.
 TEST_F(NewInvoiceLines, AnotherNewInvoiceLeftWithEscKeepsNothing) {
-  answers = {{"Készletmódosítás következik !", "I"}, {"Stornozás következik !", "N"}};
-  steps = {[this](rt::Args a, int& key) {
-             typeLine("123", 2);
-             key = 10;
-             return rt::evalBlock(a[6]);
-           },
-           [this](rt::Args, int& key) {
-             typeLine("123", 3);
-             key = 27;
-             return Value();
-           }};
-  testing::runMenuRow("SzfFelv(.F.,.F.,.F.)");
+  FunctionThreadRef t;
+  std::string provisional;
+  auto lines = typeInvoice(t, "2", provisional);
+  ASSERT_TRUE(lines);
+  accept(t, *lines);
   const auto first = testing::readBack(dir_, "SZLAFEJ", "SZAMLSZAM,SZOSSZEG");
-  ASSERT_EQ(first.size(), 1u) << allBoxes();
+  ASSERT_EQ(first.size(), 1u);
   const auto firstLines = testing::readBack(dir_, "SZLATET", "SZAMLSZM,TETSZ,CIKKSZAM,ELMENNY");
-  const size_t before = boxes.size();
-  testing::runMenuRow("SzfFelv(.F.,.F.,.F.)");
-  EXPECT_EQ(browses, 2);
-  const std::vector<Box> second(boxes.begin() + static_cast<std::ptrdiff_t>(before), boxes.end());
-  ASSERT_EQ(second.size(), 1u) << allBoxes();
-  EXPECT_EQ(second[0].title, "Kilépés stornozással");
-  EXPECT_EQ(second[0].text, "Stornozás következik !|Vissza kíván térni a javításhoz ?");
+  lines = typeInvoice(t, "3", provisional);
+  ASSERT_TRUE(lines);
   // Its line was valued as typed before it was dropped.
-  ASSERT_EQ(lineValues.size(), 6u);
-  EXPECT_EQ(lineValues[5].numberOr(-1), 3810);
+  ASSERT_EQ(lineValues.size(), 2u);
+  EXPECT_EQ(lineValues[1], "3,000.00|810.00|3,810.00");
+  auto grid = testing::gridOf(*lines);
+  ASSERT_TRUE(grid);
+  gui::test::sendKey(grid, key::Esc);
+  // One question, the cancelling one, answered no correction; then the function ends.
+  const auto second = answerUntil(t, nullptr, [](const std::string&) { return std::string("N"); });
+  ASSERT_EQ(second.size(), 1u) << ::testing::PrintToString(second);
+  EXPECT_EQ(second[0].rfind("Kilépés stornozással|Stornozás következik !|Vissza kíván térni a javításhoz ?", 0), 0u) << second[0];
+  ASSERT_TRUE(gui::test::waitThreadEnd(*t, 30000)) << onTop(t);
   EXPECT_EQ(testing::readBack(dir_, "SZLAFEJ", "SZAMLSZAM,SZOSSZEG"), first);
   EXPECT_EQ(testing::readBack(dir_, "SZLATET", "SZAMLSZM,TETSZ,CIKKSZAM,ELMENNY"), firstLines);
   EXPECT_EQ(stock(), "1|123|8");
   for (const auto& e : fs::directory_iterator(dir_ / "WORK")) ADD_FAILURE() << e.path() << " left behind";
 }
 
+// A workstation of the test below: its invoice of 2 of 123 typed, its lines accepted once both
+// stations are there. It reports "saved" when the stock change and the print were asked.
+TEST_F(NewInvoiceLines, StationSavesItsInvoice) {
+  if (!station()) GTEST_SKIP() << "a workstation of NewInvoiceLines.TwoWorkstationsSavingAtOncePostBothLines, which runs it";
+  FunctionThreadRef t;
+  std::string provisional;
+  auto lines = typeInvoice(t, "2", provisional);
+  ASSERT_TRUE(lines);
+  ASSERT_NO_FATAL_FAILURE(together());
+  const auto seen = accept(t, *lines);
+  report(seen.size() == 2 && has(seen[0], "Készletmódosítás következik !") && has(seen[1], "A nyomtatás indítható ?")
+             ? std::string("saved")
+             : "told " + ::testing::PrintToString(seen));
+}
+
 // Two workstations type a new invoice of the same article each and save at once: both are
 // stored under consecutive numbers, each with its own line, and the stock loses both.
 TEST_F(NewInvoiceLines, TwoWorkstationsSavingAtOncePostBothLines) {
-  answers = {{"Készletmódosítás következik !", "I"}};
-  const auto reports = twoStations([this](const std::function<void()>& together) {
-    steps = {[this, &together](rt::Args a, int& key) {
-      typeLine("123", 2);
-      together();
-      key = 10;
-      return rt::evalBlock(a[6]);
-    }};
-    testing::runMenuRow("SzfFelv(.F.,.F.,.F.)");
-    return browses == 1 ? std::string("saved") : "browsed " + std::to_string(browses) + "; " + allBoxes();
-  });
+  if (station()) GTEST_SKIP();
+  const auto reports = twoStations("NewInvoiceLines.StationSavesItsInvoice");
   for (const std::string& r : reports) EXPECT_EQ(r, "saved");
   const auto heads = testing::readBack(dir_, "SZLAFEJ", "SZAMLSZAM,SZOSSZEG");
   ASSERT_EQ(heads.size(), 2u);
@@ -483,8 +367,8 @@ TEST_F(NewInvoiceLines, TwoWorkstationsSavingAtOncePostBothLines) {
 
 class NoteListInvoicing : public DocumentLinesAcceptance {
  protected:
-  void SetUp() override {
-    DocumentLinesAcceptance::SetUp();
+  void seed() override {
+    DocumentLinesAcceptance::seed();
     // SZ1 and SZ2 of payer 1, SZ3 of payer 2, none invoiced; their lines of article 123.
     auto note = [](const char* n, int partner) {
       return testing::FieldValues{{"SZAMLSZAM", Value(n)}, {"SZALLDAT", Value(rt::Date::fromYmd(2025, 3, 10))},
@@ -497,77 +381,94 @@ class NoteListInvoicing : public DocumentLinesAcceptance {
                                   {"ELEGYSAR", Value::number(1000, 2)}, {"STRAKTAR", Value(1)}, {"SZTAFA", Value("27")}};
     };
     testing::seedFields("szalltet", {line("SZ1", 1, 1), line("SZ1", 2, 2), line("SZ2", 1, 3), line("SZ3", 1, 4)});
-    table::workAreas().closeAll();
-    // The partner prompt: left empty and accepted, so every open note is listed.
-    rt::registerFunction("GETGEN", [](rt::Args) { return Value(); });
-    rt::registerFunction("READMODALR", [](rt::Args) { return Value(3); });
   }
-  // The list's colour pair of column `column` on the note under the cursor.
-  static int colour(const Value& colours, int column) {
-    const Value pair = rt::evalBlock(colours.asArray()->at(static_cast<size_t>(column)));
-    return pair.isArray() ? static_cast<int>(pair.asArray()->at(1).numberOr(0)) : 0;
+
+  // "Szállító lista": the partner prompt left empty and accepted, so every open note is listed.
+  // The list, once it shows the three notes.
+  std::shared_ptr<gui::Window> noteList(FunctionThreadRef& t) {
+    t = desk_.fromMenu("Szállító lista");
+    if (!t) return nullptr;
+    auto prompt = top(t, "Számlázandó partner");
+    if (!prompt) {
+      ADD_FAILURE() << onTop(t);
+      return nullptr;
+    }
+    gui::test::sendKey(*t, key::PgDn);
+    auto list = top(t, "Szállító lista", prompt);
+    if (!list || !testing::gridOf(*list)) {
+      ADD_FAILURE() << onTop(t);
+      return nullptr;
+    }
+    if (!gui::test::pumpUntil([&] { return testing::gridOf(*list)->browse().filledRows() == 3; })) ADD_FAILURE() << allTexts(*list);
+    return list;
+  }
+
+  // The cursor on the note `number`.
+  static bool onNote(const std::shared_ptr<gui::BrowseControl>& grid, const std::string& number) {
+    gui::Browse& b = grid->browse();
+    for (int r = 1; r <= b.filledRows(); ++r)
+      if (rt::alltrim(b.cellText(r, 1)) == number) return testing::cursorOnto(grid, number, r < b.rowPos() ? key::Up : key::Down);
+    return false;
+  }
+  // How the list shows column `column` of note `number`: "highlighted" or "plain" (in the list's
+  // own colour). The cursor stands in another column.
+  static std::string shade(gui::Browse& b, const std::string& number, int column) {
+    for (int r = 1; r <= b.filledRows(); ++r)
+      if (rt::alltrim(b.cellText(r, 1)) == number) return b.cellColorIndex(r, column) == 1 ? "plain" : "highlighted";
+    return "not listed";
+  }
+  // A key pressed on note `number`; the boxes it brings, answered as `answer` says, until the
+  // list reads again; their texts.
+  static std::vector<std::string> pressOn(const FunctionThreadRef& t, const std::shared_ptr<gui::Window>& list, const std::string& number,
+                                          int keyCode, const std::function<std::string(const std::string&)>& answer) {
+    auto grid = testing::gridOf(*list);
+    if (!onNote(grid, number)) {
+      ADD_FAILURE() << "no note " << number;
+      return {};
+    }
+    gui::test::sendKey(grid, keyCode);
+    return answerUntil(t, list, answer);
+  }
+  // The note invoicing's questions answered: invoiced, the header not checked, not printed; a
+  // lock held longer than the access layer waits retried.
+  static std::string invoicing(const std::string& text) {
+    if (has(text, "A szállító számlázható ?") || has(text, "Megkíséreljem mégegyszer ?")) return "I";
+    if (has(text, "A számlafej adatait ellenőrzi ?") || has(text, "A számla nyomtatható ?")) return "N";
+    return "O";
   }
 };
 
 TEST_F(NoteListInvoicing, TwoNotesOfOnePayerMarkedAndInvoicedAnotherPayersNoteRefused) {
-  answers = {{"A szállító számlázható ?", "I"}, {"A számlafej adatait ellenőrzi ?", "N"}, {"A számla nyomtatható ?", "N"}};
-  std::vector<std::string> listed;
-  std::map<std::string, int> markedColour, invoicedColour, afterMarkColour;
-  std::vector<Box> onThirdNote;
-  bool browsed = false;
-  rt::registerFunction("KODBROWSE", [&](rt::Args a) {
-    browsed = true;
-    table::WorkArea* t = table::workAreas().area(static_cast<int>(a[13].numberOr(0)));
-    const Value notesDesc = a[1];
-    table::WorkArea* n = table::workAreas().area(table::workAreas().areaOf(TableDesc(notesDesc).alias()));
-    if (!t || !n) {
-      ADD_FAILURE() << "no list";
-      return Value();
-    }
-    const Value colours = a[8];
-    std::map<std::string, uint32_t> rec;
-    for (t->goTop(); !t->eof(); t->skip()) {
-      n->goTo(static_cast<uint32_t>(t->fieldGet(t->fieldPos("REKSZAM")).numberOr(0)));
-      const std::string no(rt::rtrim(n->fieldGet(1).stringOr("")));
-      listed.push_back(no);
-      rec[no] = n->recNo();
-    }
-    auto on = [&](const char* no) {
-      n->goTo(rec[no]);
-      table::workAreas().select(n->number());
-    };
-    for (const char* no : {"SZ1", "SZ2"}) {
-      on(no);
-      press('+');
-      markedColour[no] = colour(colours, 2);
-    }
-    const size_t before = boxes.size();
-    on("SZ3");
-    press('+');
-    afterMarkColour["SZ3"] = colour(colours, 2);
-    onThirdNote.assign(boxes.begin() + static_cast<std::ptrdiff_t>(before), boxes.end());
-    on("SZ1");
-    press(kF5);
-    for (const char* no : {"SZ1", "SZ2", "SZ3"}) {
-      on(no);
-      invoicedColour[no] = colour(colours, 1);
-    }
-    return Value();
-  });
-  testing::runMenuRow("SzallLst1()");
-  ASSERT_TRUE(browsed) << allBoxes();
-  EXPECT_EQ(listed, (std::vector<std::string>{"SZ1", "SZ2", "SZ3"}));
-  // Marked notes are highlighted in the second column.
-  EXPECT_EQ(markedColour, (std::map<std::string, int>{{"SZ1", 1}, {"SZ2", 1}}));
-  ASSERT_EQ(onThirdNote.size(), 1u) << allBoxes();
-  EXPECT_EQ(onThirdNote[0].text, "A szállítókon szereplő partner kódok nem egyeznek,|nem vonhatók össze !");
-  EXPECT_EQ(afterMarkColour["SZ3"], 3) << "the other payer's note is not marked";
-  EXPECT_TRUE(asked("A szállító számlázható ?")) << allBoxes();
-  // Invoiced notes stay listed, highlighted in the first column.
-  EXPECT_EQ(invoicedColour, (std::map<std::string, int>{{"SZ1", 1}, {"SZ2", 1}, {"SZ3", 3}}));
+  FunctionThreadRef t;
+  auto list = noteList(t);
+  ASSERT_TRUE(list);
+  auto grid = testing::gridOf(*list);
+  gui::Browse& b = grid->browse();
+  EXPECT_EQ(testing::rowsOf(*grid, 1), (std::vector<std::string>{"SZ1", "SZ2", "SZ3"}));
+  std::map<std::string, std::string> marked, invoiced;
+  for (const char* no : {"SZ1", "SZ2"}) EXPECT_TRUE(pressOn(t, list, no, '+', invoicing).empty()) << no;
+  // The other payer's note is refused and not marked.
+  const auto onThird = pressOn(t, list, "SZ3", '+', invoicing);
+  ASSERT_EQ(onThird.size(), 1u) << ::testing::PrintToString(onThird);
+  EXPECT_TRUE(has(onThird[0], "A szállítókon szereplő partner kódok nem egyeznek,|nem vonhatók össze !")) << onThird[0];
+  // Marked notes are highlighted in the second column (the cursor in the first).
+  ASSERT_TRUE(gui::test::pumpUntil([&] { return shade(b, "SZ2", 2) == "highlighted"; })) << shade(b, "SZ2", 2);
+  for (const char* no : {"SZ1", "SZ2", "SZ3"}) marked[no] = shade(b, no, 2);
+  EXPECT_EQ(marked, (std::map<std::string, std::string>{{"SZ1", "highlighted"}, {"SZ2", "highlighted"}, {"SZ3", "plain"}}));
+  const auto questions = pressOn(t, list, "SZ1", kF5, invoicing);
+  ASSERT_EQ(questions.size(), 3u) << ::testing::PrintToString(questions);
+  EXPECT_TRUE(has(questions[0], "A szállító számlázható ?")) << questions[0];
+  // Invoiced notes stay listed, highlighted in the first column (the cursor moved to the second).
+  gui::test::sendKey(grid, key::Right);
+  ASSERT_TRUE(gui::test::pumpUntil([&] { return b.colPos() == 2 && shade(b, "SZ2", 1) == "highlighted"; })) << shade(b, "SZ2", 1);
+  for (const char* no : {"SZ1", "SZ2", "SZ3"}) invoiced[no] = shade(b, no, 1);
+  EXPECT_EQ(invoiced, (std::map<std::string, std::string>{{"SZ1", "highlighted"}, {"SZ2", "highlighted"}, {"SZ3", "plain"}}));
+  EXPECT_EQ(testing::rowsOf(*grid, 1), (std::vector<std::string>{"SZ1", "SZ2", "SZ3"}));
+  gui::test::sendKey(grid, key::Esc);
+  ASSERT_TRUE(gui::test::waitThreadEnd(*t, 30000)) << onTop(t);
 
   const auto heads = testing::readBack(dir_, "SZLAFEJ", "SZAMLSZAM,SZALLDAT,VEVOKOD,FIZETOKOD,FIZETMOD,SZMEGJ,SZOSSZEG");
-  ASSERT_EQ(heads.size(), 1u) << allBoxes();
+  ASSERT_EQ(heads.size(), 1u);
   const std::string number = heads[0].substr(0, heads[0].find('|'));
   ASSERT_FALSE(number.empty());
   EXPECT_EQ(heads[0], number + "|2025-03-14|1|1|ÁT|SZ1,SZ2 száll.|7620.0");
@@ -578,47 +479,35 @@ TEST_F(NoteListInvoicing, TwoNotesOfOnePayerMarkedAndInvoicedAnotherPayersNoteRe
   EXPECT_EQ(stock(), "1|123|10");
 }
 
-}  // namespace
-}  // namespace vab
-
-namespace vab {
-namespace {
+// A workstation of the test below: SZ1 and SZ2 marked, F5 on SZ1 once both stations are there.
+// It reports "made" when the invoice's three questions came, or else what it was told.
+TEST_F(NoteListInvoicing, StationInvoicesTheTwoNotes) {
+  if (!station()) GTEST_SKIP() << "a workstation of NoteListInvoicing.TwoWorkstationsInvoicingTheSameNotesMakeOneInvoice, which runs it";
+  FunctionThreadRef t;
+  auto list = noteList(t);
+  ASSERT_TRUE(list);
+  for (const char* no : {"SZ1", "SZ2"}) ASSERT_TRUE(pressOn(t, list, no, '+', invoicing).empty()) << no;
+  ASSERT_NO_FATAL_FAILURE(together());
+  const auto told = pressOn(t, list, "SZ1", kF5, invoicing);
+  gui::test::sendKey(testing::gridOf(*list), key::Esc);
+  EXPECT_TRUE(gui::test::waitThreadEnd(*t, 30000)) << onTop(t);
+  const bool made = told.size() == 3 && has(told[0], "A szállító számlázható ?") && has(told[1], "A számlafej adatait ellenőrzi ?") &&
+                    has(told[2], "A számla nyomtatható ?");
+  std::string text;
+  for (const std::string& x : told) text += (text.empty() ? "" : " / ") + x;
+  report(made ? std::string("made") : text);
+}
 
 // Two workstations mark the same two notes and press F5 at once: one invoice is made of them;
 // the other station is told the notes are held or invoiced, and writes nothing.
 TEST_F(NoteListInvoicing, TwoWorkstationsInvoicingTheSameNotesMakeOneInvoice) {
-  answers = {{"A szállító számlázható ?", "I"}, {"A számlafej adatait ellenőrzi ?", "N"}, {"A számla nyomtatható ?", "N"}};
-  const auto reports = twoStations([this](const std::function<void()>& together) {
-    size_t before = 0;
-    rt::registerFunction("KODBROWSE", [&](rt::Args a) {
-      table::WorkArea* n = table::workAreas().area(table::workAreas().areaOf(TableDesc(a[1]).alias()));
-      for (uint32_t rec : {1u, 2u}) {
-        n->goTo(rec);
-        table::workAreas().select(n->number());
-        press('+');
-      }
-      together();
-      before = boxes.size();
-      n->goTo(1);
-      table::workAreas().select(n->number());
-      press(kF5);
-      return Value();
-    });
-    testing::runMenuRow("SzallLst1()");
-    // What the station was told after F5: the invoice's questions, or why it made none.
-    std::string told;
-    for (size_t i = before; i < boxes.size(); ++i) told += (told.empty() ? "" : " / ") + boxes[i].text;
-    return told;
-  });
+  if (station()) GTEST_SKIP();
+  const auto reports = twoStations("NoteListInvoicing.StationInvoicesTheTwoNotes");
   ASSERT_EQ(reports.size(), 2u);
-  const std::string made = "A szállító számlázható ? / A számlafej adatait ellenőrzi ? / A számla nyomtatható ?";
-  const int invoiced = static_cast<int>(std::count(reports.begin(), reports.end(), made));
-  EXPECT_EQ(invoiced, 1) << reports[0] << " || " << reports[1];
+  EXPECT_EQ(std::count(reports.begin(), reports.end(), "made"), 1) << reports[0] << " || " << reports[1];
   for (const std::string& r : reports) {
-    if (r == made) continue;
-    EXPECT_TRUE(r.find("SZ1 szállítót más munkahely használja !") != std::string::npos ||
-                r.find("SZ1 számlázott szállító !") != std::string::npos)
-        << r;
+    if (r == "made") continue;
+    EXPECT_TRUE(has(r, "SZ1 szállítót más munkahely használja !") || has(r, "SZ1 számlázott szállító !")) << r;
   }
   const auto heads = testing::readBack(dir_, "SZLAFEJ", "SZAMLSZAM,SZMEGJ,SZOSSZEG");
   ASSERT_EQ(heads.size(), 1u);

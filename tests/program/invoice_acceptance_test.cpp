@@ -1,21 +1,19 @@
 // An invoice as the clerk meets it, over a data directory made by `vab --create-data`, on
 // 10 March 2025, with forint totals to whole forints ("KEREKIT.TXT" 0), January closed in the
-// period table, the VAT rates 27, 18 and 5 % and the partner 1 "Teszt Kft." paying by "ÁT"
-// (transfer, 8 days). The menu starts the real header editor, its form, checks, totals, list
-// and message boxes in function threads of the program, typed into and answered as the clerk
-// would. The line editor is not part of the program yet: a stand-in of this test takes its
-// place for the run and stores three lines of 100.40 at "27", "18" and " 5" under the number
-// it draws as the line editor will. Two workstations are two processes that save at once.
+// period table, the VAT rates 27, 18 and 5 %, an article at each rate and the partner 1
+// "Teszt Kft." paying by "ÁT" (transfer, 8 days). The menu starts the real header editor and
+// line editor, their forms, checks, totals, lists and message boxes in function threads of the
+// program, typed into and answered as the clerk would: three lines of 100.40 at "27", "18" and
+// " 5" go through the line form into the line browse, which stores them under the number it
+// draws. Two workstations are two processes that accept their lines at once.
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <optional>
-#include <span>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -36,6 +34,8 @@
 #include "program/new_data_dir.h"
 #include "program/form_driver.h"
 #include "program/program_driver.h"
+#include "second_station.h"
+#include "station_process.h"
 #include "ui/entry/xget.h"
 
 namespace vab {
@@ -57,59 +57,78 @@ using testing::shown;
 
 rt::Date day(int m, int d) { return rt::Date::fromYmd(2025, m, d); }
 
-// The line editor until it is part of the program: for a new document it draws the final
-// number through the numbering of the header table, moves the header from the work copy into
-// the header table under it, writes the three lines and erases the work copy; cancelling and
-// viewing report the lines the document has.
-Value lineEditorStandIn(rt::Args a) {
-  const int mode = static_cast<int>(a[2].numberOr(0));
-  const Value header = rt::publics::get("szlafej"), lines = rt::publics::get("szlatet");
-  auto& areas = table::workAreas();
-  if (mode != 1) {
-    int count = 0;
-    if (DBSELECT(lines, Value(false), Value(1)))
-      if (table::WorkArea* w = areas.currentArea(); w->seek(a[1], false))
-        for (; !w->eof() && w->fieldGet(1).stringOr("") == a[1].stringOr(""); w->skip()) ++count;
-    return Value(count);
+// The push button whose caption, without "~" and the spaces round it, is `caption`.
+std::shared_ptr<gui::PushButton> button(gui::Window& w, const std::string& caption) {
+  for (auto& c : gui::test::controls(w, gui::ControlKind::PushButton)) {
+    std::string text = c->caption();
+    std::erase(text, '~');
+    if (rt::alltrim(text) == caption) return std::dynamic_pointer_cast<gui::PushButton>(c);
   }
-  table::WorkArea* work = areas.area(static_cast<int>(a[6].numberOr(0)));
-  if (!work) return Value(0);
-  work->goTop();
-  std::vector<std::pair<std::string, Value>> values;
-  for (int n = 1; n <= work->fieldCount(); ++n) values.emplace_back(work->fieldName(n), work->fieldGet(n));
-  const int workArea = work->number();
-  if (!DBSELECT(header, Value(false), Value(1))) return Value(0);
-  Value aGet;
-  rt::findVar("aGet", aGet);
-  std::vector<Value> draw{Value(1), aGet, Value(1), Value(1), aGet.asArray()->at(2), Value(), Value(), Value(), Value(), Value(true)};
-  if (!rt::callFunction("SZLASZGEN", rt::Args(std::span<Value>(draw))).logicalOr(false)) return Value(0);
-  const Value number = aGet.asArray()->at(1);
-  if (!DB_IO(header, DBIO_APPEND)) return Value(0);
-  for (auto& [name, v] : values) areas.currentArea()->fieldPut(name, v);
-  areas.currentArea()->fieldPut(1, number);
-  DB_IO(header, DBIO_COMMIT);
-  DB_IO(header, DBIO_UNLOCK);
-  const uint32_t stored = areas.currentArea()->recNo();
-  const int headerArea = areas.current();
-  if (!DBSELECT(lines, Value(false), Value(1))) return Value(0);
-  const char* codes[] = {"27", "18", " 5"};
-  for (int i = 0; i < 3; ++i) {
-    if (!DB_IO(lines, DBIO_APPEND)) return Value(0);
-    table::WorkArea* l = areas.currentArea();
-    l->fieldPut("SZAMLSZM", number);
-    l->fieldPut("TETSZ", Value(i + 1));
-    l->fieldPut("CIKKSZAM", Value("A-1"));
-    l->fieldPut("ELMENNY", Value::number(1, 2));
-    l->fieldPut("ELEGYSAR", Value::number(100.4, 2));
-    l->fieldPut("SZTAFA", Value(codes[i]));
+  return nullptr;
+}
+
+// The header saved with PgDn (`entry` has the focus): the line editor opens with the form of
+// the first line. Three lines of 1 at 100.40, of, whose VAT codes are "27",
+// "18" and " 5", typed one after another, each valued on its form and saved; the next, empty,
+// form left with Esc. The lines' browse under the number the header form showed, once it reads;
+// its accept button in `accept`. Empty, with the step that failed reported, when a screen did
+// not come.
+std::shared_ptr<gui::Window> typeLines(const FunctionThreadRef& t, const std::shared_ptr<gui::Window>& form, int entry,
+                                       const std::string& number, std::shared_ptr<gui::PushButton>& accept) {
+  accept = nullptr;
+  gui::test::sendKey(entryOf(*form, entry), key::PgDn);
+  std::shared_ptr<gui::Window> was = form;
+  for (const auto& [article, code] : {std::pair{"A-1", "27"}, std::pair{"A-2", "18"}, std::pair{"A-3", "5"}}) {
+    auto line = top(t, "számla tétel felvitele", was);
+    if (!line) {
+      ADD_FAILURE() << "no line form for " << article << ": " << onTop(t);
+      return nullptr;
+    }
+    if (!testing::fill(t, *line, 3, article)) return nullptr;
+    // The article's prices offered: the first one taken, typed over below.
+    auto prices = top(t, "Árak", line);
+    if (!prices) {
+      ADD_FAILURE() << "no price box: " << onTop(t);
+      return nullptr;
+    }
+    gui::test::sendKey(*t, key::Enter);
+    for (const auto& [field, text] : std::vector<std::pair<int, std::string>>{{12, "1"}, {4, "1"}, {5, "100,40"}})
+      if (!testing::fill(t, *line, field, text)) return nullptr;
+    // The line valued on its form at the article's rate: 100.40 net.
+    EXPECT_TRUE(gui::test::pumpUntil([&] { return shown(*line, 13) == code && shown(*line, 18) == "100.40"; })) << entries(*line);
+    if (!testing::press(t, *line, key::PgDn)) return nullptr;
+    was = line;
   }
-  DB_IO(lines, DBIO_COMMIT);
-  DB_IO(lines, DBIO_UNLOCK);
-  areas.select(workArea);
-  rt::callFunction("SZERASE_C", {Value(workArea)});
-  areas.select(headerArea);
-  areas.currentArea()->goTo(stored);
-  return Value(3);
+  auto next = top(t, "számla tétel felvitele", was);
+  if (!next) {
+    ADD_FAILURE() << "no next line form: " << onTop(t);
+    return nullptr;
+  }
+  gui::test::sendKey(*t, key::Esc);
+  auto lines = top(t, number + " számú számla tételei", next);
+  if (!lines) {
+    ADD_FAILURE() << "no lines of " << number << ": " << onTop(t);
+    return nullptr;
+  }
+  accept = button(*lines, "Jóváhagy : CTRL+Enter");
+  if (!accept) ADD_FAILURE() << allTexts(*lines);
+  return accept ? lines : nullptr;
+}
+
+// The lines accepted: past the stock change (confirmed), the window that asks for the print.
+std::shared_ptr<gui::Window> acceptLines(const FunctionThreadRef& t, const std::shared_ptr<gui::Window>& lines,
+                                         const std::shared_ptr<gui::PushButton>& accept) {
+  accept->click();
+  std::shared_ptr<gui::Window> was = lines;
+  for (int i = 0; i < 4; ++i) {
+    auto box = top(t, "", was);
+    if (!box) return nullptr;
+    const std::string text = allTexts(*box);
+    if (text.find("Készletmódosítás következik") == std::string::npos) return box;
+    gui::test::answer(*t, "I");
+    was = box;
+  }
+  return nullptr;
 }
 
 class InvoiceAcceptance : public testing::DeskTest {
@@ -126,21 +145,19 @@ class InvoiceAcceptance : public testing::DeskTest {
     testing::seedFields("Fado", {{{"FAKOD", Value("27")}, {"FASZAZ", Value::number(27, 2)}},
                                  {{"FAKOD", Value("18")}, {"FASZAZ", Value::number(18, 2)}},
                                  {{"FAKOD", Value(" 5")}, {"FASZAZ", Value::number(5, 2)}}});
-    testing::seedFields("agtor", {{{"ASZAM", Value("A-1")}, {"ANEV", Value("Próba áru")}, {"AMEE", Value("db")}, {"AAFA", Value("27")}}});
+    // An article at each rate, none of them kept in stock.
+    testing::seedFields("agtor", {{{"ASZAM", Value("A-1")}, {"ANEV", Value("Próba áru")}, {"AMEE", Value("db")}, {"AAFA", Value("27")},
+                                   {"AKESZLKEZ", Value("N")}},
+                                  {{"ASZAM", Value("A-2")}, {"ANEV", Value("Próba étel")}, {"AMEE", Value("db")}, {"AAFA", Value("18")},
+                                   {"AKESZLKEZ", Value("N")}},
+                                  {{"ASZAM", Value("A-3")}, {"ANEV", Value("Próba könyv")}, {"AMEE", Value("db")}, {"AAFA", Value(" 5")},
+                                   {"AKESZLKEZ", Value("N")}}});
     // January closed by the journal closing.
     testing::seedFields("naplo", {{{"NKEZDNAP", Value(day(1, 1))}, {"NVEGNAP", Value(day(1, 31))}}});
     table::workAreas().closeAll();
     rt::callFunction("SETKEREKIT");
     rt::publics::set("nIllKulcs", Value(9));
-    // The line editor's stand-in for this run; whatever was registered comes back afterwards.
-    if (const rt::FunctionInfo* f = rt::findFunction("SZTETKARB")) lineEditor_ = *f;
-    rt::registerFunction("SZTETKARB", lineEditorStandIn, 0, 7);
     desk_.open();
-  }
-
-  void restore() override {
-    rt::unregisterFunction("SZTETKARB");
-    if (lineEditor_) rt::registerFunction(*lineEditor_);
   }
 
   // Until the form: a new invoice for customer 1 from the menu. The form's window.
@@ -152,8 +169,6 @@ class InvoiceAcceptance : public testing::DeskTest {
 
   // The stored invoices as python3-dbf reads them.
   std::vector<std::string> invoices() { return testing::readBack(dir_, "SZLAFEJ", "SZAMLSZAM,SZALLDAT,FIZHAT,VEVOKOD,FIZETOKOD,FIZETMOD,SZOSSZEG,LKESZ"); }
-
-  std::optional<rt::FunctionInfo> lineEditor_;
 };
 
 TEST_F(InvoiceAcceptance, ANewInvoiceIsStoredListedRefusedOncePrintedAndCancelled) {
@@ -184,10 +199,13 @@ TEST_F(InvoiceAcceptance, ANewInvoiceIsStoredListedRefusedOncePrintedAndCancelle
   ASSERT_TRUE(type(t, *form, 2, "20250310"));
   ASSERT_TRUE(focusOn(t, *form, 3));
   const std::string provisional = shown(*form, 1);
-  // Saved: the line editor stores the lines, the totals come to 351, the print is offered.
-  gui::test::sendKey(entryOf(*form, 3), key::PgDn);
-  box = top(t, "", form);
-  ASSERT_TRUE(box) << entries(*form) << "; on top: " << onTop(t);
+  // Saved: the three lines typed into the line editor and accepted, stored under the number the
+  // form showed; the totals come to 351, the print is offered.
+  std::shared_ptr<gui::PushButton> accept;
+  auto lines = typeLines(t, form, 3, provisional, accept);
+  ASSERT_TRUE(lines) << onTop(t);
+  box = acceptLines(t, lines, accept);
+  ASSERT_TRUE(box) << onTop(t);
   EXPECT_NE(allTexts(*box).find("A nyomtatás indítható ?"), std::string::npos) << allTexts(*box);
   ASSERT_TRUE(gui::test::answer(*t, "N"));
   ASSERT_TRUE(gui::test::waitThreadEnd(*t, 20000)) << t->lastError();
@@ -239,83 +257,106 @@ TEST_F(InvoiceAcceptance, ANewInvoiceIsStoredListedRefusedOncePrintedAndCancelle
   ASSERT_TRUE(box) << onTop(t);
   EXPECT_NE(allTexts(*box).find("ellenkező esetben ÁFA visszaélés követhető el !"), std::string::npos) << allTexts(*box);
   ASSERT_TRUE(gui::test::answer(*t, "I"));
-  ASSERT_TRUE(top(t, "Számla fejléc adatok", box)) << onTop(t);
+  // The line editor asks once more before it cancels the lines.
+  auto again = top(t, "TÖRLÉS", box);
+  ASSERT_TRUE(again) << onTop(t);
+  EXPECT_NE(allTexts(*again).find("Valóban törölni akarja ?"), std::string::npos) << allTexts(*again);
+  ASSERT_TRUE(gui::test::answer(*t, "I"));
+  ASSERT_TRUE(top(t, "Számla fejléc adatok", again)) << onTop(t);
   // Still listed under its number; python3-dbf reads its deletion mark.
   ASSERT_TRUE(gui::test::pumpUntil([&] { return cancelled.filledRows() == 1; }));
   EXPECT_EQ(std::string(rt::alltrim(cancelled.cellText(1, 1))), provisional);
   gui::test::sendKey(grid, key::Esc);
   ASSERT_TRUE(gui::test::waitThreadEnd(*t, 20000)) << t->lastError();
   EXPECT_EQ(invoices(), std::vector<std::string>{provisional + "|2025-03-10|2025-03-18|1|1|ÁT|351.0|2|*"});
+  // Its lines with it.
+  EXPECT_EQ(testing::readBack(dir_, "SZLATET", "SZAMLSZM,TETSZ,ELEGYSAR,SZTAFA"),
+            (std::vector<std::string>{provisional + "|1|100.4|27|*", provisional + "|2|100.4|18|*", provisional + "|3|100.4|5|*"}));
 }
 
-// Two workstations fill a new invoice each and save at once: both see the same provisional
-// number on the form, and the line editor stores them under consecutive numbers.
+// One of the two workstations of the test below, in a process of its own on the data directory
+// the test names; it meets the other in the folder the test names. Skipped when run by itself.
+class InvoiceStation : public InvoiceAcceptance {
+ protected:
+  void SetUp() override {
+    const char* dir = std::getenv("VAB_INVOICE_STATIONS_DIR");
+    if (!dir) GTEST_SKIP() << "a workstation of InvoiceAcceptance.TwoWorkstationsSavingAtOnceGetConsecutiveNumbers, which runs it";
+    begin("vab-accept-invoice-station", 2025, 3, 10);
+    own_ = dir_;
+    dir_ = dir;
+    meet_ = std::getenv("VAB_INVOICE_STATIONS_MEET");
+    name_ = std::getenv("VAB_INVOICE_STATION");
+    openData();
+    rt::callFunction("SETKEREKIT");
+    rt::publics::set("nIllKulcs", Value(9));
+    desk_.open();
+  }
+  void TearDown() override {
+    if (own_.empty()) return;
+    // What is removed at the end is the station's own folder, never the shared data.
+    dir_ = own_;
+    InvoiceAcceptance::TearDown();
+  }
+  fs::path own_, meet_;
+  std::string name_;
+};
+
+// The station's road: the invoice's header and lines filled, then, once both stations are there,
+// the lines accepted. Its report, "provisional/stored", in the meeting folder.
+TEST_F(InvoiceStation, AcceptsItsLinesBesideTheOther) {
+  FunctionThreadRef t;
+  auto form = newInvoiceForm(t);
+  ASSERT_TRUE(form) << (t ? t->lastError() : "no thread");
+  ASSERT_TRUE(type(t, *form, 23, "1"));
+  ASSERT_TRUE(type(t, *form, 5, "1"));
+  ASSERT_TRUE(focusOn(t, *form, 22));
+  for (int field : {22, 7, 6, 10}) ASSERT_TRUE(type(t, *form, field, ""));
+  ASSERT_TRUE(focusOn(t, *form, 2));
+  const std::string provisional = shown(*form, 1);
+  std::shared_ptr<gui::PushButton> accept;
+  auto lines = typeLines(t, form, 2, provisional, accept);
+  ASSERT_TRUE(lines) << onTop(t);
+  testing::touch(meet_ / ("ready-" + name_));
+  ASSERT_TRUE(gui::test::pumpUntil([&] { return fs::exists(meet_ / "go"); }, 180000));
+  auto box = acceptLines(t, lines, accept);
+  ASSERT_TRUE(box) << onTop(t);
+  ASSERT_NE(allTexts(*box).find("A nyomtatás indítható ?"), std::string::npos) << allTexts(*box);
+  ASSERT_TRUE(gui::test::answer(*t, "N"));
+  ASSERT_TRUE(gui::test::waitThreadEnd(*t, 30000)) << t->lastError();
+  table::workAreas().closeAll();
+  std::string stored;
+  for (const std::string& row : invoices()) stored += row.substr(0, row.find('|')) + ",";
+  testing::touch(meet_ / ("report-" + name_), provisional + "/" + stored);
+}
+
+// Two workstations, each this test program again in a process of its own, fill a new invoice
+// with its lines and accept them at once: both see the same provisional number on the form, and
+// the line editor stores them under consecutive numbers.
 TEST_F(InvoiceAcceptance, TwoWorkstationsSavingAtOnceGetConsecutiveNumbers) {
   table::workAreas().closeAll();
-  int ready[2], go[2], said[2];
-  ASSERT_EQ(::pipe(ready), 0);
-  ASSERT_EQ(::pipe(go), 0);
-  ASSERT_EQ(::pipe(said), 0);
-  std::vector<pid_t> stations;
-  for (int k = 0; k < 2; ++k) {
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-      // The station's road; what it reports: "provisional/stored", or why it stopped.
-      std::string report = "?";
-      FunctionThreadRef t;
-      auto form = newInvoiceForm(t);
-      if (form && type(t, *form, 23, "1") && type(t, *form, 5, "1") && focusOn(t, *form, 22)) {
-        for (int field : {22, 7, 6, 10}) type(t, *form, field, "");
-        if (focusOn(t, *form, 2)) {
-          const std::string provisional = shown(*form, 1);
-          char c = 'r';
-          (void)!::write(ready[1], &c, 1);
-          (void)!::read(go[0], &c, 1);
-          gui::test::sendKey(entryOf(*form, 2), key::PgDn);
-          auto box = top(t, "", form);
-          if (box && allTexts(*box).find("A nyomtatás indítható ?") != std::string::npos && gui::test::answer(*t, "N") &&
-              gui::test::waitThreadEnd(*t, 30000)) {
-            table::workAreas().closeAll();
-            std::string stored;
-            for (const std::string& row : invoices()) stored += row.substr(0, row.find('|')) + ",";
-            report = provisional + "/" + stored;
-          } else {
-            report = "no print question: " + (box ? allTexts(*box) : t->lastError());
-          }
-        } else {
-          report = "no date entry";
-        }
-      } else {
-        report = "no form: " + (t ? t->lastError() : std::string("no thread"));
-      }
-      report += "\n";
-      (void)!::write(said[1], report.c_str(), report.size());
-      ::_exit(0);
+  const fs::path meet = dir_ / "MEET";
+  fs::create_directories(meet);
+  {
+    std::vector<std::unique_ptr<testing::SecondStation>> stations;
+    for (const char* name : {"1", "2"}) {
+      stations.push_back(std::make_unique<testing::SecondStation>(
+          "VAB_INVOICE_STATIONS_DIR", dir_, "InvoiceStation.*",
+          std::map<std::string, std::string>{{"VAB_INVOICE_STATIONS_MEET", meet.string()}, {"VAB_INVOICE_STATION", name}}));
+      ASSERT_TRUE(stations.back()->started());
     }
-    stations.push_back(pid);
-  }
-  ::close(ready[1]);
-  ::close(said[1]);
-  // Both forms filled up to the date, then both saved at once.
-  for (int k = 0; k < 2; ++k) {
-    char c = 0;
-    ASSERT_EQ(::read(ready[0], &c, 1), 1) << "a station did not reach its form";
-  }
-  (void)!::write(go[1], "gg", 2);
-  std::string got;
-  for (char buf[256]; std::count(got.begin(), got.end(), '\n') < 2;) {
-    const ssize_t n = ::read(said[0], buf, sizeof buf);
-    if (n <= 0) break;
-    got.append(buf, static_cast<size_t>(n));
-  }
-  for (pid_t p : stations) {
-    int status = 0;
-    ::waitpid(p, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    // Both with their lines typed, then both let on at once.
+    const bool ready = gui::test::pumpUntil([&] {
+      return (fs::exists(meet / "ready-1") && fs::exists(meet / "ready-2")) ||
+             std::any_of(stations.begin(), stations.end(), [](const auto& s) { return !s->running(); });
+    }, 240000);
+    EXPECT_TRUE(ready && fs::exists(meet / "ready-1") && fs::exists(meet / "ready-2")) << "a station did not reach its lines";
+    testing::touch(meet / "go");
+    for (auto& s : stations) s->finish(240000);
   }
   std::vector<std::string> reports;
-  for (size_t at = 0, nl; (nl = got.find('\n', at)) != std::string::npos; at = nl + 1) reports.push_back(got.substr(at, nl - at));
-  ASSERT_EQ(reports.size(), 2u) << got;
+  for (const char* name : {"1", "2"})
+    if (fs::exists(meet / ("report-" + std::string(name)))) reports.push_back(testing::readText(meet / ("report-" + std::string(name))));
+  ASSERT_EQ(reports.size(), 2u) << ::testing::PrintToString(reports);
   for (const std::string& r : reports) EXPECT_NE(r.find('/'), std::string::npos) << r;
   EXPECT_EQ(reports[0].substr(0, reports[0].find('/')), reports[1].substr(0, reports[1].find('/'))) << "the same provisional number";
 

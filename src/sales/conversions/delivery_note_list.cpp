@@ -19,6 +19,7 @@
 #include "sales/conversions/note_invoice.h"
 #include "sales/invoices/doc_state.h"
 #include "sales/invoices/order_link.h"
+#include "ui/form/entry_state.h"
 #include "ui/lookup/code_lookup.h"
 #include "ui/lookup/lookup_common.h"
 #include "ui/texts/keyhelp.h"
@@ -126,7 +127,8 @@ void VALASZT(Value& marked, const std::string& mark) {
     unmark(marked, number);
     if (!anyLeft(marked)) marked = Value::array();
   }
-  callIfExists("GETKBROWS");
+  // The list shows the note's mark at once.
+  if (const Value browse = callIfExists("GETKBROWS"); browse.isObject()) form::callObj(browse, "RefreshCurrent");
 }
 
 void SZMINDJELOL(Value& marked, const std::string& mark, const Value& work) {
@@ -169,7 +171,7 @@ void SZMINDJELOL(Value& marked, const std::string& mark, const Value& work) {
     for (const auto& s : skipped) list += (list.empty() ? "" : ", ") + s;
     conv::say("Nem jelölt szállítók (számlázott vagy nem vonható össze):|" + list);
   }
-  callIfExists("GETKBROWS", {Value(true)});
+  if (const Value browse = callIfExists("GETKBROWS"); browse.isObject()) form::callObj(browse, "RefreshAll");
 }
 
 Value SAVSET_(const Value& pair) {

@@ -28,6 +28,7 @@
 #include "sales/invoices/totals.h"
 #include "ui/lookup/code_lookup.h"
 #include "ui/lookup/doc_numbers.h"
+#include "ui/form/entry_state.h"
 #include "util/byname.h"
 #include "util/fieldput.h"
 #include "util/hungarian.h"
@@ -323,7 +324,8 @@ void SZSZAMLAGEN(Value& marked) {
   }
   areas.select(back);
   marked = Value::array();
-  callIfExists("GETKBROWS");
+  // The list shows the invoiced notes and no marks.
+  if (const Value browse = callIfExists("GETKBROWS"); browse.isObject()) form::callObj(browse, "RefreshAll");
 }
 
 void SZSZLAKESZ(const Value& /*number*/, const Value& lSzamla) {

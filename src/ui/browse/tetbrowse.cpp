@@ -321,6 +321,9 @@ bool LineBrowse::keyTable(int key, int& code) {
   // A function key with the block it had when the browse began (without one it goes on down).
   if (const Value b = callIfExists("FKEY_1_12", {Value(key)}).logicalOr(false) ? data->KeyBlock(Value(key)) : Value();
       !b.isNil()) {
+    // The key is the thread's last one while its block runs: a block that asks for the last key
+    // (the price choice does) sees this one, not the key that left the last form.
+    callIfExists("SETGETLASTKEY", {Value(key)});
     if (key == -7 || key == 65655) {
       if (bounded) return false;  // the order of a header's lines stays
       if (evalOrNil(b, {call.aAblak, call.aDataBase}).logicalOr(false)) orderSwitched(*data, *grid, oData);
