@@ -9,12 +9,16 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "child_environment.h"
 #include "platform/gui/testdriver.h"
+#include "station_process.h"
 
 namespace vab::testing {
 
@@ -65,5 +69,35 @@ class SecondStation {
   QProcess process_;
   std::filesystem::path tmp_;
 };
+
+// Two stations (this test program again, `filter` its station test) on `dir` that meet: each
+// tells `meet`/"ready-N" when it stands before its step, both are let on at once ("go"), and each
+// leaves its report in "report-N". The station reads the meeting folder from `meetSetting` and its
+// name ("1", "2") from `nameSetting`. The reports of the stations that wrote one.
+inline std::vector<std::string> stationsAtOnce(const char* dirSetting, const std::filesystem::path& dir, const std::string& filter,
+                                               const std::string& meetSetting, const std::string& nameSetting) {
+  const std::filesystem::path meet = dir / "MEET";
+  std::filesystem::create_directories(meet);
+  {
+    std::vector<std::unique_ptr<SecondStation>> stations;
+    for (const char* name : {"1", "2"}) {
+      stations.push_back(std::make_unique<SecondStation>(dirSetting, dir, filter,
+                                                         std::map<std::string, std::string>{{meetSetting, meet.string()}, {nameSetting, name}}));
+      EXPECT_TRUE(stations.back()->started());
+    }
+    const bool ready = gui::test::pumpUntil([&] {
+      return (std::filesystem::exists(meet / "ready-1") && std::filesystem::exists(meet / "ready-2")) ||
+             std::any_of(stations.begin(), stations.end(), [](const auto& s) { return !s->running(); });
+    }, 240000);
+    EXPECT_TRUE(ready && std::filesystem::exists(meet / "ready-1") && std::filesystem::exists(meet / "ready-2"))
+        << "a station did not reach the meeting point";
+    touch(meet / "go");
+    for (auto& s : stations) s->finish(240000);
+  }
+  std::vector<std::string> reports;
+  for (const std::string name : {"1", "2"})
+    if (std::filesystem::exists(meet / ("report-" + name))) reports.push_back(readText(meet / ("report-" + name)));
+  return reports;
+}
 
 }  // namespace vab::testing

@@ -129,27 +129,8 @@ class DocumentLinesAcceptance : public testing::DeskTest {
   // have written "ready-N" there. The reports.
   std::vector<std::string> twoStations(const std::string& filter) {
     table::workAreas().closeAll();
-    const fs::path meet = dir_ / "MEET";
-    fs::create_directories(meet);
-    {
-      std::vector<std::unique_ptr<testing::SecondStation>> stations;
-      for (const char* name : {"1", "2"}) {
-        stations.push_back(std::make_unique<testing::SecondStation>(
-            "VAB_LINES_STATIONS_DIR", dir_, filter,
-            std::map<std::string, std::string>{{"VAB_LINES_STATIONS_MEET", meet.string()}, {"VAB_LINES_STATION", name}}));
-        EXPECT_TRUE(stations.back()->started());
-      }
-      const bool ready = gui::test::pumpUntil([&] {
-        return (fs::exists(meet / "ready-1") && fs::exists(meet / "ready-2")) ||
-               std::any_of(stations.begin(), stations.end(), [](const auto& s) { return !s->running(); });
-      }, 240000);
-      EXPECT_TRUE(ready && fs::exists(meet / "ready-1") && fs::exists(meet / "ready-2")) << "a station did not reach the meeting point";
-      testing::touch(meet / "go");
-      for (auto& s : stations) s->finish(240000);
-    }
-    std::vector<std::string> reports;
-    for (const std::string name : {"1", "2"})
-      if (fs::exists(meet / ("report-" + name))) reports.push_back(testing::readText(meet / ("report-" + name)));
+    std::vector<std::string> reports =
+        testing::stationsAtOnce("VAB_LINES_STATIONS_DIR", dir_, filter, "VAB_LINES_STATIONS_MEET", "VAB_LINES_STATION");
     EXPECT_EQ(reports.size(), 2u);
     return reports;
   }

@@ -334,28 +334,9 @@ TEST_F(InvoiceStation, AcceptsItsLinesBesideTheOther) {
 // the line editor stores them under consecutive numbers.
 TEST_F(InvoiceAcceptance, TwoWorkstationsSavingAtOnceGetConsecutiveNumbers) {
   table::workAreas().closeAll();
-  const fs::path meet = dir_ / "MEET";
-  fs::create_directories(meet);
-  {
-    std::vector<std::unique_ptr<testing::SecondStation>> stations;
-    for (const char* name : {"1", "2"}) {
-      stations.push_back(std::make_unique<testing::SecondStation>(
-          "VAB_INVOICE_STATIONS_DIR", dir_, "InvoiceStation.*",
-          std::map<std::string, std::string>{{"VAB_INVOICE_STATIONS_MEET", meet.string()}, {"VAB_INVOICE_STATION", name}}));
-      ASSERT_TRUE(stations.back()->started());
-    }
-    // Both with their lines typed, then both let on at once.
-    const bool ready = gui::test::pumpUntil([&] {
-      return (fs::exists(meet / "ready-1") && fs::exists(meet / "ready-2")) ||
-             std::any_of(stations.begin(), stations.end(), [](const auto& s) { return !s->running(); });
-    }, 240000);
-    EXPECT_TRUE(ready && fs::exists(meet / "ready-1") && fs::exists(meet / "ready-2")) << "a station did not reach its lines";
-    testing::touch(meet / "go");
-    for (auto& s : stations) s->finish(240000);
-  }
-  std::vector<std::string> reports;
-  for (const char* name : {"1", "2"})
-    if (fs::exists(meet / ("report-" + std::string(name)))) reports.push_back(testing::readText(meet / ("report-" + std::string(name))));
+  // Both with their lines typed, then both let on at once.
+  const std::vector<std::string> reports =
+      testing::stationsAtOnce("VAB_INVOICE_STATIONS_DIR", dir_, "InvoiceStation.*", "VAB_INVOICE_STATIONS_MEET", "VAB_INVOICE_STATION");
   ASSERT_EQ(reports.size(), 2u) << ::testing::PrintToString(reports);
   for (const std::string& r : reports) EXPECT_NE(r.find('/'), std::string::npos) << r;
   EXPECT_EQ(reports[0].substr(0, reports[0].find('/')), reports[1].substr(0, reports[1].find('/'))) << "the same provisional number";
