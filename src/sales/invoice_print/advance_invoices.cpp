@@ -10,6 +10,7 @@
 #include "db/access/access.h"
 #include "master/prices/decimals.h"
 #include "platform/rt/memvar.h"
+#include "platform/rt/money.h"
 #include "platform/rt/numbers.h"
 #include "platform/rt/registry.h"
 #include "platform/rt/strings.h"
@@ -175,11 +176,11 @@ double ELOSZOSSZ(const std::string& reference, bool currency, bool noRecompute) 
         rt::PrivateScope scope;
         scope.declare("dTeljDatV", finalDate);
         const Value number = h->fieldGet(1);
-        if (!currency) total += totalOf(number, false, Value(), true, false);
-        else if (given(fieldOr(*h, dev + 1))) total += totalOf(number, false, Value(), true, true);
+        if (!currency) total = rt::money::add(total, totalOf(number, false, Value(), true, false));
+        else if (given(fieldOr(*h, dev + 1))) total = rt::money::add(total, totalOf(number, false, Value(), true, true));
         areas.select(area);
       } else {
-        total += fieldOr(*h, currency ? dev + 2 : 12).numberOr(0);
+        total = rt::money::add(total, fieldOr(*h, currency ? dev + 2 : 12).numberOr(0));
       }
     }
     if (!found || text.empty()) break;
@@ -269,8 +270,8 @@ void ELOSZBONT(const Value& number, Value& vats, Value& nets, const Value& rates
         }
       }
     const auto addToAdvance = [&] {
-      put(elNets, el, rnd(num(elNets, el) + net));
-      put(elVats, el, rnd(num(elVats, el) + vat));
+      put(elNets, el, rnd(rt::money::add(num(elNets, el), net)));
+      put(elVats, el, rnd(rt::money::add(num(elVats, el), vat)));
     };
     if (row == 0) {
       addToAdvance();  // a rate the invoice does not carry: kept, nothing deducted
@@ -278,7 +279,7 @@ void ELOSZBONT(const Value& number, Value& vats, Value& nets, const Value& rates
     }
     // More advance than the invoice has left at this rate: used up to the rate's value when
     // the clerk says so. A credited advance adds to the invoice and is never capped.
-    if (sign > 0 && num(nets, row) < net) {
+    if (sign > 0 && rt::money::compare(num(nets, row), net) < 0) {
       if (!cap) cap = rt::upper(util::callIfExists("RMESSAGEBOX", {Value(), Value(), Value(kTooMuch), Value(), Value("IN")})
                                     .stringOr("N"))
                           .starts_with("I");
@@ -290,12 +291,12 @@ void ELOSZBONT(const Value& number, Value& vats, Value& nets, const Value& rates
     // Only this code's amounts are deducted: the advance's row may already hold earlier ones.
     addToAdvance();
     if (rateChangeOnly && rateChange) {
-      const double diff = rnd(net * invRate / 100) - rnd(net * elRate / 100);
-      put(vats, row, rnd(num(vats, row) - diff));
+      const double diff = rt::money::sub(rnd(rt::money::percentOf(net, invRate)), rnd(rt::money::percentOf(net, elRate)));
+      put(vats, row, rnd(rt::money::sub(num(vats, row), diff)));
     } else {
-      put(vats, row, rnd(num(vats, row) - sign * vat));
-      put(nets, row, rnd(num(nets, row) - sign * net));
-      if (!rateChangeOnly && rateChange) put(vats, row, rnd(num(nets, row) * invRate / 100));
+      put(vats, row, rnd(rt::money::sub(num(vats, row), sign * vat)));
+      put(nets, row, rnd(rt::money::sub(num(nets, row), sign * net)));
+      if (!rateChangeOnly && rateChange) put(vats, row, rnd(rt::money::percentOf(num(nets, row), invRate)));
     }
   }
   areas.select(headArea);
