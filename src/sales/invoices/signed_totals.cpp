@@ -10,6 +10,7 @@
 #include "db/keys/keys.h"
 #include "platform/rt/files.h"
 #include "platform/rt/memvar.h"
+#include "platform/rt/money.h"
 #include "platform/rt/numbers.h"
 #include "platform/rt/registry.h"
 #include "platform/rt/strings.h"
@@ -267,7 +268,7 @@ double C_OSSZ(const Value& number, bool net, const Value& vatCode) {
     if (!given(vatCode)) {
       amount = u.total;
       if (!net)
-        for (double v : u.vats) amount += v;
+        for (double v : u.vats) amount = rt::money::add(amount, v);
     } else {
       const std::string c = vatCode.stringOr("");
       for (size_t i = 0; i < u.codes.size(); ++i)
