@@ -132,12 +132,15 @@ class SselTest : public MasterTest {
   }
   // The key that ends the thread's window: nothing reads after it.
   static void last(gui::FunctionThread& t, int code) { gui::test::sendKey(t, code); }
-  // The rows the selection shows, first `columns` columns.
+  // The rows the selection shows, first `columns` columns, once its browse has filled them (a
+  // slow machine reads before the first paint otherwise).
   static std::vector<std::string> rows(gui::Window& w, int columns) {
     for (auto& c : gui::test::controls(w))
       if (auto g = std::dynamic_pointer_cast<gui::BrowseControl>(c)) {
         std::vector<std::string> out;
         gui::Browse& b = g->browse();
+        gui::test::pumpUntil([&] { return b.filledRows() > 0; }, 10000);
+        gui::test::pump(100);  // the rest of the same fill
         for (int r = 1; r <= b.filledRows(); ++r) {
           std::string row;
           for (int k = 1; k <= columns; ++k) row += (k > 1 ? "|" : "") + std::string(rt::alltrim(b.cellText(r, k)));
