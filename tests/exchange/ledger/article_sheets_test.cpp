@@ -282,7 +282,7 @@ TEST_F(ProductList, SecondArticleTableGetsTheNewArticlesAndItsOwnPrices) {
 TEST_F(ProductList, WorkbookThatCannotBeReadChangesNothing) {
   seedArticles("agtor");
   listWorkbook();
-  const std::string whole = bytesOf(data("lista.xlsx"));
+  const std::string whole = fileBytesOf(data("lista.xlsx"));
   std::ofstream(data("lista.xlsx"), std::ios::binary) << whole.substr(0, whole.size() / 3);
   ledger::productListImport(data("lista.xlsx"));
   ASSERT_EQ(boxes.size(), 1u);

@@ -82,7 +82,7 @@ class ProductionReceipts : public SheetImportTest {
 
 TEST_F(ProductionReceipts, UsableRowsOfEverySheetReceivedAndMarked) {
   dayWorkbook();
-  const std::string before = bytesOf(data("napiterm.xlsx"));
+  const std::string before = fileBytesOf(data("napiterm.xlsx"));
   ledger::TERMTOFORG();
   EXPECT_TRUE(boxes.empty()) << boxes.front();
   const auto m = movements();
@@ -109,13 +109,13 @@ TEST_F(ProductionReceipts, UsableRowsOfEverySheetReceivedAndMarked) {
   EXPECT_EQ(progress[0].second, 1);
 
   // The copy holds the workbook as it was; napiterm carries the marks, styles kept.
-  EXPECT_EQ(bytesOf(data("napiter0.xlsx")), before);
+  EXPECT_EQ(fileBytesOf(data("napiter0.xlsx")), before);
   const std::string book = data("napiterm.xlsx");
   EXPECT_EQ(quantityCell(book, 1, 1), 0);
   for (std::uint32_t r : {3u, 4u, 7u, 9u}) EXPECT_NE(quantityCell(book, 1, r), 0) << r;
   EXPECT_EQ(quantityCell(book, 2, 2), 4);
   EXPECT_EQ(quantityCell(book, 3, 1), 0);
-  EXPECT_NE(packagePart(book, "xl/worksheets/sheet1.xml").find(R"(<c r="C1" s="3"><v>0</v>)"), std::string::npos);
+  EXPECT_NE(zipPart(book, "xl/worksheets/sheet1.xml").find(R"(<c r="C1" s="3"><v>0</v>)"), std::string::npos);
   EXPECT_FALSE(fs::exists(data("TERMFORG.JRN")));
 
   // Again: nothing left to take.
@@ -190,7 +190,7 @@ TEST_F(ProductionReceipts, RefusedRunsChangeNothing) {
       {"truncated",
        [this] {
          dayWorkbook();
-         const std::string whole = bytesOf(data("napiterm.xlsx"));
+         const std::string whole = fileBytesOf(data("napiterm.xlsx"));
          std::ofstream(data("napiterm.xlsx"), std::ios::binary) << whole.substr(0, whole.size() - 40);
        },
        "napiterm.xlsx nem olvasható be"},
@@ -207,7 +207,7 @@ TEST_F(ProductionReceipts, RefusedRunsChangeNothing) {
     spreadsheetRunning = std::string(c.name) == "the user leaves";
     std::map<std::string, std::string> files;
     for (const auto& e : fs::directory_iterator(data_))
-      if (rt::upper(e.path().filename().string()).rfind("NAPITER", 0) == 0) files[e.path().filename().string()] = bytesOf(e.path().string());
+      if (rt::upper(e.path().filename().string()).rfind("NAPITER", 0) == 0) files[e.path().filename().string()] = fileBytesOf(e.path().string());
     ledger::TERMTOFORG();
     EXPECT_TRUE(movements().empty());
     if (*c.message) {
@@ -216,7 +216,7 @@ TEST_F(ProductionReceipts, RefusedRunsChangeNothing) {
     }
     std::map<std::string, std::string> after;
     for (const auto& e : fs::directory_iterator(data_))
-      if (rt::upper(e.path().filename().string()).rfind("NAPITER", 0) == 0) after[e.path().filename().string()] = bytesOf(e.path().string());
+      if (rt::upper(e.path().filename().string()).rfind("NAPITER", 0) == 0) after[e.path().filename().string()] = fileBytesOf(e.path().string());
     EXPECT_EQ(after, files);
     EXPECT_FALSE(fs::exists(data("TERMFORG.JRN")));
   }

@@ -127,7 +127,7 @@ TEST_F(StockImport, TablesRebuiltFromTheWorkbookAndTheSameTwice) {
   EXPECT_DOUBLE_EQ(opening(kShirt38), 5);
   EXPECT_DOUBLE_EQ(opening("   2-NAD-X"), 4);
   EXPECT_DOUBLE_EQ(opening("   3-SAP-Y"), 2);
-  EXPECT_EQ(bytesOf(data("Raktar.TXT")), "   1\t     2\r\n   2\t     4\r\n   1\t     3\r\n   3\t     2\r\n\r\nMind\t    11");
+  EXPECT_EQ(fileBytesOf(data("Raktar.TXT")), "   1\t     2\r\n   2\t     4\r\n   1\t     3\r\n   3\t     2\r\n\r\nMind\t    11");
   for (const char* backup : {"AGTOR.BAK", "RAGTOR.BAK", "RAKTAR.BAK"}) EXPECT_TRUE(fs::exists(data(backup))) << backup;
   EXPECT_EQ(leftovers(), 0);
 
@@ -154,7 +154,7 @@ TEST_F(StockImport, RefusedOrLeftRunsChangeNothing) {
       {"the user says no", [this] { stockWorkbook(); answers = {"N"}; }, "Folytatható ?"},
       {"truncated", [this] {
          stockWorkbook();
-         const std::string whole = bytesOf(data("raktar.xlsx"));
+         const std::string whole = fileBytesOf(data("raktar.xlsx"));
          std::ofstream(data("raktar.xlsx"), std::ios::binary) << whole.substr(0, whole.size() - 100);
        },
        "raktar.xlsx nem olvasható be"},

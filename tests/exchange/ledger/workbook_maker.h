@@ -3,7 +3,6 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <zip.h>
 
 #include <cstdio>
 #include <fstream>
@@ -14,6 +13,7 @@
 #include <vector>
 
 #include "platform/office/xlsx_sheet.h"
+#include "zip_parts.h"
 
 namespace vab::testing {
 
@@ -64,37 +64,7 @@ inline void makeWorkbook(const std::string& path, const std::vector<std::pair<st
   }
   parts["xl/workbook.xml"] = wb + "</sheets></workbook>";
   parts["xl/_rels/workbook.xml.rels"] = rels + "</Relationships>";
-  int err = 0;
-  zip_t* z = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &err);
-  ASSERT_NE(z, nullptr);
-  for (const auto& [part, body] : parts) {
-    zip_source_t* src = zip_source_buffer(z, body.data(), body.size(), 0);
-    ASSERT_GE(zip_file_add(z, part.c_str(), src, ZIP_FL_OVERWRITE), 0);
-  }
-  ASSERT_EQ(zip_close(z), 0);
-}
-
-// The bytes of one part of a package ("" when it is not there).
-inline std::string packagePart(const std::string& path, const std::string& name) {
-  int err = 0;
-  zip_t* z = zip_open(path.c_str(), ZIP_RDONLY, &err);
-  if (!z) return {};
-  zip_stat_t st;
-  std::string bytes;
-  if (zip_stat(z, name.c_str(), 0, &st) == 0) {
-    bytes.resize(st.size);
-    if (zip_file_t* f = zip_fopen(z, name.c_str(), 0)) {
-      zip_fread(f, bytes.data(), bytes.size());
-      zip_fclose(f);
-    }
-  }
-  zip_discard(z);
-  return bytes;
-}
-
-inline std::string bytesOf(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
+  ASSERT_TRUE(writeZip(path, parts));
 }
 
 }  // namespace vab::testing

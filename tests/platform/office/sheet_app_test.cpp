@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/office/sheet_dir.h"
+#include "zip_parts.h"
 #include "platform/office/xls_fixture.h"
 
 namespace vab::office {
@@ -57,36 +58,11 @@ class SheetApp : public testing::SheetDir {
  protected:
   std::string makeZip(const std::string& name, const std::map<std::string, std::string>& parts) const {
     const std::string path = file(name);
-    int err = 0;
-    zip_t* z = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &err);
-    EXPECT_NE(z, nullptr);
-    for (const auto& [part, body] : parts) {
-      zip_source_t* src = zip_source_buffer(z, body.data(), body.size(), 0);
-      EXPECT_GE(zip_file_add(z, part.c_str(), src, ZIP_FL_OVERWRITE), 0);
-    }
-    EXPECT_EQ(zip_close(z), 0);
+    ::vab::testing::writeZip(path, parts);
     return path;
   }
-  static std::string part(const std::string& path, const std::string& name) {
-    int err = 0;
-    zip_t* z = zip_open(path.c_str(), ZIP_RDONLY, &err);
-    if (!z) return "<no zip>";
-    zip_stat_t st;
-    std::string bytes;
-    if (zip_stat(z, name.c_str(), 0, &st) == 0) {
-      bytes.resize(st.size);
-      if (zip_file_t* f = zip_fopen(z, name.c_str(), 0)) {
-        zip_fread(f, bytes.data(), bytes.size());
-        zip_fclose(f);
-      }
-    }
-    zip_discard(z);
-    return bytes;
-  }
-  static std::string bytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-  }
+  static std::string part(const std::string& path, const std::string& name) { return ::vab::testing::zipPart(path, name); }
+  static std::string bytes(const std::string& path) { return ::vab::testing::fileBytesOf(path); }
 };
 
 TEST_F(SheetApp, RangeAddresses) {
