@@ -125,7 +125,7 @@ void BM_BranchMerge(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     Scene s;
-    exchange::branch::ImportFrame frame;
+    branch::ImportFrame frame;
     frame.cFogadDir = s.received.string() + "/";
     frame.cAzon = "03";
     frame.nKirTelep = frame.nTelepkod = 3;
@@ -133,8 +133,8 @@ void BM_BranchMerge(benchmark::State& state) {
     rt::PrivateScope p;
     p.declare("nTelepkod", Value(3));
     state.ResumeTiming();
-    exchange::branch::Refusal why;
-    if (!exchange::branch::runSections(frame, exchange::branch::documentSections(), &why)) {
+    branch::Refusal why;
+    if (!branch::runSections(frame, branch::documentSections(), &why)) {
       state.SkipWithError(why.text().c_str());
     }
     state.PauseTiming();
