@@ -33,7 +33,8 @@ namespace {
 using namespace vab;
 using rt::Value;
 
-constexpr int kArticles = 10'000, kWarehouses = 2, kLinesPerDocument = 10;
+const int kArticles = vab::bench::sized(10'000, 100);
+constexpr int kWarehouses = 2, kLinesPerDocument = 10;
 int g_lines = 1'000'000;
 
 std::string article(int i) {

@@ -25,6 +25,7 @@
 #include "platform/rt/registry.h"
 #include "platform/rt/strings.h"
 #include "platform/table/table.h"
+#include "smoke.h"
 
 namespace vab::bench {
 
@@ -162,6 +163,9 @@ struct CountOption {
 // the benchmark library, `banner` printing what the run works on before it starts.
 inline int runBenchmarks(int argc, char** argv, std::initializer_list<CountOption> counts, const std::function<void()>& banner) {
   std::vector<char*> rest{argv[0]};
+  // A smoke run takes every count at its smallest.
+  if (smokeRun())
+    for (const CountOption& c : counts) *c.value = c.floor;
   for (int i = 1; i < argc; ++i) {
     bool taken = false;
     for (const CountOption& c : counts) {

@@ -18,13 +18,14 @@
 #include "ui/browse/browsedata.h"
 #include "ui/browse/colfilter.h"
 #include "ui/browse/columns.h"
+#include "smoke.h"
 
 namespace {
 
 using namespace vab;
 using rt::Value;
 
-constexpr int kRecords = 1'000'000;
+const int kRecords = vab::bench::sized(1'000'000, 20'000);
 
 struct Fixture {
   std::filesystem::path dir;

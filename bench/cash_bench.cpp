@@ -408,6 +408,10 @@ BENCHMARK(BM_PTDEVKUJRA)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char** argv) {
   std::vector<char*> rest{argv[0]};
+  if (vab::bench::smokeRun()) {
+    g_items = kItemsPerVoucher;
+    g_vouchers = kDesks;
+  }
   for (int i = 1; i < argc; ++i) {
     if (std::strncmp(argv[i], "--items=", 8) == 0) g_items = std::max(kItemsPerVoucher, std::atoi(argv[i] + 8));
     else if (std::strncmp(argv[i], "--vouchers=", 11) == 0) g_vouchers = std::max(kDesks, std::atoi(argv[i] + 11));

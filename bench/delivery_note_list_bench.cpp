@@ -39,7 +39,8 @@ namespace {
 using namespace vab;
 using rt::Value;
 
-constexpr int kNotes = 1'000'000, kPayers = 5'000, kOpenEvery = 10, kArticles = 200;
+const int kNotes = vab::bench::sized(1'000'000, 2'000), kPayers = vab::bench::sized(5'000, 50);
+constexpr int kOpenEvery = 10, kArticles = 200;
 
 // The day of the plan: the notes n with n % 12 == 3 and n % 28 == 7.
 const rt::Date kPlanDay = rt::Date::fromYmd(2024, 4, 8);

@@ -471,12 +471,13 @@ double unitOrDirect(Directory& d, bool unit) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  int saves = 25;
+  // A smoke run saves twice into a small "big" directory and judges no timing.
+  int saves = vab::bench::smokeRun() ? 2 : 25;
   for (int i = 1; i < argc; ++i)
     if (std::strncmp(argv[i], "--saves=", 8) == 0) saves = std::max(1, std::atoi(argv[i] + 8));
   try {
     Directory small("first_day_small", 1'000);
-    Directory big("first_day_big", 1'000'000);
+    Directory big("first_day_big", vab::bench::sized(1'000'000, 2'000));
     standIn();
     // The saves alternate between the two directories, so that whatever else the machine does
     // meanwhile weighs on both alike; two of each go first untimed.
@@ -512,6 +513,7 @@ int main(int argc, char** argv) {
                   (dir ? big : small).lines(), direct, unit, r);
     }
     std::printf("unit against direct: %.2f at worst (goal: at most 1.50)\n", worst);
+    if (vab::bench::smokeRun()) return 0;
     return ratio > 1.5 || worst > 1.5 ? 1 : 0;
   } catch (const std::exception& e) {
     std::fprintf(stderr, "%s\n", e.what());

@@ -19,6 +19,7 @@
 
 #include "platform/rt/task.h"
 #include "platform/table/table.h"
+#include "smoke.h"
 
 namespace {
 
@@ -26,7 +27,7 @@ using namespace vab::table;
 using vab::rt::Value;
 using Clock = std::chrono::steady_clock;
 
-constexpr int kStable = 100'000;
+const int kStable = vab::bench::sized(100'000, 1000);
 constexpr int kWriters = 4;
 constexpr int kMoversEach = 50;
 
@@ -44,7 +45,7 @@ std::string moverKey(std::mt19937& rng) {
 
 double seconds() {
   const char* s = std::getenv("VAB_SHARE_SECONDS");
-  return s && *s ? std::atof(s) : 60.0;
+  return s && *s ? std::atof(s) : vab::bench::smokeRun() ? 0.3 : 60.0;
 }
 
 struct Counts {

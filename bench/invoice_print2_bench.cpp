@@ -153,7 +153,7 @@ std::map<int64_t, double> g_msPerPrint;  // by the lines in the table
 
 void BM_SZ2NYOM(benchmark::State& state) {
   Data& d = data();
-  const int total = static_cast<int>(state.range(0));
+  const int total = vab::bench::sized(static_cast<int>(state.range(0)));
   if (d.lines != total) d.makeLines(total);
   print();  // the first print opens the files and fills the caches of both sizes alike
   double payable = 0;
@@ -167,7 +167,7 @@ void BM_SZ2NYOM(benchmark::State& state) {
 
 // Three repetitions of each size; the fastest of them is compared, as the one least disturbed
 // by whatever else the machine is doing.
-BENCHMARK(BM_SZ2NYOM)->Arg(1'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond)->MinTime(1.0)->Repetitions(3);
+BENCHMARK(BM_SZ2NYOM)->Arg(1'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond)->MinTime(vab::bench::smokeRun() ? 0.001 : 1.0)->Repetitions(vab::bench::smokeRun() ? 1 : 3);
 
 // Keeps the fastest time per print of each size beside the console output.
 class Reporter : public benchmark::ConsoleReporter {

@@ -31,7 +31,8 @@ namespace {
 using namespace vab;
 using rt::Value;
 
-constexpr int kInvoices = 100'000, kLinesPerInvoice = 10;
+const int kInvoices = vab::bench::sized(100'000, 200);
+constexpr int kLinesPerInvoice = 10;
 
 std::string number(int i) {
   char buf[16];

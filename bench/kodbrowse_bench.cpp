@@ -21,6 +21,7 @@
 #include "platform/rt/task.h"
 #include "platform/table/table.h"
 #include "ui/browse/kodbrowse.h"
+#include "smoke.h"
 
 namespace {
 
@@ -28,7 +29,7 @@ using namespace vab;
 using rt::Value;
 using Clock = std::chrono::steady_clock;
 
-constexpr int kRecords = 1'000'000;
+const int kRecords = vab::bench::sized(1'000'000);
 
 Value arr(std::vector<Value> v) { return Value::array(std::move(v)); }
 

@@ -103,11 +103,12 @@ void sellAndGiveBack(benchmark::State& state, int count) {
   table::workAreas().closeAll();
 }
 void BM_SaleAndGiveBack_1000(benchmark::State& state) { sellAndGiveBack(state, 1'000); }
-void BM_SaleAndGiveBack_1000000(benchmark::State& state) { sellAndGiveBack(state, 1'000'000); }
+void BM_SaleAndGiveBack_1000000(benchmark::State& state) { sellAndGiveBack(state, vab::bench::sized(1'000'000, 2'000)); }
 
 // 1,000,000 invoice lines, ten to an invoice, on 10,000 articles, all of March 2025 at site 1,
 // each with its settlement price; supplies of every tenth article.
-constexpr int kLines = 1'000'000, kArticles = 10'000, kPerInvoice = 10;
+const int kLines = vab::bench::sized(1'000'000, 2'000), kArticles = vab::bench::sized(10'000, 100);
+constexpr int kPerInvoice = 10;
 std::string article(int i) { return text("A-%05d", i); }
 
 struct SalesData : bench::DataDir {
@@ -260,8 +261,8 @@ void BM_BareWalk(benchmark::State& state) {
   }
 }
 
-BENCHMARK(BM_SaleAndGiveBack_1000)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
-BENCHMARK(BM_SaleAndGiveBack_1000000)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+BENCHMARK(BM_SaleAndGiveBack_1000)->Unit(benchmark::kMicrosecond)->MinTime(vab::bench::smokeRun() ? 0.001 : 2.0);
+BENCHMARK(BM_SaleAndGiveBack_1000000)->Unit(benchmark::kMicrosecond)->MinTime(vab::bench::smokeRun() ? 0.001 : 2.0);
 BENCHMARK(BM_BareWalk)->Arg(1)->Arg(3)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_CostOfSalesCollection)->Unit(benchmark::kMillisecond)->Iterations(1);
 

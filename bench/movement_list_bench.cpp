@@ -35,7 +35,8 @@ namespace {
 using namespace vab;
 using rt::Value;
 
-constexpr int kMovements = 1'000'000, kWarehouses = 10, kArticles = 100, kTransferLines = 100;
+const int kMovements = vab::bench::sized(1'000'000, 2'000);
+constexpr int kWarehouses = 10, kArticles = 100, kTransferLines = 100;
 
 std::string article(int i) {
   char buf[16];

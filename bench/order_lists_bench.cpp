@@ -32,7 +32,8 @@ namespace {
 using namespace vab;
 using rt::Value;
 
-constexpr int kOrders = 100'000, kItems = 1'000'000, kArticles = 10'000, kSupplierOrders = 10'000, kSupplierItems = 100'000;
+const int kOrders = vab::bench::sized(100'000, 200), kItems = vab::bench::sized(1'000'000, 2'000), kArticles = vab::bench::sized(10'000, 100),
+          kSupplierOrders = vab::bench::sized(10'000, 20), kSupplierItems = vab::bench::sized(100'000, 200);
 
 std::string articleNumber(int i) { return "A" + rt::padl(std::to_string(i), 5, "0"); }
 // The deadline of an order: a day between 30 days before and 29 after the day of the run; every

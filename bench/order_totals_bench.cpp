@@ -30,7 +30,10 @@ namespace {
 using namespace vab;
 using rt::Value;
 
-constexpr int kOrders = 100'000, kItemsPerOrder = 10, kBigOrder = kOrders + 1, kBigItems = 20;
+const int kOrders = vab::bench::sized(100'000, 200);
+constexpr int kItemsPerOrder = 10;
+const int kBigOrder = kOrders + 1;
+constexpr int kBigItems = 20;
 
 const char* const kArticles[] = {"A-27", "A-05", "A-18"};
 

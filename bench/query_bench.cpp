@@ -22,13 +22,14 @@
 #include "print/report/slist.h"
 #include "ui/browse/browsedata.h"
 #include "util/hungarian.h"
+#include "smoke.h"
 
 namespace {
 
 using namespace vab;
 using rt::Value;
 
-constexpr int kHeaders = 100'000;
+const int kHeaders = vab::bench::sized(100'000);
 constexpr int kLinesEach = 10;
 
 Value arr(std::vector<Value> v) { return Value::array(std::move(v)); }

@@ -16,6 +16,7 @@
 
 #include "platform/rt/task.h"
 #include "platform/table/table.h"
+#include "smoke.h"
 
 namespace {
 
@@ -24,7 +25,7 @@ using vab::rt::Value;
 
 constexpr uint32_t kRecords = 8;
 constexpr int kReaders = 4;
-constexpr long kReadsEach = 2'500'000;
+const long kReadsEach = vab::bench::sized(2'500'000L, 2000L);
 
 std::string text(uint32_t r, long v) { return "R" + std::to_string(r) + " V" + std::to_string(v); }
 std::string memo(uint32_t r, long v) { return text(r, v) + " " + std::string(size_t(200 + v % 300), 'm'); }

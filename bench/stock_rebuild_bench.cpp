@@ -34,8 +34,9 @@ namespace {
 using namespace vab;
 using rt::Value;
 
-constexpr int kArticles = 10'000, kWarehouses = 5, kLinesPerDocument = 10;
-int g_lines = 1'000'000;
+const int kArticles = vab::bench::sized(10'000, 100);
+constexpr int kWarehouses = 5, kLinesPerDocument = 10;
+int g_lines = vab::bench::sized(1'000'000, 2'000);
 
 std::string article(int i) {
   char buf[16];

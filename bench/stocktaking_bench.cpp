@@ -60,7 +60,7 @@ namespace {
 using namespace vab;
 using rt::Value;
 
-int g_lines = 1'000'000;
+int g_lines = vab::bench::sized(1'000'000, 2'000);
 
 std::string text(const char* format, int i) {
   char buf[24];
@@ -70,7 +70,8 @@ std::string text(const char* format, int i) {
 
 // ---- Material consumption --------------------------------------------------------------------
 
-constexpr int kArticles = 10'000, kMaterialWarehouse = 2, kOtherProducts = 2'000;
+const int kArticles = vab::bench::sized(10'000, 100), kOtherProducts = vab::bench::sized(2'000, 20);
+constexpr int kMaterialWarehouse = 2;
 constexpr int kTop = 5, kMiddle = 2, kLeaves = 5;  // 5 x 2 x 5 = 50 leaves
 constexpr double kOpening = 1'000'000;
 // The movement number holds six digits: a table of a million lines repeats the lowest numbers
@@ -316,7 +317,8 @@ BENCHMARK(BM_ANYAGOZ)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 // ---- Count posting ---------------------------------------------------------------------------
 
-constexpr int kStockRecords = 1'000'000, kCounted = 100'000, kUncounted = 10'000, kWarehouses = 10;
+const int kStockRecords = vab::bench::sized(1'000'000, 2'000), kCounted = vab::bench::sized(100'000, 200), kUncounted = vab::bench::sized(10'000, 20);
+constexpr int kWarehouses = 10;
 constexpr int kCountWarehouse = 1;
 const char* const kCode = "40315";
 

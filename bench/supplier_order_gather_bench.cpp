@@ -27,7 +27,8 @@ namespace {
 using namespace vab;
 using rt::Value;
 
-constexpr int kItems = 1'000'000, kSuppliers = 500, kArticles = 2'000;
+const int kItems = vab::bench::sized(1'000'000, 2'000);
+constexpr int kSuppliers = 500, kArticles = 2'000;
 
 std::string articleNumber(int i) { return "A" + rt::padl(std::to_string(i), 5, "0"); }
 

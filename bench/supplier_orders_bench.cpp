@@ -113,7 +113,7 @@ table::WorkArea& openArea(const char* name, int order) {
 }
 
 void BM_BareSiteWalk(benchmark::State& state) {
-  use(static_cast<int>(state.range(0)));
+  use(vab::bench::sized(static_cast<int>(state.range(0)), 2000));
   double selected = 0;
   for (auto _ : state) {
     table::WorkArea& heads = openArea("srendfej", 1);
@@ -131,7 +131,7 @@ void BM_BareSiteWalk(benchmark::State& state) {
 }
 
 void BM_SRENDTET_LST_Site(benchmark::State& state) {
-  use(static_cast<int>(state.range(0)));
+  use(vab::bench::sized(static_cast<int>(state.range(0)), 2000));
   StandIns& s = standIns();
   for (auto _ : state) {
     purchase::supplier_orders::SRENDTET_LST(Value(1), Value(""), Value());
@@ -141,7 +141,7 @@ void BM_SRENDTET_LST_Site(benchmark::State& state) {
 }
 
 void BM_SRENDTET_LST_OneArticle(benchmark::State& state) {
-  use(static_cast<int>(state.range(0)));
+  use(vab::bench::sized(static_cast<int>(state.range(0)), 2000));
   StandIns& s = standIns();
   for (auto _ : state) {
     purchase::supplier_orders::SRENDTET_LST(Value(0), Value(kOneArticle), Value());
@@ -152,7 +152,7 @@ void BM_SRENDTET_LST_OneArticle(benchmark::State& state) {
 
 // The totals of order 1 (50 items), summed afresh at every call: the order's net and gross.
 void BM_RENDOSSZ(benchmark::State& state) {
-  use(static_cast<int>(state.range(0)));
+  use(vab::bench::sized(static_cast<int>(state.range(0)), 2000));
   openArea("srendtet", 1);
   purchase::supplier_orders::ItemTotals totals;
   double gross = 0;

@@ -34,7 +34,7 @@ namespace {
 using namespace vab;
 using rt::Value;
 
-constexpr int kArticles = 20'000;
+const int kArticles = vab::bench::sized(20'000, 200);
 const char* const kOneArticle = "X00001";
 
 std::string articleNumber(int i) { return "A" + rt::padl(std::to_string(i), 5, "0"); }
@@ -136,7 +136,7 @@ table::WorkArea& openArea(const char* name, int order) {
 // Every item in article order, the article's last live item kept, its header sought once per
 // article.
 void BM_BareArticleWalk(benchmark::State& state) {
-  use(static_cast<int>(state.range(0)));
+  use(vab::bench::sized(static_cast<int>(state.range(0)), 2000));
   double found = 0;
   for (auto _ : state) {
     table::WorkArea& heads = openArea("bszfej", 1);
@@ -168,7 +168,7 @@ void BM_BareArticleWalk(benchmark::State& state) {
 }
 
 void BM_ELSZARAKT(benchmark::State& state) {
-  use(static_cast<int>(state.range(0)));
+  use(vab::bench::sized(static_cast<int>(state.range(0)), 2000));
   standIns();
   for (auto _ : state) {
     rt::callFunction("ELSZARAKT");
@@ -177,7 +177,7 @@ void BM_ELSZARAKT(benchmark::State& state) {
 }
 
 void BM_BSZFEJTET_LST_OneArticle(benchmark::State& state) {
-  use(static_cast<int>(state.range(0)));
+  use(vab::bench::sized(static_cast<int>(state.range(0)), 2000));
   StandIns& s = standIns();
   for (auto _ : state) {
     purchase::supplies::BSZFEJTET_LST(Value(0), Value(kOneArticle), Value());
@@ -188,7 +188,7 @@ void BM_BSZFEJTET_LST_OneArticle(benchmark::State& state) {
 
 // The totals of supply 1 (20 items), summed afresh at every call.
 void BM_BBSZLAOSSZ(benchmark::State& state) {
-  use(static_cast<int>(state.range(0)));
+  use(vab::bench::sized(static_cast<int>(state.range(0)), 2000));
   openArea("bszfej", 1);
   openArea("bsztet", 1);
   double gross = 0;

@@ -27,7 +27,8 @@ namespace {
 using namespace vab;
 using rt::Value;
 
-constexpr int kArticles = 10'000, kDocuments = 100'000, kLinesPerDocument = 10;
+const int kArticles = vab::bench::sized(10'000, 100), kDocuments = vab::bench::sized(100'000, 200);
+constexpr int kLinesPerDocument = 10;
 
 std::string code(int i) {
   char buf[16];

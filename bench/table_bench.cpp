@@ -16,12 +16,13 @@
 
 #include "platform/table/index.h"
 #include "platform/table/table.h"
+#include "smoke.h"
 
 namespace {
 
 using namespace vab::table;
 
-constexpr size_t kRecords = 1'000'000;
+const size_t kRecords = vab::bench::sized<size_t>(1'000'000);
 constexpr uint16_t kKeyLen = 10;
 
 struct Data {
@@ -374,7 +375,7 @@ void BM_TableSkipNatural(benchmark::State& st) {
 }
 BENCHMARK(BM_TableSkipNatural)->Arg(0)->Arg(1)->ArgName("cdx")->Unit(benchmark::kMillisecond)->Iterations(2);
 
-constexpr int kSharedAppends = 10'000;
+const int kSharedAppends = vab::bench::sized(10'000);
 
 void BM_TableSharedAppend(benchmark::State& st) {
   Engine e = engineOf(st);

@@ -12,13 +12,14 @@
 #include "platform/rt/task.h"
 #include "platform/table/table.h"
 #include "print/lists/work_tables.h"
+#include "smoke.h"
 
 namespace {
 
 using namespace vab;
 using rt::Value;
 
-constexpr uint32_t kRecords = 1'000'000;
+const uint32_t kRecords = vab::bench::sized<uint32_t>(1'000'000);
 
 struct Source {
   std::filesystem::path dir;
