@@ -9,6 +9,7 @@
 // second notice, F9 takes one back; Esc leaves no work table behind.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -148,6 +149,18 @@ class DadosDebtorsAcceptance : public testing::FinanceDeskTest {
         ASSERT_EQ(std::string(rt::alltrim(b.cellText(b.rowPos(), 9))), onRow);
         for (int k : keys) press(t, k);
         gui::test::pumpUntil([&] { return cells() != before; }, 5000);
+        // The browse redraws its rows after the keys are read, one key's change at a time: the
+        // rows are taken once they stand still, not at the first change.
+        auto last = cells();
+        auto since = std::chrono::steady_clock::now();
+        gui::test::pumpUntil([&] {
+          auto now = cells();
+          if (now != last) {
+            last = std::move(now);
+            since = std::chrono::steady_clock::now();
+          }
+          return std::chrono::steady_clock::now() - since > std::chrono::milliseconds(1000);
+        }, 5000);
       }
       after = cells();
       gui::test::sendKey(*t, key::Esc);
