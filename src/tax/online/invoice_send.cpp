@@ -281,8 +281,9 @@ SendOutcome ONLSZLAKULD(const std::string& givenNumber, const std::string& resum
   // Reported already: never twice (a technical annulment is a report of its own).
   bool notDone = true;
   if (!annulment && transaction.empty() && BEJELVOLT(number, &notDone) && !notDone) return SendOutcome::AlreadyDone;
-  // A logged transaction without its final answer is asked about; nothing is posted again.
-  if (transaction.empty())
+  // A logged transaction without its final answer is asked about; nothing is posted again. The
+  // clerk's technical annulment is a request of its own and goes as asked.
+  if (!annulment && transaction.empty())
     if (std::string open = openTransaction(number); !open.empty()) {
       token.assign(token.size(), '\0');
       token.clear();

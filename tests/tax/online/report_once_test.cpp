@@ -231,6 +231,13 @@ TEST_F(TaxReportOnce, AnOpenTransactionIsAskedAboutNotPostedAgain) {
   EXPECT_EQ(mock->ops(), std::vector<std::string>{"queryInvoiceStatus"});
   EXPECT_EQ(mock->asked(), std::vector<std::string>{kTransaction});
   EXPECT_EQ(tax::ONLSZLAKULD("Q-1"), tax::SendOutcome::AlreadyDone);
+  // The clerk's technical annulment is a request of its own: it goes, whatever is open.
+  tax::writeLogRow({{1, Value("Q-3")}, {2, Value::number(1)}, {3, Value(rt::clock::today())}, {5, Value(kSecondTransaction)},
+                    {6, Value::number(1)}});
+  ASSERT_EQ(tax::openTransaction("Q-3"), kSecondTransaction);
+  EXPECT_EQ(tax::ONLSZLAKULD("Q-3", "", true, "Hibás adatok"), tax::SendOutcome::Ran);
+  EXPECT_EQ(mock->ops(), (std::vector<std::string>{"queryInvoiceStatus", "tokenExchange", "manageInvoice", "queryInvoiceStatus"}));
+  EXPECT_EQ(mock->asked(), (std::vector<std::string>{kTransaction, kTransaction}));
   // Every transaction of an invoice aborted: nothing is open, the invoice may go again.
   tax::writeLogRow({{1, Value("Q-2")}, {2, Value::number(1)}, {5, Value(kTransaction)}, {6, Value::number(1)}});
   tax::writeLogRow({{1, Value("Q-2")}, {2, Value::number(1)}, {5, Value("ABORTED")}, {6, Value::number(3)}});
