@@ -449,11 +449,13 @@ bool auditIssuer(IssuerData& issuer, AddressParts& address) {
   issuer[3] = RTRIMW(firm->phone);
   address = finance::vat::CIMBONT(trim(issuer[1]), true);
   address.resize(5);
-  for (size_t i : {1u, 2u, 4u}) address[i] = RTRIMW(address[i]);
+  // Every text of the issuer is converted once here; the sole trader's lines are read raw from
+  // their file.
+  for (std::string& part : address) part = RTRIMW(part);
   if (!firm->soleTrader.empty()) {
     issuer.resize(5);
-    issuer[4] = firm->soleTrader[0];
-    if (firm->soleTrader.size() > 1) issuer.push_back(firm->soleTrader[1]);
+    issuer[4] = RTRIMW(firm->soleTrader[0]);
+    if (firm->soleTrader.size() > 1) issuer.push_back(RTRIMW(firm->soleTrader[1]));
   }
   return true;
 }

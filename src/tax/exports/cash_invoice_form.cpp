@@ -18,6 +18,7 @@
 #include "platform/rt/registry.h"
 #include "platform/rt/strings.h"
 #include "tax/exports/cash_invoice_report.h"
+#include "tax/exports/xml_writer.h"
 #include "util/byname.h"
 #include "util/codepage_conv.h"
 #include "util/hungarian.h"
@@ -51,7 +52,10 @@ using Pairs = std::vector<std::pair<std::string_view, std::string>>;
 // The block with its placeholder words replaced, the pairs tried in order at each place of the
 // block. Only the block's own text is searched: a value that happens to hold a placeholder word
 // (a firm called "TELEPNEV Kft.") is written as it stands.
-std::string fill(std::string_view block, const Pairs& pairs) {
+std::string fill(std::string_view block, const Pairs& given) {
+  // Every value is an element's content: it passes the XML writer's last guard.
+  Pairs pairs = given;
+  for (auto& p : pairs) p.second = xmlContent(p.second);
   std::string out;
   out.reserve(block.size() + 64);
   size_t i = 0;

@@ -6,6 +6,7 @@
 #include "platform/rt/strings.h"
 #include "ui/lookup/code_lookup.h"
 #include "util/byname.h"
+#include "util/cp852_chars.h"
 
 namespace vab::tax::exports {
 
@@ -36,6 +37,8 @@ std::optional<IssuingFirm> issuingFirm() {
   if (const std::string found = FILEPATH("EV_IGSZ.TXT"); !found.empty()) {
     std::string raw;
     if (rt::readFile(rt::resolveTaskPath(found), raw)) {
+      // The file is written by the clerk's tools in code page 852 (or already in UTF-8).
+      raw = util::validText(raw);
       firm.soleTrader.push_back(std::string(rt::alltrim(rt::memoLine(raw, 79, 1))));
       const std::string second(rt::alltrim(rt::memoLine(raw, 79, 2)));
       if (!second.empty()) firm.soleTrader.push_back(second);

@@ -7,7 +7,9 @@
 #include "platform/rt/per_task.h"
 #include "platform/rt/registry.h"
 #include "platform/rt/strings.h"
+#include "platform/rt/utf8.h"
 #include "util/byname.h"
+#include "util/cp852_chars.h"
 
 namespace vab::tax {
 
@@ -70,8 +72,70 @@ std::string XMLSZZAR(std::string_view name, bool noLineEnd) {
   return out;
 }
 
-std::string XMLSZADAT(std::string_view name, std::string_view value) {
-  const std::string_view v = rt::alltrim(value);
+namespace {
+
+bool xmlChar(char32_t c) {
+  if (c < 0x20) return c == '\t' || c == '\n' || c == '\r';
+  return (c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0x10FFFF);
+}
+
+// The length of the entity reference at the start of `s` ("&amp;", "&#337;", "&#x151;"), 0 when
+// it begins none that a document without a document type may hold.
+size_t entityAt(std::string_view s) {
+  const size_t semi = s.substr(0, 11).find(';');
+  if (semi == std::string_view::npos || semi < 2) return 0;
+  const std::string_view name = s.substr(1, semi - 1);
+  for (std::string_view known : {"amp", "lt", "gt", "quot", "apos"})
+    if (name == known) return semi + 1;
+  if (name[0] != '#') return 0;
+  const bool hex = name.size() > 1 && name[1] == 'x';
+  const std::string_view digits = name.substr(hex ? 2 : 1);
+  if (digits.empty()) return 0;
+  uint32_t code = 0;
+  for (char c : digits) {
+    const int d = c >= '0' && c <= '9' ? c - '0'
+                  : hex && c >= 'a' && c <= 'f' ? c - 'a' + 10
+                  : hex && c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                                : -1;
+    if (d < 0) return 0;
+    code = code * (hex ? 16 : 10) + static_cast<uint32_t>(d);
+    if (code > 0x10FFFF) return 0;
+  }
+  return xmlChar(code) ? semi + 1 : 0;
+}
+
+}  // namespace
+
+std::string xmlContent(std::string_view value) {
+  const std::string text = util::validText(value);
+  std::string out;
+  out.reserve(text.size());
+  size_t pos = 0;
+  while (pos < text.size()) {
+    const size_t at = pos;
+    const char32_t c = util::nextChar(text, pos);
+    if (c == '&') {
+      const size_t len = entityAt(std::string_view(text).substr(at));
+      if (len > 0) {
+        out.append(text, at, len);
+        pos = at + len;
+      } else {
+        out += "&amp;";
+      }
+    } else if (c == '<') {
+      out += "&lt;";
+    } else if (c == '>') {
+      out += "&gt;";
+    } else if (xmlChar(c)) {
+      rt::utf8Append(out, c);
+    }
+  }
+  return out;
+}
+
+std::string XMLSZADAT(std::string_view name, std::string_view given) {
+  const std::string safe = xmlContent(rt::alltrim(given));
+  const std::string_view v = rt::alltrim(safe);
   if (v.empty()) return {};
   const std::optional<int>& level = levels().mine();
   std::string out = blanks(level.value_or(1) + 1);

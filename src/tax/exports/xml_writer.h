@@ -25,9 +25,17 @@ std::string XMLSZNYIT(std::string_view name);
 // Level − 1 blanks (none at level 1 or below), "</name>", CR LF unless `noLineEnd`; then the
 // level goes down by one.
 std::string XMLSZZAR(std::string_view name, bool noLineEnd = false);
-// Level + 1 blanks, "<name>value</name>", CR LF, the value without its outer blanks; "" when the
-// value is empty or blank (empty elements are never written). The level stays.
+// Level + 1 blanks, "<name>value</name>", CR LF, the value without its outer blanks and made
+// safe by xmlContent; "" when the value is empty or blank (empty elements are never written).
+// The level stays.
 std::string XMLSZADAT(std::string_view name, std::string_view value);
+
+// The one place every element's content of the tax XML files passes last: well-formed UTF-8
+// (bytes read raw from a file are code page 852), no character that XML cannot hold, and every
+// "<", ">" and every "&" that begins no entity reference written as an entity reference. Texts
+// converted by RTRIMW or TO_WIN2 already come through unchanged; a code, a number or an outside
+// text that was not can never break the file.
+std::string xmlContent(std::string_view value);
 
 // "yyyy-mm-dd"; "" for the empty date (so that XMLSZADAT writes nothing).
 std::string DTOX(rt::Date date);

@@ -21,6 +21,7 @@
 #include "tax/online/exchange_files.h"
 #include "tax/online/log_tables.h"
 #include "tax/online/requests.h"
+#include "tax/online/service_post.h"
 #include "tax/online/xml_readers.h"
 #include "util/byname.h"
 #include "util/codepage_conv.h"
@@ -206,22 +207,43 @@ void box(const std::string& title, const std::string& textShown) {
   util::callIfExists("RMESSAGEBOX", {Value(), Value(title), Value(textShown)});
 }
 
-// The last log row of the invoice: its record and field 8; 0 when there is none.
-uint32_t lastRowOf(const std::string& number, std::string& field8) {
-  if (!OSSZLADBF()) return 0;
+// The last log row of an invoice: its record (0 when there is none) and what it holds.
+struct LastRow {
+  uint32_t record = 0;
+  rt::Date date;
+  double kind = 0;
+  std::string result, answer1, answer2;  // fields 5, 7 and 8, trimmed
+};
+
+LastRow lastRowOf(const std::string& number) {
+  LastRow last;
+  if (!OSSZLADBF()) return last;
   Value save;
-  if (!DBSET(rt::publics::get("OSSZAMLA"), save, Value(1))) return 0;
-  uint32_t rec = 0;
+  if (!DBSET(rt::publics::get("OSSZAMLA"), save, Value(1))) return last;
   if (table::WorkArea* w = table::workAreas().currentArea()) {
     const std::string want = rt::padr(number, static_cast<size_t>(w->fieldDef(1).len)).substr(0, w->fieldDef(1).len);
+    const auto trimmedField = [w](int n) { return std::string(rt::alltrim(w->fieldGet(n).stringOr(""))); };
     if (w->seek(Value(want), false))
       for (; !w->eof() && w->fieldGet(1).stringOr("") == want; w->skip(1)) {
-        rec = w->recNo();
-        field8 = std::string(rt::alltrim(w->fieldGet(8).stringOr("")));
+        last.record = w->recNo();
+        const Value d = w->fieldGet(3);
+        last.date = d.isDate() ? d.asDate() : rt::Date();
+        last.kind = w->fieldGet(6).numberOr(0);
+        last.result = trimmedField(5);
+        last.answer1 = trimmedField(7);
+        last.answer2 = trimmedField(8);
       }
   }
   DBREST(save);
-  return rec;
+  return last;
+}
+
+// The transaction a status answer that decides nothing leaves waiting: the one this thread asked
+// about, else the invoice's open one in the log.
+std::string waitingTransaction(const std::string& number) {
+  const std::optional<SentRequest> sent = lastSentRequest();
+  if (sent && sent->kind == 3 && !sent->transaction.empty()) return sent->transaction;
+  return openTransaction(number);
 }
 
 std::string formatValidation(const std::string& code, const std::string& message, const std::string& tag,
@@ -267,6 +289,9 @@ std::optional<std::string> TOKENOLV(const std::string& given) {
     return std::nullopt;
   }
   showErrorWindow(a.funcCode + "\r\n" + a.errorCode + "\r\n" + a.messages, "Válasz üzenet (hibalista)");
+  // The refusal is why the invoice still waits (a wrong password, a user not allowed): the log
+  // tells it.
+  logExchangeFailure(5, a.errorCode + "\r\n" + a.messages);
   return std::nullopt;
 }
 
@@ -311,6 +336,11 @@ std::optional<std::string> STATUSOLV(const std::string& given, const std::string
   std::optional<std::string> status;
   std::string message;
   bool intermediate = false;
+  // Only a final answer decides the report: "DONE", or "ABORTED" with its errors. Any other
+  // answer (refused, unreadable, another request's, a status the service does not define)
+  // leaves the transaction waiting: its row keeps the transaction id as its result, so that
+  // the status is asked again and the invoice is never posted a second time.
+  bool final = false;
   if (a.verdict == Verdict::Ok) {
     const xmlNode* result = child(a.root, {"processingResults", "processingResult"});
     status = value(result, {"invoiceStatus"});
@@ -321,6 +351,7 @@ std::optional<std::string> STATUSOLV(const std::string& given, const std::string
       if (!f.empty()) formatted.push_back(f);
     }
     if (*status == "DONE") {
+      final = true;
       message = "DONE";
       for (const std::string& f : formatted) message += f;
       if (message.find("WARN") != std::string::npos) box(label + " SZÁMLA FELDOLGOZÁSA MEGTÖRTÉNT", message);
@@ -328,10 +359,12 @@ std::optional<std::string> STATUSOLV(const std::string& given, const std::string
       message = *status;
       intermediate = true;
     } else if (*status == "ABORTED") {
+      final = true;
       for (const std::string& f : formatted) message += (message.empty() ? "" : "|") + f;
       box(label + " SZÁMLA FELDOLGOZÁS HIBA !!!", message);
     } else {
       box(label + " SZÁMLA FELDOLGOZÁS HIBA !!!", "");
+      message = status->empty() ? std::string("Hibás válasz: hiányzó invoiceStatus") : "Ismeretlen állapot: " + *status;
     }
   } else if (a.verdict == Verdict::Rejected) {
     message = a.errorCode + "\r\n" + a.messages;
@@ -341,16 +374,16 @@ std::optional<std::string> STATUSOLV(const std::string& given, const std::string
   }
   if (logIt) {
     if (!LFURO() && !number.empty() && number.back() == '_' && number.size() >= 10) number[9] = ' ';
-    std::string old8;
-    const uint32_t rec = intermediate ? lastRowOf(number, old8) : 0;
+    const LastRow last = intermediate ? lastRowOf(number) : LastRow{};
+    const uint32_t rec = last.record;
     std::map<int, Value> fields;
     if (intermediate) {
       fields[7] = Value(std::string(rt::rtrim(*status)) + "  " + timeOfDay());
-      fields[8] = Value(rt::fixedText(rt::parseNumber(old8) + 1, 0));
+      fields[8] = Value(rt::fixedText(rt::parseNumber(last.answer2) + 1, 0));
     } else {
       fields[6] = Value::number(3);
       fields[4] = Value(timeOfDay());
-      fields[5] = Value(status.value_or(""));
+      fields[5] = Value(final ? *status : waitingTransaction(number));
       splitInto(fields, message);
     }
     if (rec == 0) {
@@ -420,6 +453,32 @@ std::optional<bool> invoiceDataFound(std::string_view body, const std::string& n
       if (value(d, {"invoiceNumber"}) == std::string(rt::alltrim(number))) return true;
   }
   return false;
+}
+
+void logExchangeFailure(int kind, const std::string& failure) {
+  // A taxpayer query is no step of an invoice's report.
+  if (kind == 4) return;
+  const std::optional<SentRequest> sent = lastSentRequest();
+  if (!sent || sent->kind != kind) return;
+  Answer posted;
+  posted.requestId = sent->requestId;
+  const std::string number = rowNumber(posted, kind);
+  if (rt::alltrim(number).empty()) return;
+  std::string words = "Hiba: " + invoiceOperation(kind) + ": " + rt::strtran(failure, "\r\n", " ");
+  for (char& c : words)
+    if (c == '\r' || c == '\n') c = ' ';
+  words = leftChars(std::string(rt::alltrim(words)), kField7);
+  // A status query that failed leaves its transaction waiting; any other step is taken again.
+  const std::string result = kind == 3 ? sent->transaction : std::string();
+  // The same failure again on the same day: its row tells the latest time and how many times.
+  const LastRow last = lastRowOf(number);
+  if (last.record != 0 && last.date == rt::clock::today() && last.kind == kind && last.result == result &&
+      last.answer1 == words) {
+    writeLogRow({{4, Value(timeOfDay())}, {8, Value(rt::fixedText(std::max(1.0, rt::parseNumber(last.answer2)) + 1, 0))}},
+                last.record);
+    return;
+  }
+  logRow({{1, Value(number)}, {5, Value(result)}, {6, Value::number(kind)}, {7, Value(words)}, {8, Value("1")}});
 }
 
 bool lastManageAnswerDefinite() { return tManageDefinite; }

@@ -39,6 +39,14 @@ std::string OSEREDMFELD(std::string_view element);
 // an unreadable or foreign answer).
 std::optional<bool> invoiceDataFound(std::string_view answer, const std::string& number);
 
+// The log row of an exchange of `kind` that brought no answer to read (the request could not be
+// read or marked, the post was refused before it went, an HTTP failure, a time-out, a dropped
+// connection), for the invoice of the request posted on this thread: field 5 the transaction
+// id for a status query (its status is asked again), else empty (the step is taken again),
+// field 6 the kind, field 7 "Hiba: <operation>: <failure>". The same failure again on the same
+// day updates that row: the time of the latest and, in field 8, how many so far.
+void logExchangeFailure(int kind, const std::string& failure);
+
 // Whether the last manage answer read on this thread was a definite one: a transaction id, or a
 // rejection by the service of this very request. Anything else leaves the outcome of the post
 // open.

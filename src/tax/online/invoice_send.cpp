@@ -161,13 +161,18 @@ Value OSXmlFeltolt(const std::string& name, int kind, const Value& number) {
   fs::remove(requestPath, ec);
   if (!read) {
     plainBox("Hiba: a kérés nem olvasható: xmlkuld/" + name);
+    logExchangeFailure(kind, "a kérés nem olvasható: xmlkuld/" + name);
     return Value("");
   }
   exchangeWait(50);
   // The answer must be this request's: the readers check its id against the one posted.
   {
-    const size_t a = body.find("<requestId>"), b = body.find("</requestId>");
-    SentRequest posted{kind, {}, a != std::string::npos && b > a ? body.substr(a + 11, b - a - 11) : std::string()};
+    const auto element = [&body](const std::string& tag) {
+      const size_t a = body.find("<" + tag + ">"), b = body.find("</" + tag + ">");
+      return a != std::string::npos && b != std::string::npos && b > a ? body.substr(a + tag.size() + 2, b - a - tag.size() - 2)
+                                                                         : std::string();
+    };
+    SentRequest posted{kind, {}, element("requestId"), kind == 3 ? element("transactionId") : std::string()};
     const std::optional<SentRequest> built = lastSentRequest();
     if (built && built->requestId == posted.requestId) posted.number = built->number;
     noteSentRequest(std::move(posted));
@@ -180,6 +185,7 @@ Value OSXmlFeltolt(const std::string& name, int kind, const Value& number) {
     mark = markPath(key);
     if (!writeSynced(*mark, nowStamp() + "\n")) {
       plainBox("Hiba: a küldés jelzője nem írható: xmlkuld/" + key);
+      logExchangeFailure(kind, "a küldés jelzője nem írható: xmlkuld/" + key);
       return Value("");
     }
   }
@@ -187,6 +193,7 @@ Value OSXmlFeltolt(const std::string& name, int kind, const Value& number) {
   if (!reply.sent) {
     if (mark) removeSynced(*mark);
     plainBox("Hiba:\n" + reply.detail);
+    logExchangeFailure(kind, reply.detail);
     return Value("");
   }
   // The service's refusal of a request comes with its error answer, which the reader logs; a
@@ -194,6 +201,7 @@ Value OSXmlFeltolt(const std::string& name, int kind, const Value& number) {
   const bool refusal = reply.answered && reply.status >= 400 && reply.status < 500 && !reply.body.empty();
   if (!reply.ok() && !refusal) {
     plainBox("Hiba:" + rt::padl(std::to_string(reply.status), 10) + "\n" + reply.detail);
+    logExchangeFailure(kind, reply.answered ? reply.detail : "nincs válasz (" + reply.detail + ")");
     return Value("");
   }
   const std::string answerPath = exchangePath("xmlfogad/" + name);
@@ -203,7 +211,9 @@ Value OSXmlFeltolt(const std::string& name, int kind, const Value& number) {
     exchangeWait(100);
     if (++waited > 60) {
       util::callIfExists("RMESSAGEBOX", {Value(), Value(), Value("Nem érkezett válasz egy percen belül !")});
-      break;
+      // Nothing to read: the failure is the step's row (a post stays marked as open).
+      logExchangeFailure(kind, "Nem érkezett válasz egy percen belül !");
+      return Value("");
     }
   }
   showStatus(UZFILENEV("xmlfogad/" + name) + " feldolgozás");
@@ -271,6 +281,14 @@ SendOutcome ONLSZLAKULD(const std::string& givenNumber, const std::string& resum
   // Reported already: never twice (a technical annulment is a report of its own).
   bool notDone = true;
   if (!annulment && transaction.empty() && BEJELVOLT(number, &notDone) && !notDone) return SendOutcome::AlreadyDone;
+  // A logged transaction without its final answer is asked about; nothing is posted again. The
+  // clerk's technical annulment is a request of its own and goes as asked.
+  if (!annulment && transaction.empty())
+    if (std::string open = openTransaction(number); !open.empty()) {
+      token.assign(token.size(), '\0');
+      token.clear();
+      transaction = std::move(open);
+    }
 
   if (resume.empty() && transaction.empty()) {
     const std::optional<std::string> request = ONLSZLAREQUEST(5, number);

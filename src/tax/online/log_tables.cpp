@@ -101,6 +101,16 @@ std::optional<TechnicalUser> technicalUser() {
 
 std::string scrambledSecret(std::string_view clear) { return ENCRYPT(clear, 1); }
 
+namespace {
+// The log's key of an invoice number: the forwarding edition's writers keep the number as 8
+// digits with leading zeros.
+std::string logKey(const std::string& number, const table::WorkArea& w) {
+  std::string key = number;
+  if (util::logicalIfExists("LFURO", {}, false)) key = rt::strZero(rt::parseNumber(number), 8);
+  return rt::padr(key, static_cast<size_t>(w.fieldDef(1).len));
+}
+}  // namespace
+
 bool BEJELVOLT(const std::string& number, bool* notDone) {
   if (!OSSZLADBF()) return false;
   Value save;
@@ -108,13 +118,7 @@ bool BEJELVOLT(const std::string& number, bool* notDone) {
   table::WorkArea* w = table::workAreas().currentArea();
   bool found = false;
   if (w) {
-    std::string key = number;
-    if (util::logicalIfExists("LFURO", {}, false)) {
-      // The forwarding edition's writers keep the number as 8 digits with leading zeros.
-      const double n = rt::parseNumber(number);
-      key = rt::strZero(n, 8);
-    }
-    const std::string want = rt::padr(key, static_cast<size_t>(w->fieldDef(1).len));
+    const std::string want = logKey(number, *w);
     found = w->seek(Value(want), false);
     if (found) {
       bool open = true;
@@ -125,6 +129,27 @@ bool BEJELVOLT(const std::string& number, bool* notDone) {
   }
   DBREST(save);
   return found;
+}
+
+std::string openTransaction(const std::string& number) {
+  if (!OSSZLADBF()) return {};
+  Value save;
+  if (!DBSET(pub::get("OSSZAMLA"), save, Value(1))) return {};
+  std::string open;
+  if (table::WorkArea* w = table::workAreas().currentArea()) {
+    const std::string want = logKey(number, *w);
+    // The rows of an invoice come in the order they were written.
+    if (w->seek(Value(want), false))
+      for (; !w->eof() && w->fieldGet(1).stringOr("") == want; w->skip(1)) {
+        const std::string result(rt::alltrim(w->fieldGet(5).stringOr("")));
+        const double kind = w->fieldGet(6).numberOr(0);
+        const size_t len = rt::utf8Length(result);
+        if (result.starts_with("DONE") || result.starts_with("ABORTED")) open.clear();
+        else if ((kind == 1 || kind == 3) && (len == 12 || len == 16)) open = result;
+      }
+  }
+  DBREST(save);
+  return open;
 }
 
 bool writeLogRow(const std::map<int, Value>& fields, uint32_t record, bool stationKey) {

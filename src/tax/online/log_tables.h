@@ -50,6 +50,12 @@ std::string scrambledSecret(std::string_view clear);
 // left as it was when the number is not logged. Reported = found and not `notDone`.
 bool BEJELVOLT(const std::string& number, bool* notDone = nullptr);
 
+// The transaction of invoice `number` that still waits for its final answer: the id (12 or 16
+// characters) of its latest manage or status row that holds one, when no row after it is final
+// (a result beginning with "DONE" or "ABORTED"); "" when there is none. While one waits, the
+// invoice is asked about, never posted again.
+std::string openTransaction(const std::string& number);
+
 // One row written to the log: the fields given by position (1-8) go in, field 9 gets the
 // station key when the table has more than 8 fields (unless `stationKey` is false: the row
 // that only registers an invoice is no step of any station). Appended when `record` is 0, else

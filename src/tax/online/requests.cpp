@@ -280,7 +280,7 @@ std::optional<std::string> ONLSZLAREQUEST(int kind, const std::string& givenNumb
   doc += std::string("</") + root + ">\r\n";
   SETALSEGM(std::nullopt);
   if (kind == 1 && annulment) rt::writeFileAtomic(rt::resolveTaskPath("kesz.xml"), maskedCopyText(doc));
-  tSent = SentRequest{kind, trimmed(givenNumber), requestId};
+  tSent = SentRequest{kind, trimmed(givenNumber), requestId, kind == 3 ? tokenOrTransaction : std::string()};
   return doc;
 }
 

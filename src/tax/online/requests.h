@@ -48,6 +48,7 @@ struct SentRequest {
   int kind = 0;
   std::string number;     // as the caller gave it
   std::string requestId;  // as sent (A123_140509)
+  std::string transaction;  // a status query: the transaction asked about
 };
 std::optional<SentRequest> lastSentRequest();
 void forgetSentRequest();

@@ -2,13 +2,20 @@
 // period widened to the invoices'), the kinds and signs, the buyers and their tax numbers, the VAT
 // shares, the retail program's invoices, the issuer with its sole-trader file, and the run's
 // endings (no invoice in a number range: a message and no file).
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <map>
 
 #include "db/access/access.h"
 #include "finance/vat/partner_tax_fields.h"
 #include "platform/rt/clock.h"
+#include "platform/rt/codepage.h"
 #include "platform/rt/registry.h"
+#include "platform/rt/utf8.h"
 #include "tax/exports/audit_export.h"
 #include "tax/exports/line_collection.h"
 #include "tax/online/log_fixture.h"
@@ -254,6 +261,73 @@ TEST_F(TaxAuditCollect, RunEndingsAndIssuer) {
     EXPECT_EQ(issuer.size(), 4u) << firm;
     EXPECT_EQ(address[1], town) << firm;
   }
+}
+
+// Hostile texts of the issuer (the site table's firm name and address, the sole trader's lines
+// read raw in code page 852 from "EV_IGSZ.TXT") and of an invoice line: the file libxml2 reads,
+// and every text reads back as it was given.
+TEST_F(TaxAuditCollect, HostileTextsGiveAFileThatParsesAndReadsBack) {
+  const std::string name = "Kő & <Társa> Árvíztűrő \"Tükör\" Kft.";
+  const std::string number = "EV-1 & <2>", trader = "Őri Ödön Üveg & <Ág> Kft.";
+  std::string description;
+  while (rt::utf8Length(description) < 200) description += "Szőlő & <körte> ÁÉÍÓÖŐÚÜŰ ";
+  description = std::string(rt::utf8Left(description, 199)) + "x";  // no blank at its end
+  ASSERT_TRUE(DBSELECT(rt::publics::get("tphely"), Value(false), Value(1)));
+  table::WorkArea* site = table::workAreas().currentArea();
+  site->goTo(1);
+  ASSERT_TRUE(site->rlock());
+  site->fieldPut("TPCEGNEV", Value(name));
+  site->fieldPut("TPCIM", Value("1111 Budapest, Kő utca 3/A&B"));
+  site->commit();
+  site->unlockAll();
+  std::ofstream(data_ / "EV_IGSZ.TXT", std::ios::binary)
+      << rt::fromUtf8Subst(number + "\r\n" + trader + "\r\n", rt::CodePage::Cp852);
+  table::workAreas().closeAll();
+  tax::exports::IssuerData issuer;
+  tax::exports::AddressParts address;
+  ASSERT_TRUE(tax::exports::auditIssuer(issuer, address));
+
+  CollectedInvoice inv;
+  inv.number = "2019000001";
+  inv.supply = inv.date = inv.due = Date::fromYmd(2019, 3, 4);
+  inv.buyer.values = {"Vevő Kft.", "12345678-2-42", "6720 Szeged, Fő utca 12", "HU"};
+  inv.customer = Value(1);
+  inv.country = "HU";
+  inv.kind = "1";
+  inv.net = 100;
+  inv.vat = 27;
+  inv.gross = 127;
+  inv.shares = {{100, "27", 27}};
+  inv.lines = Value::array({Value::array({Value(description), Value("1"), Value("DB"), Value(100.0, 2), Value(100.0, 2),
+                                          Value(27.0, 2), Value(""), Value(""), Value("27"), Value()})});
+  AuditRange range{Date::fromYmd(2019, 3, 1), Date::fromYmd(2019, 3, 31), "", ""};
+  const std::string xml = tax::exports::auditXmlText(range, issuer, address, {inv}, nullptr);
+
+  xmlDocPtr doc = xmlReadMemory(xml.data(), static_cast<int>(xml.size()), "audit.xml", nullptr, XML_PARSE_NONET);
+  ASSERT_NE(doc, nullptr) << xml;
+  std::map<std::string, std::string> read;  // the first text of each element name
+  const std::function<void(xmlNodePtr, const std::string&)> walk = [&](xmlNodePtr n, const std::string& path) {
+    for (xmlNodePtr c = n->children; c; c = c->next) {
+      if (c->type != XML_ELEMENT_NODE) continue;
+      const std::string p = path + "/" + reinterpret_cast<const char*>(c->name);
+      if (!c->children || c->children->type == XML_TEXT_NODE) {
+        xmlChar* t = xmlNodeGetContent(c);
+        read.emplace(p, t ? reinterpret_cast<const char*>(t) : "");
+        xmlFree(t);
+      }
+      walk(c, p);
+    }
+  };
+  walk(xmlDocGetRootElement(doc), "");
+  xmlFreeDoc(doc);
+  const std::string issuerPath = "/szamla/szamlakibocsato";
+  EXPECT_EQ(read[issuerPath + "/nev"], name);
+  EXPECT_EQ(read[issuerPath + "/cim/iranyitoszam"], "1111");
+  EXPECT_EQ(read[issuerPath + "/cim/hazszam"], "3/A&B");
+  EXPECT_EQ(read[issuerPath + "/egyeni_vallalkozo"], "true");
+  EXPECT_EQ(read[issuerPath + "/ev_nyilv_tart_szam"], number);
+  EXPECT_EQ(read[issuerPath + "/ev_neve"], trader);
+  EXPECT_EQ(read["/szamla/termek_szolgaltatas_tetelek/termeknev"], description);
 }
 
 // The retail program's invoices in "TUVA/": the fixed cash buyer, kind "2", the VAT fractions;

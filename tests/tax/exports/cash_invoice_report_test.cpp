@@ -24,6 +24,7 @@
 #include "platform/rt/memvar.h"
 #include "platform/rt/registry.h"
 #include "platform/rt/strings.h"
+#include "platform/rt/utf8.h"
 #include "platform/table/table.h"
 #include "sales/helpers/helpers_fixture.h"
 
@@ -566,6 +567,33 @@ TEST_F(CashReportRun, WithoutThePeriodDialogOrTheTotalsTheRunSaysSoAndWritesNoth
     EXPECT_FALSE(fs::exists(file("KPSzlaJel20240610.xml")));
     EXPECT_TRUE(calls.empty());  // nothing collected
   }
+}
+
+// A firm name holding "&", "<", quotes and the accented letters, stored in code page 852, and a
+// buyer's address of 200 characters: the form file libxml2 reads, each text read back as stored.
+TEST_F(CashReportRun, HostileTextsGiveAFormFileThatParsesAndReadsBack) {
+  const std::string name = "Kő & <Társa> Árvíztűrő \"Tükör\" Kft.";
+  makeTable("TPHELY", "tphely",
+            {{"TPSZAM", 'N', 3, 0}, {"TPNEV", 'C', 30, 0}, {"TPCEGNEV", 'C', 50, 0}, {"TPCIM", 'C', 50, 0}, {"TPPOSTCIM", 'C', 50, 0},
+             {"TPTELEFON", 'C', 30, 0}, {"TPADOSZAM", 'N', 11, 0}},
+            {"TPSZAM"},
+            {{Value(1), Value("Központ"), Value(name), Value("1051 Budapest, Nádor utca 12."), Value(""), Value("06-1-234"),
+              Value::number(12345678242.0, 0)}});
+  IssuerData i;
+  std::vector<std::string> seat;
+  ASSERT_TRUE(reportIssuer(i, seat));
+  std::string address = "1111 Budapest, ";
+  while (rt::utf8Length(address) < 200) address += "Szőlő & <körte> út ÁÉÍÓÖŐÚÜŰ ";
+  address = std::string(rt::utf8Left(address, 199)) + "x";  // no blank at its end
+  const std::string buyer = "Kovács Ödön & <Fiai>";
+  const Form f(cashReportText(ReportPeriod{d(2024, 5, 1), d(2024, 5, 31), "", ""}, i, seat,
+                              {row("2024000001", d(2024, 5, 2), buyer, address)}));
+  ASSERT_TRUE(f.parsed);
+  EXPECT_EQ(f.name, name);
+  EXPECT_EQ(f.value("0A0001C004A"), name);
+  EXPECT_EQ(f.value("0B0001B006A"), name);
+  EXPECT_EQ(f.value("0B0001C0001DA"), buyer);
+  EXPECT_EQ(f.value("0B0001C0001EA"), address);
 }
 
 TEST_F(CashReportRun, TheIssuerFromSiteOneWithTheSoleTraderLines) {

@@ -85,6 +85,26 @@ TEST_F(TaxXmlWriterTest, LevelEdges) {
   EXPECT_FALSE(writerLevel().has_value());
 }
 
+// Whatever a writer hands over, the element stays well-formed; what is escaped already stays so.
+TEST_F(TaxXmlWriterTest, EveryValueIsMadeSafeOnce) {
+  const struct {
+    std::string in, out;
+  } cases[] = {
+      {"Kis & Nagy <Kft.>", "Kis &amp; Nagy &lt;Kft.&gt;"},
+      {"Kis &amp; Nagy &lt;Kft.&gt; &quot;x&quot; &apos;", "Kis &amp; Nagy &lt;Kft.&gt; &quot;x&quot; &apos;"},  // as RTRIMW gives it
+      {"Kett&#337; &#x151; &#0; &#xD800; &#; &x; &amp", "Kett&#337; &#x151; &amp;#0; &amp;#xD800; &amp;#; &amp;x; &amp;amp"},
+      {"\x8B\x81 t\xA0r", "őü tár"},  // bytes read raw from a file: code page 852
+      {"a\x01" "b\x1F" "\tc\r\nd", "ab\tc\r\nd"},
+      {"Árvíztűrő tükörfúrógép", "Árvíztűrő tükörfúrógép"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(xmlContent(c.in), c.out) << c.in;
+    EXPECT_EQ(xmlContent(xmlContent(c.in)), c.out) << c.in;
+  }
+  EXPECT_EQ(XMLSZADAT("nev", "  A & B  "), "  <nev>A &amp; B</nev>\r\n");
+  EXPECT_EQ(XMLSZADAT("nev", "\x01\x02"), "");
+}
+
 TEST_F(TaxXmlWriterTest, EachTaskKeepsItsOwnLevel) {
   SETALSEGM(1);
   std::string mine = XMLSZNYIT("szamla");

@@ -206,6 +206,22 @@ TEST_F(TaxAnswers, HostileOrBrokenAnswersAreRejectionsInTheLogOnly) {
   EXPECT_TRUE(filesHolding("TOPSECRET-LINE") == std::vector<std::string>{secret.string()});
 }
 
+// A token exchange the service refuses (a wrong password): shown, and the invoice's row says why
+// it still waits; nothing in it to resume, so the next send starts again.
+TEST_F(TaxAnswers, ARefusedTokenExchangeIsALogRow) {
+  const std::string refused = answer("TokenExchangeResponse", sent(5), "ERROR", "",
+                                     "<errorCode>INVALID_SECURITY_USER</errorCode><message>Hib&#225;s felhaszn&#225;l&#243;</message>");
+  EXPECT_FALSE(tax::TOKENOLV(answerFile("A-123_T.xml", refused)));
+  EXPECT_EQ(windows.size(), 1u);
+  const auto r = rows();
+  ASSERT_EQ(r.size(), 1u);
+  EXPECT_EQ(r[0].f[1], "A-123");
+  EXPECT_EQ(r[0].f[5], "");
+  EXPECT_EQ(r[0].f[6], "5");
+  EXPECT_FALSE(r[0].f[4].empty());
+  EXPECT_EQ(r[0].f[7], "Hiba: tokenExchange: INVALID_SECURITY_USER Hibás felhasználó");
+}
+
 TEST_F(TaxAnswers, TaxpayerAnswerIsShown) {
   const std::string full = answer("QueryTaxpayerResponse", sent(4), "OK",
                                   "<taxpayerValidity>true</taxpayerValidity><taxpayerData><taxpayerName>Minta Kft.</taxpayerName>"

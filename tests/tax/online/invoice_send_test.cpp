@@ -7,6 +7,7 @@
 
 #include <deque>
 #include <functional>
+#include <map>
 
 #include "second_station.h"
 #include "station_process.h"
@@ -293,7 +294,22 @@ TEST_F(TaxSend, FailuresStopTheSequenceAndSayWhy) {
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].rfind("Hiba:", 0), 0u) << messages[0];
   }
-  EXPECT_TRUE(rows().empty());
+  // Each failure is a row of its invoice: its time, the request's kind and the failure in words,
+  // nothing to resume (the next send starts again).
+  std::map<std::string, std::vector<std::string>> failures;
+  for (const Row& r : rows()) {
+    EXPECT_EQ(r.f[6], "5") << r.f[1];
+    EXPECT_EQ(r.f[5], "") << r.f[1];
+    EXPECT_FALSE(r.f[4].empty()) << r.f[1];
+    EXPECT_EQ(r.f[7].rfind("Hiba: tokenExchange: ", 0), 0u) << r.f[7];
+    failures[r.f[1]].push_back(r.f[7]);
+  }
+  EXPECT_EQ(failures["F-1"], std::vector<std::string>{"Hiba: tokenExchange: HTTP 500"});
+  ASSERT_EQ(failures["F-2"].size(), 2u);
+  EXPECT_NE(failures["F-2"][0].find("VAB_ONLINE_INVOICE_URL"), std::string::npos);
+  EXPECT_NE(failures["F-2"][1].find("VAB_ONLINE_INVOICE_TEST_URL"), std::string::npos);
+  EXPECT_FALSE(failures["F-3"].empty());
+  EXPECT_EQ(failures.size(), 3u);
 }
 
 // The other senders are this test program again, each in a process of its own on this test's
