@@ -551,7 +551,13 @@ bool TdcXget::leave(int key) {
   }
   setColorBG(highlight());
   if (!hasFocus()) setFocus();
-  if (!member("cPicture").stringOr("").empty() && get_->type() == 'N' && get_->pos() > 1) get_->setPos(1);
+  // The refused number stays as shown, and the next digit typed replaces it as the first key
+  // after the focus does: typing on at the first position over the shown "0.00" would make 5
+  // into 50.
+  if (get_->type() == 'N') {
+    if (get_->pos() > 1) get_->setPos(1);
+    setOwnMember("lCursMoved", false);
+  }
   return false;
 }
 

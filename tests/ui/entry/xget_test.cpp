@@ -414,6 +414,45 @@ TEST_F(XgetFieldTest, FalseValidHighlightsAndNextCharacterClears) {
   EXPECT_EQ(form::NLASTKEY().numberOr(0), 65576);
 }
 
+// A number refused by the field's check stays as shown, and what the clerk types next replaces
+// it: the digits never go in front of the "0" that is left (5 becoming 50).
+TEST_F(XgetFieldTest, ARefusedNumberIsReplacedByTheNextOneTyped) {
+  struct Case {
+    const char* picture;
+    const char* refused;
+    const char* then;
+    const char* shownAfterRefusal;
+    double stored;
+  };
+  const Case cases[] = {
+      {"9999999.99", "abc", "5", "      0.00", 5},
+      {"999,999,999.99", "abc", "12500", "          0.00", 12500},
+      {"9999999.99", "-5", "5", "     -5.00", 5},
+      {"9999999.99", "200000", "5", " 200000.00", 5},
+      {"", "abc", "7", "", 7},
+  };
+  // The check takes what lies above 0 and below 100000.
+  for (const Case& c : cases) {
+    auto f = field(Value(0.0, 2), c.picture, {{8, fnBlock([](rt::Args a) {
+                     const double v = a[1].asObject()->callMethod("currentVal", {}).numberOr(0);
+                     return Value(v > 0 && v < 100000);
+                   })}});
+    ASSERT_TRUE(f) << c.picture;
+    f->tdGetSet();
+    type(*f, c.refused);
+    f->keyboard(13);
+    EXPECT_EQ(f->background(), kHighlight) << c.picture << " " << c.refused;
+    EXPECT_TRUE(posted().empty()) << c.picture << " " << c.refused;
+    if (*c.shownAfterRefusal) {
+      EXPECT_EQ(f->getEditBuffer(), c.shownAfterRefusal) << c.picture << " " << c.refused;
+    }
+    type(*f, c.then);
+    f->keyboard(13);
+    EXPECT_EQ(posted().size(), 1u) << c.picture << " " << c.refused << " " << f->getEditBuffer();
+    EXPECT_DOUBLE_EQ(var(vars.size() - 1).numberOr(-1), c.stored) << c.picture << " " << c.refused << " " << f->getEditBuffer();
+  }
+}
+
 TEST_F(XgetFieldTest, ImpossibleDateCannotBeLeft) {
   auto f = field(Value(rt::Date()));
   f->tdGetSet();
