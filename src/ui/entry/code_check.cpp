@@ -13,6 +13,7 @@
 #include "platform/rt/utf8.h"
 #include "platform/table/table.h"
 #include "ui/entry/field_access.h"
+#include "ui/entry/refusal_note.h"
 #include "ui/form/entry_state.h"
 #include "ui/form/generators.h"
 #include "ui/form/window_size.h"
@@ -85,6 +86,9 @@ int lastKeyNow() {
 bool isEdited(const Value& field) { return objMember(field, "changed").logicalOr(false); }
 
 void focus(const Value& field) { callObj(field, "setFocus"); }
+
+// Why an empty code that must be given is refused.
+constexpr const char* kCodeNeeded = "A kódot meg kell adni !";
 
 std::string errorText() {
   switch (R_NYELVM()) {
@@ -220,6 +224,7 @@ bool KODELL(Args a) {
     if (lastKey == gui::key::PgDn && !emptyAllowed && empty) {
       restoreArea();
       focus(field);
+      refusalNote(kCodeNeeded);
       return false;
     }
     DBSELECT(a[1], Value(false), a[10]);
@@ -336,6 +341,7 @@ bool AKODELL(Args a) {
     }
     if (lastKey == gui::key::PgDn && !emptyAllowed && empty) {
       focus(field);
+      refusalNote(kCodeNeeded);
       return false;
     }
     std::string title;

@@ -17,6 +17,7 @@
 #include "platform/rt/memvar.h"
 #include "platform/rt/registry.h"
 #include "ui/entry/entry_window.h"
+#include "ui/entry/refusal_note.h"
 #include "ui/form/entry_state.h"
 #include "ui/form/form_values.h"
 
@@ -451,6 +452,34 @@ TEST_F(XgetFieldTest, ARefusedNumberIsReplacedByTheNextOneTyped) {
     EXPECT_EQ(posted().size(), 1u) << c.picture << " " << c.refused << " " << f->getEditBuffer();
     EXPECT_DOUBLE_EQ(var(vars.size() - 1).numberOr(-1), c.stored) << c.picture << " " << c.refused << " " << f->getEditBuffer();
   }
+}
+
+// Every refusal says why on the form's status line: the check's own note, a short sentence when
+// the check says nothing, the impossible date's.
+TEST_F(XgetFieldTest, ARefusalSaysWhyOnTheStatusLine) {
+  auto status = gui::makeControl<gui::Static>(*win->drawingAreaPtr(), gui::Point{0, 0}, gui::Size{400, 20});
+  const auto withStatus = [&](const std::shared_ptr<TdcXget>& f) {
+    f->setOwnMember("aHelpmsg", Value::array({Value(rt::ObjectPtr(status)), Value("A mező súgója")}));
+    f->tdGetSet();
+    EXPECT_EQ(status->caption(), "A mező súgója");
+  };
+  auto silent = field(Value(0.0, 2), "9999999.99", {{8, fnBlock([](rt::Args) { return Value(false); })}});
+  withStatus(silent);
+  silent->keyboard(13);
+  EXPECT_EQ(status->caption(), "A megadott érték nem fogadható el !");
+  auto own = field(Value(0.0, 2), "9999999.99", {{8, fnBlock([](rt::Args) {
+                     refusalNote("A mennyiség nullánál nagyobb szám legyen !");
+                     return Value(false);
+                   })}});
+  withStatus(own);
+  own->keyboard(13);
+  EXPECT_EQ(status->caption(), "A mennyiség nullánál nagyobb szám legyen !");
+  auto date = field(Value(rt::Date()));
+  withStatus(date);
+  type(*date, "20260230");
+  date->keyboard(13);
+  EXPECT_TRUE(posted().empty());
+  EXPECT_EQ(status->caption(), "Hibás dátum !");
 }
 
 TEST_F(XgetFieldTest, ImpossibleDateCannotBeLeft) {

@@ -1,0 +1,124 @@
+// What a clerk at the keyboard meets in the real forms, over a data directory made by
+// `vab --create-data` on 14 March 2025 at site 1, with the receipt code 3 and the article A-100
+// (settlement price 600): a refused value stays as shown and the next keys replace it, and every
+// refusal says why on the form's status line. Every window is the program's own, offscreen, and
+// typed into key by key; python3-dbf reads the stored movement back.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/gui/testdriver.h"
+#include "platform/rt/memvar.h"
+#include "platform/rt/strings.h"
+#include "platform/table/table.h"
+#include "program/desk_test.h"
+#include "program/form_driver.h"
+#include "program/new_data_dir.h"
+#include "program/program_driver.h"
+
+namespace vab {
+namespace {
+
+namespace key = gui::key;
+using rt::Value;
+using testing::allTexts;
+using testing::entries;
+using testing::FunctionThreadRef;
+using testing::onTop;
+using testing::runVab;
+using testing::top;
+
+bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+class ClerkKeys : public testing::DeskTest {
+ protected:
+  void SetUp() override {
+    begin("vab-accept-clerk-keys", 2025, 3, 14);
+    ASSERT_EQ(runVab({"--create-data", dir_.string(), "--firm", "Demo Kft.", "--site", "1"}), 0);
+    openData();
+    testing::seedFields("mozgas", {{{"MOZGKOD", Value(3)}, {"MOZGNEV", Value("Bevételezés")}, {"MOZGJELL", Value("+")}}});
+    testing::seedFields("agtor", {{{"ASZAM", Value("A-100")}, {"ANEV", Value("Csavar M6")}, {"AMEE", Value("db")},
+                                   {"AELSZAR", Value::number(600, 2)}}});
+    table::workAreas().closeAll();
+    rt::publics::set("nIllKulcs", Value(9));
+    rt::publics::set("nTphKod", Value(1));
+    rt::publics::set("lEv2000", Value(true));
+    desk_.open();
+  }
+
+  // Keys typed into the entry of `field` as they come, without clearing it first, then Enter.
+  static bool typeRaw(const FunctionThreadRef& t, gui::Window& w, int field, const std::string& text) {
+    if (!testing::focusOn(t, w, field)) return false;
+    auto e = testing::entryOf(w, field);
+    gui::test::sendKeys(e, text);
+    gui::test::sendKey(e, key::Enter);
+    return true;
+  }
+
+  // Once the form reads again: the entry of `field` still has the focus, shows `shown` (when
+  // given) and the form's texts hold `note`.
+  static void refused(const FunctionThreadRef& t, gui::Window& w, int field, const std::string& shown, const std::string& note) {
+    const bool stays = gui::test::pumpUntil([&] {
+      return gui::test::readsInput(*t->task()) && testing::focusedField(w) == field && has(allTexts(w), note);
+    }, 30000);
+    EXPECT_TRUE(stays) << "field " << field << ", note \"" << note << "\": " << entries(w) << " | " << allTexts(w) << " | " << onTop(t);
+    if (!shown.empty()) {
+      EXPECT_EQ(testing::shown(w, field), shown) << entries(w);
+    }
+  }
+
+  // Esc until the thread ends, the print question answered no.
+  static void leave(const FunctionThreadRef& t) {
+    for (int i = 0; i < 8 && t->running(); ++i) {
+      if (!gui::test::waitReading(*t, 5000)) continue;
+      auto w = gui::Window::topWindowOf(*t->task());
+      if (w && has(allTexts(*w), "Bizonylatot nyomtat ?")) gui::test::answer(*t, "N");
+      else gui::test::sendKey(*t, key::Esc);
+    }
+    EXPECT_TRUE(gui::test::waitThreadEnd(*t, 20000)) << onTop(t);
+  }
+};
+
+// "Árumozgás felvétele": the impossible date, letters in the quantity and a negative quantity are
+// each refused with a word, the field showing what it holds; the 5 typed after them is 5, worth
+// 3000 at the settlement price.
+TEST_F(ClerkKeys, ARefusedQuantityIsReplacedByTheNextOneAndEveryRefusalSaysWhy) {
+  FunctionThreadRef t = desk_.fromMenu("Árumozgás felvétele");
+  ASSERT_TRUE(t);
+  auto form = top(t, "Árumozgás felvitele");
+  ASSERT_TRUE(form) << onTop(t);
+  ASSERT_TRUE(testing::fill(t, *form, 2, "3"));
+  ASSERT_TRUE(testing::fill(t, *form, 4, "1"));
+  ASSERT_TRUE(testing::fill(t, *form, 5, "20260230"));
+  refused(t, *form, 5, "", "Hibás dátum !");
+  ASSERT_TRUE(testing::fill(t, *form, 5, "20250314"));
+  ASSERT_TRUE(testing::fill(t, *form, 6, "A-100"));
+  const std::string quantityNote = "A mennyiség nullánál nagyobb szám legyen !";
+  struct Refusal {
+    const char* typed;
+    const char* shown;
+  };
+  for (const Refusal& r : {Refusal{"abc", "0.00"}, Refusal{"-5", "-5.00"}}) {
+    ASSERT_TRUE(typeRaw(t, *form, 7, r.typed));
+    refused(t, *form, 7, r.shown, quantityNote);
+  }
+  ASSERT_TRUE(typeRaw(t, *form, 7, "5"));
+  // The quantity is the last entry the receipt reads: leaving it accepts the form.
+  std::shared_ptr<gui::Window> ask;
+  if (!gui::test::pumpUntil([&] {
+        ask = gui::Window::topWindowOf(*t->task());
+        return ask && ask != form && gui::test::readsInput(*t->task());
+      }, 5000)) {
+    EXPECT_EQ(testing::shown(*form, 7), "5.00") << entries(*form);
+    ASSERT_TRUE(testing::press(t, *form, key::PgDn));
+  }
+  leave(t);
+  const auto lines = testing::readBack(dir_, "FORG", "FMOZGAS,FBERAKTAR,FCIKK,FMENNY,FAR");
+  ASSERT_EQ(lines.size(), 1u) << ::testing::PrintToString(lines);
+  EXPECT_EQ(lines[0], "3|1|A-100|5.0|600.0");
+}
+
+}  // namespace
+}  // namespace vab
