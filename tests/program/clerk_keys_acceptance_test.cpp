@@ -120,5 +120,47 @@ TEST_F(ClerkKeys, ARefusedQuantityIsReplacedByTheNextOneAndEveryRefusalSaysWhy) 
   EXPECT_EQ(lines[0], "3|1|A-100|5.0|600.0");
 }
 
+// "Rendelés felvétele": the provisional number shows in the form's own field and nowhere on the
+// main window; PgDn on the empty first item is refused with a word, not only a yellow field.
+TEST_F(ClerkKeys, AnEmptyOrderItemIsRefusedWithAWordAndTheNumberStaysInItsForm) {
+  testing::seedFields("fizmod", {{{"FIKOD", Value("ÁT")}, {"FINEV", Value("Átutalás")}, {"FINAP", Value(8)}}});
+  testing::seedFields("partner", {{{"PSZAM", Value(1)}, {"PNEV", Value("Teszt Kft.")}, {"PRNEV", Value("Teszt")}, {"PORSZ", Value("HU")},
+                                   {"PFIZMOD", Value("ÁT")}}});
+  testing::seedFields("szallmod", {{{"SZMKOD", Value(1)}, {"SZMNEV", Value("Futár")}}});
+  table::workAreas().closeAll();
+  FunctionThreadRef t = desk_.fromMenu("Rendelés felvétele");
+  ASSERT_TRUE(t);
+  auto form = top(t, "adatok");
+  ASSERT_TRUE(form) << onTop(t);
+  const std::string number = testing::shown(*form, 2);
+  EXPECT_EQ(number, "2025100001") << entries(*form);
+  const auto nothingOnTheMainWindow = [&] {
+    EXPECT_FALSE(has(allTexts(*desk_.root), number)) << allTexts(*desk_.root);
+  };
+  nothingOnTheMainWindow();
+  ASSERT_TRUE(testing::type(t, *form, 1, "1"));
+  ASSERT_TRUE(testing::type(t, *form, 6, "1"));
+  ASSERT_TRUE(testing::type(t, *form, 19, ""));
+  ASSERT_TRUE(testing::type(t, *form, 3, "20250313"));
+  nothingOnTheMainWindow();
+  for (int field : {4, 5, 8, 7, 9, 10}) ASSERT_TRUE(testing::type(t, *form, field, ""));
+  ASSERT_TRUE(testing::type(t, *form, 11, "1"));
+  ASSERT_TRUE(testing::press(t, *form, key::PgDn));
+  auto item = top(t, "tétel felvitele", form);
+  ASSERT_TRUE(item) << onTop(t);
+  const std::string before = allTexts(*item);
+  ASSERT_TRUE(testing::press(t, *item, key::PgDn));
+  // Refused: the item form stays on top, reading, and its status line says why.
+  std::string after;
+  EXPECT_TRUE(gui::test::pumpUntil([&] {
+    if (!gui::test::readsInput(*t->task()) || gui::Window::topWindowOf(*t->task()) != item) return false;
+    after = allTexts(*item);
+    return has(after, "A mennyiség nem lehet nulla !");
+  }, 30000)) << before << " || " << after << " || " << onTop(t);
+  nothingOnTheMainWindow();
+  leave(t);
+  nothingOnTheMainWindow();
+}
+
 }  // namespace
 }  // namespace vab
