@@ -162,5 +162,28 @@ TEST_F(ClerkKeys, AnEmptyOrderItemIsRefusedWithAWordAndTheNumberStaysInItsForm) 
   nothingOnTheMainWindow();
 }
 
+// "Áru felvétele": the purchase price's currency is optional; Enter in it, empty, passes on to the
+// next entry with the currency still empty, no pick list opened and nothing put there.
+TEST_F(ClerkKeys, AnEmptyOptionalCodeIsPassedWithEnter) {
+  testing::seedFields("meegys", {{{"KOD", Value("DB")}, {"NEV", Value("darab")}}});
+  testing::seedFields("foksz", {{{"FOKSZAM", Value("911")}, {"FOKNEV", Value("Belföldi értékesítés")}, {"FOKKARTON", Value(true)}}});
+  testing::seedFields("Fado", {{{"FAKOD", Value("27")}, {"FASZAZ", Value::number(27, 2)}}});
+  table::workAreas().closeAll();
+  FunctionThreadRef t = desk_.fromMenu("Áru felvétele");
+  ASSERT_TRUE(t);
+  auto form = top(t, "");
+  ASSERT_TRUE(form) << onTop(t);
+  for (const auto& [field, text] : std::vector<std::pair<int, std::string>>{{1, "A-200"}, {2, "Alátét"}, {3, "DB"}, {4, "911"}, {6, "27"}})
+    ASSERT_TRUE(testing::fill(t, *form, field, text));
+  ASSERT_TRUE(testing::entryOf(*form, 10)) << entries(*form);
+  ASSERT_TRUE(testing::fill(t, *form, 10, ""));
+  EXPECT_TRUE(gui::test::pumpUntil([&] {
+    return gui::test::readsInput(*t->task()) && testing::focusedField(*form) != 10 && testing::focusedField(*form) != 0;
+  }, 30000)) << entries(*form) << " | " << onTop(t);
+  EXPECT_EQ(gui::Window::topWindowOf(*t->task()), form) << onTop(t);
+  EXPECT_EQ(testing::shown(*form, 10), "") << entries(*form);
+  leave(t);
+}
+
 }  // namespace
 }  // namespace vab

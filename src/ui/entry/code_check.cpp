@@ -213,13 +213,16 @@ bool KODELL(Args a) {
   bool result = true;
   if (empty || sameWrongCodeAgain(false, field, start) || positioning) {
     const std::string before = editText(field);
-    if (empty && emptyAllowed) {
+    // An optional code left empty is taken as empty, by Enter too: the pick list comes up for a
+    // wrong code, not for a field the clerk means to pass.
+    if (empty && emptyAllowed && !positioning) {
       blankLabel();
-      if (lastKey != gui::key::Enter) {
-        remember(false, field, editText(field), true);
-        restoreArea();
-        return true;
-      }
+      // The empty code is what the field now holds: a code typed into it later is looked up
+      // and described again, the one it had before too.
+      field.asObject()->setMember("cOriginal", Value(editText(field)));
+      remember(false, field, editText(field), true);
+      restoreArea();
+      return true;
     }
     if (lastKey == gui::key::PgDn && !emptyAllowed && empty) {
       restoreArea();
@@ -333,11 +336,10 @@ bool AKODELL(Args a) {
     const std::string before = editText(field);
     if (empty && emptyAllowed) {
       blankLabel();
-      if (lastKey != gui::key::Enter) {
-        remember(true, field, editText(field), true);
-        table::workAreas().select(callerArea);
-        return true;
-      }
+      field.asObject()->setMember("cOriginal", Value(editText(field)));
+      remember(true, field, editText(field), true);
+      table::workAreas().select(callerArea);
+      return true;
     }
     if (lastKey == gui::key::PgDn && !emptyAllowed && empty) {
       focus(field);
