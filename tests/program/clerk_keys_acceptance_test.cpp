@@ -185,5 +185,25 @@ TEST_F(ClerkKeys, AnEmptyOptionalCodeIsPassedWithEnter) {
   leave(t);
 }
 
+// "Árumozgás felvétele": Enter in the empty receiving warehouse, which must be given, opens the
+// sites' pick list over the form, not at the screen's corner.
+TEST_F(ClerkKeys, APickListOpensOverItsForm) {
+  FunctionThreadRef t = desk_.fromMenu("Árumozgás felvétele");
+  ASSERT_TRUE(t);
+  auto form = top(t, "Árumozgás felvitele");
+  ASSERT_TRUE(form) << onTop(t);
+  ASSERT_TRUE(testing::fill(t, *form, 2, "3"));
+  ASSERT_TRUE(testing::fill(t, *form, 4, ""));
+  auto picker = top(t, "", form);
+  ASSERT_TRUE(picker) << onTop(t);
+  const gui::Point fp = form->position(), pp = picker->position();
+  const gui::Size fs = form->size(), ps = picker->size();
+  const double cx = pp.x + ps.width / 2, cy = pp.y + ps.height / 2;
+  EXPECT_TRUE(cx >= fp.x && cx <= fp.x + fs.width && cy >= fp.y && cy <= fp.y + fs.height)
+      << "form at " << fp.x << "," << fp.y << " size " << fs.width << "x" << fs.height << "; pick list at " << pp.x << "," << pp.y
+      << " size " << ps.width << "x" << ps.height;
+  leave(t);
+}
+
 }  // namespace
 }  // namespace vab
