@@ -5,7 +5,10 @@
 // typed into key by key; python3-dbf reads the stored movement back.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QFileDialog>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,6 +20,7 @@
 #include "program/form_driver.h"
 #include "program/new_data_dir.h"
 #include "program/program_driver.h"
+#include "stock/settlement/settlement_load.h"
 
 namespace vab {
 namespace {
@@ -31,6 +35,12 @@ using testing::runVab;
 using testing::top;
 
 bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+// What a thread of the test's own shows on top, for a failure's message.
+std::string shownBy(const gui::FunctionThread& t) {
+  auto w = t.task() ? gui::Window::topWindowOf(*t.task()) : nullptr;
+  return w ? allTexts(*w) : std::string("no window");
+}
 
 class ClerkKeys : public testing::DeskTest {
  protected:
@@ -203,6 +213,31 @@ TEST_F(ClerkKeys, APickListOpensOverItsForm) {
       << "form at " << fp.x << "," << fp.y << " size " << fs.width << "x" << fs.height << "; pick list at " << pp.x << "," << pp.y
       << " size " << ps.width << "x" << ps.height;
   leave(t);
+}
+
+// The settlement prices' workbook not named: the file dialog closed without a name, then Esc
+// on "Nem adott meg állománynevet ! Kilép ?" leaves as its yes does, instead of the dialog again.
+TEST_F(ClerkKeys, EscOnTheNoFileNameQuestionLeaves) {
+  std::optional<std::string> chosen;
+  auto t = gui::test::startThread([&] { chosen = stock::INPEXCFILE(); });
+  const auto fileDialog = [] {
+    for (QWidget* x : QApplication::topLevelWidgets())
+      if (auto d = qobject_cast<QFileDialog*>(x); d && d->isVisible()) return d;
+    return static_cast<QFileDialog*>(nullptr);
+  };
+  QFileDialog* files = nullptr;
+  ASSERT_TRUE(gui::test::pumpUntil([&] { return (files = fileDialog()) != nullptr; }, 30000)) << shownBy(*t);
+  files->reject();
+  auto ask = gui::test::waitWindow(*t, "", 30000);
+  ASSERT_TRUE(ask) << shownBy(*t);
+  EXPECT_TRUE(has(allTexts(*ask), "Nem adott meg állománynevet !")) << allTexts(*ask);
+  gui::test::sendKey(*t, key::Esc);
+  EXPECT_TRUE(gui::test::waitThreadEnd(*t, 30000)) << shownBy(*t);
+  EXPECT_FALSE(fileDialog()) << "the file dialog came again";
+  if (QFileDialog* again = fileDialog()) again->reject();
+  gui::test::waitThreadEnd(*t, 30000);
+  ASSERT_TRUE(chosen);
+  EXPECT_EQ(*chosen, "");
 }
 
 }  // namespace
