@@ -19,6 +19,7 @@
 #include "platform/rt/types.h"
 #include "platform/rt/utf8.h"
 #include "ui/box_place.h"
+#include "ui/entry/refusal_note.h"
 
 namespace vab {
 
@@ -258,9 +259,16 @@ std::string RMESSAGEBOX(Value aWin, Value cTitle, Value cText, Value cCaptions, 
   return MESSAGEBOX(aWin, cTitle, cText, cCaptions, cLetters, nEscKey, xBackColor, xPosition);
 }
 
+namespace {
+std::atomic<long> gBoxesShown{0};
+}  // namespace
+
+long messageBoxesShown() { return gBoxesShown.load(); }
+
 std::string MESSAGEBOX(Value aWin, Value cTitle, Value cText, Value cCaptions, Value cLetters, Value* nEscKey,
                        Value xBackColor, Value xPosition) {
   VAB_PROC("MESSAGEBOX");
+  gBoxesShown.fetch_add(1);
   if (!aWin.isArray()) aWin = defaultMsgWindow();
   rt::Array& win = *aWin.asArray();
 

@@ -251,7 +251,11 @@ TEST_F(NewInvoiceLines, ALineOfTwoIsValuedNumberedAndPostedToStock) {
   std::vector<std::pair<int, std::string>> footers;
   for (int c = 2; c <= b.colCount(); ++c)
     if (const std::string f(rt::alltrim(b.footingText(c))); !f.empty()) footers.emplace_back(c, f);
-  EXPECT_EQ(footers, (std::vector<std::pair<int, std::string>>{{8, "2000.00"}, {11, "540.00"}, {12, "2540.00"}}));
+  EXPECT_EQ(footers, (std::vector<std::pair<int, std::string>>{{8, "2,000.00"}, {11, "540.00"}, {12, "2,540.00"}}));
+  // The line's amounts as its footers and its unit price show: thousands and two decimals.
+  std::vector<std::string> amounts;
+  for (int c : {5, 8, 11, 12}) amounts.emplace_back(rt::alltrim(b.cellText(1, c)));
+  EXPECT_EQ(amounts, (std::vector<std::string>{"1,000.00", "2,000.00", "540.00", "2,540.00"}));
   // F6 on the line: the price box again.
   gui::test::sendKey(grid, kF6);
   prices.push_back(takePrice(t, lines));

@@ -304,16 +304,20 @@ TEST_F(EntryScreenAcceptance, CodeCheckDateStepChoiceBoxMemoAndAccept) {
   gui::test::sendKeys(code, "01");
   ASSERT_TRUE(gui::test::pumpUntil([&] { return shows(*form, "Készpénz") && date->hasFocus(); }));
 
-  // Enter in the emptied field: the name gives way to blanks and the list opens; Enter picks.
+  // Enter in the emptied field, whose code may stay empty: the name gives way to blanks, no list
+  // opens and the date is next; the code typed again shows its name again.
   code->setFocus();
   ASSERT_TRUE(gui::test::pumpUntil([&] { return code->hasFocus(); }));
   type(code, {key::Home, key::Del, key::Del, key::Enter});
-  list = waitTop("Fizetési módok");
-  ASSERT_TRUE(list);
+  ASSERT_TRUE(gui::test::pumpUntil([&] { return top() == form && date->hasFocus(); })) << top()->title();
   EXPECT_FALSE(shows(*form, "Készpénz"));
-  ASSERT_TRUE(gui::test::pumpUntil([&] { return list->cargo.isObject(); }));
-  gui::test::sendKey(*th_, key::Enter);
-  ASSERT_TRUE(gui::test::pumpUntil([&] { return top() == form && code->getEditBuffer() == "01" && shows(*form, "Készpénz"); }));
+  EXPECT_EQ(rt::alltrim(code->getEditBuffer()), "");
+  code->setFocus();
+  ASSERT_TRUE(gui::test::pumpUntil([&] { return code->hasFocus(); }));
+  type(code, {key::Home, key::Del, key::Del});
+  gui::test::sendKeys(code, "01");
+  ASSERT_TRUE(gui::test::pumpUntil([&] { return shows(*form, "Készpénz") && date->hasFocus(); })) << code->getEditBuffer();
+  EXPECT_EQ(code->getEditBuffer(), "01");
 
   // "+" twice on 28 February 2024: 1 March.
   date->setFocus();

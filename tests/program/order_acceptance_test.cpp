@@ -240,5 +240,50 @@ TEST_F(OrderAcceptance, TheConversionsOrderListOpensTheOrderForm) {
   ASSERT_TRUE(top(t, "", items)) << onTop(t);
 }
 
+// F6 on an order of the conversions' list: the invoice is made and opened in its header form,
+// which offers the print when it is accepted; the conversion does not ask again.
+TEST_F(OrderAcceptance, AnInvoiceMadeFromAnOrderOffersItsPrintOnce) {
+  testing::seedFields("rendfej", {{{"RTELEPKOD", Value(1)}, {"RRENDSZAM", Value::number(2025100005)}, {"RRENDDAT", Value(day(3, 7))},
+                                   {"RVEVOKOD", Value(1)}, {"RFIZETOKOD", Value(1)}, {"RFIZETMOD", Value("ÁT")}, {"RSZALLMOD", Value(1)}}});
+  testing::seedFields("rendtet", {{{"RTRENDSZAM", Value::number(2025100005)}, {"RTTETSZ", Value(1)}, {"RTCIKKSZAM", Value("123")},
+                                   {"RTMENNY", Value::number(2, 2)}, {"RTEGYSAR", Value::number(1000, 2)}}});
+  table::workAreas().closeAll();
+  std::shared_ptr<gui::Window> list;
+  std::shared_ptr<gui::BrowseControl> grid;
+  FunctionThreadRef t = listFromMenu("Vevői rendelések", "", list, grid);
+  ASSERT_TRUE(t && list && grid);
+  ASSERT_TRUE(gui::test::pumpUntil([&] { return grid->browse().filledRows() == 1; })) << onTop(t);
+  gui::test::sendKey(grid, key::fn(6));
+  // Every question answered (yes to the conversion, no to a print), the header form accepted
+  // with PgDn, until the list reads again.
+  std::vector<std::string> questions;
+  int forms = 0;
+  for (int i = 0; i < 12; ++i) {
+    std::shared_ptr<gui::Window> w;
+    ASSERT_TRUE(gui::test::pumpUntil([&] {
+      w = gui::Window::topWindowOf(*t->task());
+      return w && w->isVisible() && gui::test::readsInput(*t->task());
+    }, 30000)) << onTop(t);
+    if (w == list) break;
+    const std::string texts = allTexts(*w);
+    if (!entryOf(*w, 1) && texts.find('?') != std::string::npos) {
+      questions.push_back(texts);
+      ASSERT_TRUE(gui::test::answer(*t, texts.find("készíthető ?") != std::string::npos ? "I" : "N")) << texts;
+    } else {
+      ++forms;
+      ASSERT_TRUE(testing::press(t, *w, key::PgDn)) << texts;
+    }
+  }
+  EXPECT_EQ(gui::Window::topWindowOf(*t->task()), list) << onTop(t);
+  EXPECT_EQ(forms, 1);
+  int printQuestions = 0;
+  for (const std::string& q : questions)
+    if (q.find("nyomtat") != std::string::npos) ++printQuestions;
+  EXPECT_EQ(printQuestions, 1) << ::testing::PrintToString(questions);
+  EXPECT_EQ(testing::readBack(dir_, "SZLATET", "CIKKSZAM,ELMENNY").size(), 1u);
+  gui::test::sendKey(grid, key::Esc);
+  ASSERT_TRUE(gui::test::waitThreadEnd(*t, 20000)) << onTop(t);
+}
+
 }  // namespace
 }  // namespace vab

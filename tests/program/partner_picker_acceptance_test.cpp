@@ -55,6 +55,13 @@ class PartnerPickerAcceptance : public testing::DeskTest {
     if (f.size() < 9) return nullptr;
     f[8]->setFocus();
     if (!gui::test::pumpUntil([&] { return f[8]->hasFocus(); })) return nullptr;
+    // An empty criterion is passed with Enter: a code the table lacks is refused with the code
+    // error box, and the same code again opens the picker.
+    gui::test::sendKeys(f[8], "9999");
+    gui::test::sendKey(f[8], key::Enter);
+    if (!top(t, "", criteria)) return nullptr;
+    gui::test::sendKey(*t, key::Enter);
+    if (!gui::test::pumpUntil([&] { return f[8]->hasFocus() && gui::test::readsInput(*t->task()); })) return nullptr;
     gui::test::sendKey(f[8], key::Enter);
     auto list = top(t, "", criteria);
     if (!list || !gui::test::pumpUntil([&] { return list->cargo.isObject(); })) return nullptr;

@@ -199,9 +199,13 @@ TEST_F(SupplierOrderAcceptance, ANewOrderWithItsItemsIsStoredAndPrintsAsItsLette
   ASSERT_TRUE(top(t, "tételei", form)) << onTop(t);
   ASSERT_TRUE(gui::test::pumpUntil([&] { return grid->browse().filledRows() == 3; })) << onTop(t);
   EXPECT_EQ(rowsOf(*grid, 4), (std::vector<std::string>{"1|123|2.00|1,000.00", "2|456|4.00|250.00", "3|789|5.00|20.00"}));
-  EXPECT_EQ(rt::alltrim(grid->browse().footingText(6)), "3100.00");
+  // Value, VAT and gross with thousands and two decimals, in the cells as in their footers.
+  EXPECT_EQ(rt::alltrim(grid->browse().footingText(6)), "3,100.00");
   EXPECT_EQ(rt::alltrim(grid->browse().footingText(9)), "837.00");
-  EXPECT_EQ(rt::alltrim(grid->browse().footingText(10)), "3937.00");
+  EXPECT_EQ(rt::alltrim(grid->browse().footingText(10)), "3,937.00");
+  std::vector<std::string> amounts;
+  for (int c : {6, 9, 10}) amounts.emplace_back(rt::alltrim(grid->browse().cellText(1, c)));
+  EXPECT_EQ(amounts, (std::vector<std::string>{"2,000.00", "540.00", "2,540.00"}));
 
   // Esc leaves the items; the print question answered yes: the letter into a PDF.
   gui::test::sendKey(grid, key::Esc);

@@ -49,10 +49,11 @@ class SupplyAcceptance : public testing::DeskTest {
     testing::seedFields("partner", {{{"PSZAM", Value(10)}, {"PNEV", Value("Hazai Beszállító Kft.")}, {"PRNEV", Value("Hazai")},
                                      {"PORSZ", Value("H  ")}, {"PADO", Value("12345678242")}}});
     testing::seedFields("Fado", {{{"FAKOD", Value("27")}, {"FASZAZ", Value::number(27, 2)}}});
-    const auto article = [](const char* code, const char* name) {
-      return testing::FieldValues{{"ASZAM", Value(code)}, {"ANEV", Value(name)}, {"AMEE", Value("db")}, {"AAFA", Value("27")}};
+    const auto article = [](const char* code, const char* name, double settlement) {
+      return testing::FieldValues{{"ASZAM", Value(code)}, {"ANEV", Value(name)}, {"AMEE", Value("db")}, {"AAFA", Value("27")},
+                                  {"AELSZAR", Value::number(settlement, 2)}};
     };
-    testing::seedFields("agtor", {article("A1", "Csavar"), article("A2", "Anya")});
+    testing::seedFields("agtor", {article("A1", "Csavar", 90), article("A2", "Anya", 45)});
     testing::seedFields("srendfej", {{{"STELEPKOD", Value(1)}, {"SRENDSZAM", Value::number(500)}, {"SRENDDAT", Value(rt::Date::fromYmd(2025, 3, 3))},
                                       {"SSZALLKOD", Value(10)}, {"SKESZ", Value(0)}}});
     testing::seedFields("srendtet", {{{"STRENDSZAM", Value::number(500)}, {"STTETSZ", Value(1)}, {"STCIKKSZAM", Value("A1")},
@@ -132,8 +133,14 @@ TEST_F(SupplyAcceptance, ASupplyAgainstAnOrderIsPostedViewedAndDeleted) {
   auto grid = testing::gridOf(*items);
   ASSERT_TRUE(grid);
   ASSERT_TRUE(gui::test::pumpUntil([&] { return grid->browse().filledRows() == 2; })) << onTop(t);
-  // Item, warehouse (the supply's own until one is typed), article, quantity.
-  EXPECT_EQ(testing::rowsOf(*grid, 4), (std::vector<std::string>{"1|0|A1|10.00", "2|0|A2|8.00"}));
+  // Item, warehouse (the supply's own), article, quantity; the settlement price the article's.
+  EXPECT_EQ(testing::rowsOf(*grid, 4), (std::vector<std::string>{"1|1|A1|10.00", "2|1|A2|8.00"}));
+  {
+    const auto rows = testing::rowsOf(*grid, 11);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(testing::cellsOfRow(rows[0]).at(10), "90.00") << rows[0];
+    EXPECT_EQ(testing::cellsOfRow(rows[1]).at(10), "45.00") << rows[1];
+  }
 
   // Item 1's quantity 4 in its form: the line's and the supply's values shown.
   ASSERT_TRUE(testing::cursorOnto(grid, "1", key::Up));
@@ -164,8 +171,8 @@ TEST_F(SupplyAcceptance, ASupplyAgainstAnOrderIsPostedViewedAndDeleted) {
 
   EXPECT_EQ(testing::readBack(dir_, "BSZFEJ", "BTELEPKOD,BSZLSZAM,BSZLAZON,BSZLDAT,BSZALLKOD,BDEVIZA,BDEVSZORZ"),
             std::vector<std::string>{"1|2025100001|SZ-77|2025-03-10|10|HUF|1.0"});
-  EXPECT_EQ(testing::readBack(dir_, "BSZTET", "BSZLSZM,BTETSZ,BCIKKSZAM,BEMENNY,BEEGYSAR"),
-            (std::vector<std::string>{"2025100001|1|A1|4.0|100.0", "2025100001|2|A2|8.0|50.0"}));
+  EXPECT_EQ(testing::readBack(dir_, "BSZTET", "BSZLSZM,BTETSZ,BCIKKSZAM,BEMENNY,BEEGYSAR,BTRAKTAR,BEELSZAR"),
+            (std::vector<std::string>{"2025100001|1|A1|4.0|100.0|1|90.0", "2025100001|2|A2|8.0|50.0|1|45.0"}));
   EXPECT_EQ(stock(), (std::vector<std::string>{"1|A1|4.0", "1|A2|8.0"}));
   EXPECT_EQ(testing::readBack(dir_, "AGTOR", "ASZAM,AUBESZAR,AUBESZDAT"),
             (std::vector<std::string>{"A1|100.0|2025-03-10", "A2|50.0|2025-03-10"}));

@@ -1,6 +1,8 @@
 // Placement of a new window from its window plan, texts written into a window at a row and
 // column, and the system-metric readers.
 #include <cmath>
+#include <mutex>
+#include <vector>
 
 #include "app/screen/metrics.h"
 #include "app/screen/rootwin.h"
@@ -12,6 +14,7 @@
 #include "platform/rt/types.h"
 #include "platform/rt/utf8.h"
 #include "print/screen_size.h"
+#include "ui/box_place.h"
 #include "util/byname.h"
 #include "util/environment.h"
 #include "util/identity.h"
@@ -45,8 +48,34 @@ gui::Point textPos(double row, double col, gui::Control& parent) {
 
 }  // namespace
 
+namespace {
+std::mutex gOverOwnerMutex;
+std::vector<std::weak_ptr<gui::Window>> gOverOwner;
+
+bool keptOverOwner(const std::shared_ptr<gui::Window>& w) {
+  std::lock_guard lock(gOverOwnerMutex);
+  std::erase_if(gOverOwner, [](const std::weak_ptr<gui::Window>& k) { return k.expired(); });
+  for (const auto& k : gOverOwner)
+    if (k.lock() == w) return true;
+  return false;
+}
+}  // namespace
+
+void keepOverOwner(const std::shared_ptr<gui::Window>& w) {
+  if (!w) return;
+  {
+    std::lock_guard lock(gOverOwnerMutex);
+    gOverOwner.push_back(w);
+  }
+  placeOverOwner(*w);
+}
+
 void ABLAKIGAZIT(const Value& spec, const std::shared_ptr<gui::Window>& w) {
   if (!spec.isArray() || !w) return;
+  if (keptOverOwner(w)) {
+    placeOverOwner(*w);
+    return;
+  }
   const rt::Array& a = *spec.asArray();
   gui::Point rp = ROOTPOS();
   gui::Size rs = ROOTSIZE();

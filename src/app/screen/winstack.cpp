@@ -218,6 +218,11 @@ std::shared_ptr<gui::Window> ABLAKNYIT(const Value& spec, const Value& title, co
     d->lSetPushB = disabledOwner;
     w = d;
     ABLAKIGAZIT(spec, w);
+    // A pick list opened from a function's form comes up over that form, as a message box does,
+    // not at the corner of the screen its window plan names.
+    const bool picker = !caller.empty() && std::string(" KODBROWGEN AVALASZT BVALASZT ").find(" " + rt::upperName(caller) + " ") != std::string::npos;
+    if (picker && owner && owner != ROOTWINDOW() && owner->isVisible() && owner->ownerTask() == &rt::currentTask())
+      keepOverOwner(d);
     setApplicationWindow(w);
   } else {
     auto c = gui::CrtWindow::create(text, {0, 0}, static_cast<int>(rows), static_cast<int>(cols), owner);

@@ -61,6 +61,9 @@ void reset();
 // ---- placement and window text ----------------------------------------------------------
 
 void ABLAKIGAZIT(const rt::Value& spec, const std::shared_ptr<gui::Window>& w);
+// A pick list opened over the form that asked for it: ABLAKIGAZIT keeps it there, centred over
+// that form, whenever its browse fits it again.
+void keepOverOwner(const std::shared_ptr<gui::Window>& w);
 void ABLAKIR0(double row, double col, const rt::Value& value, const rt::Value& centred = {});
 void ABLAKCENTER(double row, const rt::Value& value);
 void CENTER(int row, const std::string& text);

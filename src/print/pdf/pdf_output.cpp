@@ -229,10 +229,10 @@ std::string OUTPDFFILE(const Value& nameArg, const Value& extArg) {
   for (;;) {
     const std::optional<std::string> chosen = askSaveName(req);
     if (!chosen || chosen->empty()) {
-      if (isYes(Value(ask(txt("Nem adott meg állománynevet !|Kilép ?", "Keine Name angegeben !|Verlassen ?",
-                              "No filename input !|Exit ?"),
-                          "", "IN"))))
-        break;
+      const std::string answer = ask(txt("Nem adott meg állománynevet !|Kilép ?", "Keine Name angegeben !|Verlassen ?", "No filename input !|Exit ?"),
+                                     "", "IN");
+      // Esc on the question leaves as yes does.
+      if (isYes(Value(answer)) || rt::alltrim(answer).empty()) break;
       continue;
     }
     if (fileExists(*chosen)) {

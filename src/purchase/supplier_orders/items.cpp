@@ -73,6 +73,11 @@ void setEl(const Value& e, size_t n, const Value& v) { e.asArray()->items[n - 1]
 Value column(const std::string& heading, const Value& blk, const char* type) {
   return Value::array({Value(heading), blk, Value(type)});
 }
+// An amount column: shown, and summed in its footer, with thousands and two decimals as the
+// item's own price is.
+Value amountColumn(const std::string& heading, const Value& blk) {
+  return Value::array({Value(heading), blk, Value("N"), Value("999,999,999.99")});
+}
 std::string shortHeading(const Value& desc, size_t n) { return at(at(desc, 3), n).stringOr(""); }
 std::string numberText(const Value& n) {
   if (n.isNumeric()) return std::string(rt::alltrim(rt::str(n.asNumber(), 10, 0)));
@@ -127,21 +132,18 @@ void buildColumns(Visit& v) {
   const bool lBelf = v.lBelf;
   std::vector<Value> cols{Value(2), Value(3), Value(4), Value(5)};
   cols.push_back(column(shortHeading(agtor, 3), AGKIFBLK(Value(3)), "C"));
-  cols.push_back(column(pick3("Érték", "Wert", "Value"), block([lBelf] {
-                          return Value::number(rt::val(rt::str(prices::SNET1AR(false, lBelf), 12, 2)).value);
-                        }, "{||Val(Str(SNet1Ar(,lBelf),12,2))}"),
-                        "N"));
+  cols.push_back(amountColumn(pick3("Érték", "Wert", "Value"), block([lBelf] {
+                                return Value::number(rt::val(rt::str(prices::SNET1AR(false, lBelf), 12, 2)).value);
+                              }, "{||Val(Str(SNet1Ar(,lBelf),12,2))}")));
   cols.push_back(column(shortHeading(agtor, 2), AGKIFBLK(Value(2)), "C"));
   cols.push_back(column(shortHeading(agtor, 6), AGKIFBLK(Value(6)), "C"));
   if (lBelf) {
-    cols.push_back(column(pick3("ÁFA Ft", "MWS Ft", "VAT Ft"), block([lBelf] {
-                            return Value::number(rt::val(prices::SBRUTTSZAM(0, lBelf)).value);
-                          }, "{||Val(SBruttSzam(0,lBelf))}"),
-                          "N"));
-    cols.push_back(column(pick3("Bruttó érték", "Bruttowert", "Gross value"), block([lBelf] {
-                            return Value::number(rt::val(prices::SBRUTTSZAM(1, lBelf)).value);
-                          }, "{||Val(SBruttSzam(1,lBelf))}"),
-                          "N"));
+    cols.push_back(amountColumn(pick3("ÁFA Ft", "MWS Ft", "VAT Ft"), block([lBelf] {
+                                  return Value::number(rt::val(prices::SBRUTTSZAM(0, lBelf)).value);
+                                }, "{||Val(SBruttSzam(0,lBelf))}")));
+    cols.push_back(amountColumn(pick3("Bruttó érték", "Bruttowert", "Gross value"), block([lBelf] {
+                                  return Value::number(rt::val(prices::SBRUTTSZAM(1, lBelf)).value);
+                                }, "{||Val(SBruttSzam(1,lBelf))}")));
   }
   if (discountPos > 0) cols.emplace_back(discountPos);
   cols.emplace_back(6);

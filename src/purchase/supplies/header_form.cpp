@@ -16,6 +16,7 @@
 #include "purchase/supplies/supply_store.h"
 #include "purchase/supplies/work_copies.h"
 #include "sales/invoices/order_link.h"
+#include "ui/entry/refusal_note.h"
 #include "ui/lookup/doc_numbers.h"
 #include "ui/lookup/lookup_common.h"
 #include "util/byname.h"
@@ -93,7 +94,11 @@ HeaderFields buildHeaderFields(int nJel, int area) {
   list.push_back(spec(4, {}, check([nJel] { return deliveryDateValid(nJel); }, "{||aGet[4]>=Date()-600.AND.SZLASZGENB(...).AND.NAPDELL(aGet[4])}"),
                       {}, {}, Value(rt::clock::today())));
   if (const int p = w ? w->fieldPos("BRENDSZAM") : 0; p > 0) {
-    list.push_back(spec(p, {}, check([p] { return !rt::isEmpty(elem(p)); }, "{||!Empty(aGet[nRendPos])}")));
+    list.push_back(spec(p, {}, check([p] {
+      if (!rt::isEmpty(elem(p))) return true;
+      entry::refusalNote("A rendelésszámot meg kell adni !");
+      return false;
+    }, "{||!Empty(aGet[nRendPos])}")));
     list.push_back(spec(p + 1, {}, check([p] {
       callIfExists("PBSZERELL", {elem(p + 1), elem(5)});
       return true;  // the contract check accepts every value

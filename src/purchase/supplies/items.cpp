@@ -30,6 +30,7 @@
 #include "sales/helpers/variants.h"
 #include "sales/lines/line_editor.h"
 #include "ui/entry/yesno.h"
+#include "ui/lookup/code_lookup.h"
 #include "ui/lookup/lookup_common.h"
 #include "util/byname.h"
 #include "util/callstack.h"
@@ -169,8 +170,11 @@ void dropWorkCopies(Entry& e) {
 }
 
 // A new work item: appended, numbered and released; 0 when the append fails.
-uint32_t appendItem(Entry& e, int number, const Value& article, const Value& qty, const Value& price) {
+uint32_t appendItem(Entry& e, int number, const Value& article, const Value& qty, const Value& price, bool fromOrder = false) {
   auto& areas = table::workAreas();
+  // The article's settlement price, read before the work copy is selected again.
+  Value settlement;
+  if (fromOrder && given(article)) settlement = lookup::KODKIF(rt::publics::get("agtor"), article, Value(13), Value(false));
   areas.select(e.nWork);
   if (!DB_IO(e.workDesc, DBIO_APPEND)) return 0;
   table::WorkArea* w = areas.area(e.nWork);
@@ -179,6 +183,12 @@ uint32_t appendItem(Entry& e, int number, const Value& article, const Value& qty
   if (!article.isNil()) w->fieldPut("BCIKKSZAM", article);
   if (!qty.isNil()) w->fieldPut("BEMENNY", qty);
   if (!price.isNil()) w->fieldPut("BEEGYSAR", price);
+  if (fromOrder) {
+    // An order row taken over arrives at the supply's own warehouse, valued at the article's
+    // settlement price, as a typed item does: the clerk need not open it to give them.
+    if (const int p = w->fieldPos("BTRAKTAR"); p > 0 && e.layout.nTelepKod.isNumeric()) w->fieldPut(p, e.layout.nTelepKod);
+    if (settlement.isNumeric()) w->fieldPut("BEELSZAR", settlement);
+  }
   const uint32_t rec = w->recNo();
   DB_IO(e.workDesc, DBIO_COMMIT);
   DB_IO(e.workDesc, DBIO_UNLOCK);
@@ -214,8 +224,8 @@ void takeOrderRows(Entry& e) {
   int counter = 0;
   for (const Value& row : st.aSzRendTet.asArray()->items) {
     if (!at(row, flagAt).logicalOr(false)) continue;
-    const uint32_t rec = magerend ? appendItem(e, ++counter, at(row, 6), Value::number(numberOf(at(row, 4)), 2), at(row, 5))
-                                  : appendItem(e, ++counter, at(row, 1), at(row, 2), at(row, 6));
+    const uint32_t rec = magerend ? appendItem(e, ++counter, at(row, 6), Value::number(numberOf(at(row, 4)), 2), at(row, 5), true)
+                                  : appendItem(e, ++counter, at(row, 1), at(row, 2), at(row, 6), true);
     if (rec && e.first == 0) e.first = rec;
   }
   if (e.first) table::workAreas().area(e.nWork)->goTo(e.first);

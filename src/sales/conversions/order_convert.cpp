@@ -99,6 +99,8 @@ void AJTOSZALL(const Value& number, bool invoice, bool offer) {
       TableDesc(invoiceHead).array().items[1].isArray())
     fields = std::max<int>(23, static_cast<int>(TableDesc(invoiceHead).array().items[1].asArray()->items.size()));
   Value& aGet = scope.declare("aGet", Value::array(std::vector<Value>(static_cast<size_t>(fields))));
+  // Set by the header editor when it offers the new document's print itself.
+  scope.declare("lNyomtKerdes", Value(false));
   auto& g = aGet.asArray()->items;
   const Value site = src->fieldGet(1);
   g[22] = site;
@@ -218,7 +220,9 @@ void AJTOSZALL(const Value& number, bool invoice, bool offer) {
   callIfExists("ABLAKZAR");
   if (done) {
     util::callOrSay("SZAMLAKARB", {newNumber, Value(2), Value(), Value(!invoice)}, "A bizonylat módosítása");
-    if (invoice && conv::yes("A számla nyomtatás indítható ?")) {
+    // The print is offered once: not again when the header editor has asked already.
+    const Value* offered = rt::varRef("lNyomtKerdes");
+    if (invoice && !(offered && offered->logicalOr(false)) && conv::yes("A számla nyomtatás indítható ?")) {
       const int copies = std::max(1, static_cast<int>(callIfExists("SZLAPLD").numberOr(1)));
       for (int i = 1; i <= copies; ++i) {
         util::callOrSay("SZAMLANYOM", {newNumber, Value(), Value(false), Value(i < copies)}, "A számla nyomtatása");

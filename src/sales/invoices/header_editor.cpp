@@ -467,6 +467,8 @@ Value Editor::totalsAndPrint(bool noInvoiceDate, bool cash) {
     if (ownLock) DB_IO(header, DBIO_UNLOCK);
   }
   std::string letter;
+  // A caller that would offer the print afterwards (the order conversion) learns it was offered.
+  if (Value* offered = rt::varRef("lNyomtKerdes")) *offered = Value(true);
   if (rt::publics::get("SMPtarGep").logicalOr(false) && cash && !doc::creditNote()) {
     letter = ask("Blokkot vagy számlát és blokkot is nyomtat ?", "BMN", Value("Nyomtatás"), Value("Blokk/Mindkettő/Nem nyomtat"));
   } else if (logicalIfExists("MMG", {Value(3)}, false)) {

@@ -62,6 +62,10 @@ void insertAt(std::vector<Value>& list, size_t pos, const Value& v) {
   list.insert(list.begin() + static_cast<std::ptrdiff_t>(pos - 1), v);
 }
 
+// The amount columns show, and sum in their footers, with thousands and two decimals, as the
+// line's own unit price does.
+constexpr const char* kAmount = "999,999,999.99";
+
 }  // namespace
 
 // The headings of the line editor, picked once per opening in the user's language.
@@ -112,7 +116,7 @@ void LineEditor::buildColumns() {
   cols.push_back(Value::array({Value(h.netValue), block([nJel, lineArea] {
                                  return Value::number(rt::val(ARSZAM(Value(nJel), Value(*lineArea))).value);
                                }, "{||Val(ArSzam(nJel,nSzlaTetFile))}"),
-                               Value("N")}));
+                               Value("N"), Value(kAmount)}));
   const Value nameField = rt::publics::get("nAgMezo");
   cols.push_back(Value::array({Value(h.articleName), block([nameField] { return AGKIF(nameField); }, "{||AgKif(nAgMezo)}"), Value("C")}));
   cols.push_back(Value::array({Value(articleHeading(agtor, 6)), block([vatPos, nJel, headerArea] {
@@ -124,17 +128,17 @@ void LineEditor::buildColumns() {
   if (lForint) {
     cols.push_back(Value::array({Value(h.vatFt), block([] { return Value::number(rt::val(prices::BRUTTOSZAM(0, false)).value); },
                                                        "{||Val(BruttoSzam(0))}"),
-                                 Value("N")}));
+                                 Value("N"), Value(kAmount)}));
     cols.push_back(Value::array({Value(h.gross), block([] { return Value::number(rt::val(prices::BRUTTOSZAM(1, false)).value); },
                                                        "{||Val(BruttoSzam(1))}"),
-                                 Value("N")}));
+                                 Value("N"), Value(kAmount)}));
   } else {
     cols.push_back(Value::array({Value(h.value + " Ft"), block([rate] { return Value::number(rt::val(prices::SZFTSZAM(1, rate)).value); },
                                                                "{||Val(SzFtSzam(1,nSzorzo))}"),
-                                 Value("N")}));
+                                 Value("N"), Value(kAmount)}));
     cols.push_back(Value::array({Value(h.unitPriceFt), block([rate] { return Value::number(rt::val(prices::SZFTSZAM(0, rate)).value); },
                                                              "{||Val(SzFtSzam(0,nSzorzo))}"),
-                                 Value("N")}));
+                                 Value("N"), Value(kAmount)}));
   }
 
   // 2-3: the line form; variant B has the remark as entry 6 and every later entry one down.

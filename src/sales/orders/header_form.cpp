@@ -87,7 +87,7 @@ bool dateField(int nJel) {
   const Value a = aGetVar();
   if (!notAfterToday(doc::get(a, 3))) return false;
   if (nJel == 1 && !var("lHiDatum").logicalOr(true)) {
-    provisionalNumber(a, doc::get(a, 3), 3);
+    provisionalNumber(a, doc::get(a, 3));
     rt::callFunction("RSZAMIR", {a, var("lAj")});
   }
   return true;
@@ -99,7 +99,7 @@ bool deadlineField(int nJel) {
     const Value d = doc::get(a, 8);
     if (d.isDate() && !d.asDate().empty()) {
       if (d.asDate().year() < rt::clock::today().year()) return false;
-      provisionalNumber(a, d, 8);
+      provisionalNumber(a, d);
       rt::callFunction("RSZAMIR", {a, var("lAj")});
     }
   }
@@ -166,8 +166,10 @@ std::vector<Value> standardList(const OrderHeaderCtx& c) {
 
 }  // namespace
 
-bool provisionalNumber(const Value& aGet, const Value& date, int dateField) {
-  return lookup::SZLASZGEN(Value(1), aGet, Value(2), Value(2), date, Value(dateField), Value(1));
+bool provisionalNumber(const Value& aGet, const Value& date) {
+  // The number shows in the form's own number field (RSZAMIR): written at a row of the current
+  // window it would land on the main window or over the form's labels.
+  return lookup::SZLASZGEN(Value(1), aGet, Value(2), Value(2), date);
 }
 
 OrderHeaderForm buildOrderHeaderForm(const OrderHeaderCtx& c) {
@@ -366,7 +368,7 @@ bool HeaderRun::run() {
       const bool hid = hide;
       hide = false;
       w->goBottom();
-      provisionalNumber(aGet, Value(rt::clock::today()), 3);
+      provisionalNumber(aGet, Value(rt::clock::today()));
       hide = hid;
     }
     if (!on("ZAFATLINE") && !on("FOFADO") && !on("NOPANUZI") && !on("RIFOPEZI") && !on("FEZOFUZ") && w->fieldPos("RUZLETKOT") == 0 &&

@@ -45,6 +45,6 @@ void layoutOrderHeaderForm(OrderHeaderForm& form);
 
 // The provisional number for the year of `date` into aGet[2] (never reserved); the current work
 // area is the header table.
-bool provisionalNumber(const rt::Value& aGet, const rt::Value& date, int dateField);
+bool provisionalNumber(const rt::Value& aGet, const rt::Value& date);
 
 }  // namespace vab::sales::orders

@@ -199,8 +199,10 @@ void zafatline(const Value& fields, const Value& positions, int nJel, bool lAj) 
                               {}, explain("partner"));
   const Value date = spec(3, {}, check([nJel] {
     if (rt::isEmpty(get(3)) || !notAfterToday(3)) return false;
-    if (nJel == 1)
-      callIfExists("SZLASZGEN", {Value(nJel), aGetVar(), Value(2), Value(2), get(3), Value(3), Value(1)});
+    if (nJel == 1) {
+      callIfExists("SZLASZGEN", {Value(nJel), aGetVar(), Value(2), Value(2), get(3)});
+      callIfExists("RSZAMIR", {aGetVar()});
+    }
     return true;
   }, "{||!Empty(aGet[3]).AND.aGet[3]<=Date().AND.(nJel<>1.OR.SZLASZGEN(nJel,aGet,2,2,aGet[3],3,1))}"));
   const Value deadline = spec(8, {}, check([] {

@@ -14,6 +14,7 @@
 #include "sales/helpers/variants.h"
 #include "sales/orders/item_entry.h"
 #include "ui/entry/field_access.h"
+#include "ui/entry/refusal_note.h"
 #include "ui/lookup/lookup_common.h"
 #include "util/byname.h"
 
@@ -128,7 +129,10 @@ void buildItemForm(const ItemFormContext& c) {
   Value quantity = entry(Value(4));
   setEl(quantity, 3, block([site, nJel, zeroQuantity] {
           if (!recompute(8)) return Value(false);
-          if (!zeroQuantity && formValue(4).numberOr(0) == 0) return Value(false);
+          if (!zeroQuantity && formValue(4).numberOr(0) == 0) {
+            entry::refusalNote("A mennyiség nem lehet nulla !");
+            return Value(false);
+          }
           return Value(byRef("VANARUR", {site, Value(nJel), util::varValue("lPromoVan"), Value()}, {{4, "lPromoOk"}}));
         }, zeroQuantity ? "{||RKSTetSzam(8).and. VanAruR(nTelep,nJel,lPromoVan,@lPromoOk)}"
                         : "{||RKSTetSzam(8).and.aGet[4  ]<>0.and. VanAruR(nTelep,nJel,lPromoVan,@lPromoOk)}"));
@@ -139,7 +143,9 @@ void buildItemForm(const ItemFormContext& c) {
   setEl(price, 3, block([zeroPrice] {
           if (!recompute(8)) return Value(false);
           const double p = formValue(5).numberOr(0);
-          return Value(zeroPrice ? p >= 0 : p != 0);
+          if (zeroPrice ? p >= 0 : p != 0) return Value(true);
+          entry::refusalNote(zeroPrice ? "Az ár nem lehet negatív !" : "Az ár nem lehet nulla !");
+          return Value(false);
         }, zeroPrice ? "{||RKSTetSzam(8).and.aGet[5]>=0}" : "{||RKSTetSzam(8).and.aGet[5]<>0}"));
   form.push_back(price);
   Value discount = entry(Value(6));

@@ -25,6 +25,7 @@
 #include "stock/movements/movement_unit.h"
 #include "stock/movements/stock_check.h"
 #include "ui/entry/field_access.h"
+#include "ui/entry/refusal_note.h"
 #include "util/byname.h"
 #include "util/workarea_save.h"
 
@@ -38,6 +39,12 @@ namespace {
 Value call(std::string_view name, std::vector<Value> args = {}) { return rt::callFunction(name, std::move(args)); }
 
 void say(const std::string& text) { call("RMESSAGEBOX", {Value(), Value(), Value(text)}); }
+
+// A quantity of none or less: the clerk is told, the entry stays.
+Value refusedQuantity() {
+  entry::refusalNote("A mennyiség nullánál nagyobb szám legyen !");
+  return Value(false);
+}
 
 Value entrySpec(Value ref, Value when = {}, Value valid = {}, Value picture = {}, Value expl = {}) {
   return Value::array({std::move(ref), std::move(when), std::move(valid), std::move(picture), std::move(expl)});
@@ -243,7 +250,7 @@ bool FORG_KARB(const Value& nSzam, const Value& nJelV) {
   rows.push_back(articleRow);
   const Value plainQtyCheck = block([nJel, storedQty] {
     const Value q = typed();
-    if (q.numberOr(0) <= 0) return Value(false);
+    if (q.numberOr(0) <= 0) return refusedQuantity();
     setAt(7, q);
     if (flag("lKiMozg") && !rt::isEmpty(getAt(3))) {
       if (!VANARU(getAt(3), getAt(6), q, nJel == 1 ? Value(0) : storedQty, Value(), Value(), Value(), 4)) return Value(false);
@@ -254,7 +261,7 @@ bool FORG_KARB(const Value& nSzam, const Value& nJelV) {
   if (salePrice) rows.push_back(entrySpec(Value(7), always, plainQtyCheck, Value(true)));
   else rows.push_back(entrySpec(Value(7), always, block([loc, nJel, aElszAr, storedQty] {
     const Value q = typed();
-    if (q.numberOr(0) <= 0) return Value(false);
+    if (q.numberOr(0) <= 0) return refusedQuantity();
     setAt(7, q);
     FARIR(loc->nRegiCikk, Value(nJel), aElszAr);
     bool ok = true;
@@ -270,7 +277,10 @@ bool FORG_KARB(const Value& nSzam, const Value& nJelV) {
     return Value(ok);
   }, "{||GETVAR()>0.and.FARIR(nRegiCikk,nJel,aElszAr).and.MENNYELL().and.FERTEKIR()}"), Value(true)));
   const Value priceValid = block([] {
-    if (typed().numberOr(0) <= 0) return Value(false);
+    if (typed().numberOr(0) <= 0) {
+      entry::refusalNote("Az ár nullánál nagyobb szám legyen !");
+      return Value(false);
+    }
     setAt(8, typed());
     return Value(FERTEKIR());
   }, "{||GETVAR()>0.and.FERTEKIR()}");

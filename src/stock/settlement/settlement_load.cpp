@@ -219,7 +219,8 @@ std::string INPEXCFILE() {
     if (file && !file->empty()) return *file;
     const std::string answer = rt::upper(call("RMESSAGEBOX", {Value(), Value(), Value("Nem adott meg állománynevet !|Kilép ?"), Value(), Value("IN")})
                                              .stringOr(""));
-    if (answer == "I" || answer == "J" || answer == "Y") return {};
+    // Esc on the question leaves too: the clerk who gave no name and presses Esc means to go.
+    if (answer == "I" || answer == "J" || answer == "Y" || rt::alltrim(answer).empty()) return {};
   }
 }
 

@@ -212,7 +212,17 @@ bool Browse::incrementalSearch(int key) {
     if (Value* v = rt::varRef("cSearchStr")) *v = Value(s);
     number = t == "D" ? callIfExists("DTOCSEARCH", {Value(s)}) : Value(s);
   }
-  if (callIfExists("SEARCH", {number, oData}).logicalOr(false)) refreshAll();
+  if (callIfExists("SEARCH", {number, oData}).logicalOr(false)) {
+    refreshAll();
+  } else if (t == "C" && number.isString() && upper(number.asString()) != number.asString()) {
+    // Codes are kept in capitals: "át" typed finds "ÁT" when the letters as typed find nothing.
+    const std::string capitals = upper(number.asString());
+    if (callIfExists("SEARCH", {Value(capitals), oData}).logicalOr(false)) {
+      (*data)[BrowseData::cSearch] = Value(capitals);
+      if (Value* v = rt::varRef("cSearchStr")) *v = Value(capitals);
+      refreshAll();
+    }
+  }
   return handled;
 }
 

@@ -13,6 +13,7 @@
 #include "platform/rt/utf8.h"
 #include "platform/table/table.h"
 #include "ui/entry/field_access.h"
+#include "ui/entry/refusal_note.h"
 #include "ui/form/entry_state.h"
 #include "ui/form/generators.h"
 #include "ui/form/window_size.h"
@@ -85,6 +86,9 @@ int lastKeyNow() {
 bool isEdited(const Value& field) { return objMember(field, "changed").logicalOr(false); }
 
 void focus(const Value& field) { callObj(field, "setFocus"); }
+
+// Why an empty code that must be given is refused.
+constexpr const char* kCodeNeeded = "A kódot meg kell adni !";
 
 std::string errorText() {
   switch (R_NYELVM()) {
@@ -209,17 +213,21 @@ bool KODELL(Args a) {
   bool result = true;
   if (empty || sameWrongCodeAgain(false, field, start) || positioning) {
     const std::string before = editText(field);
-    if (empty && emptyAllowed) {
+    // An optional code left empty is taken as empty, by Enter too: the pick list comes up for a
+    // wrong code, not for a field the clerk means to pass.
+    if (empty && emptyAllowed && !positioning) {
       blankLabel();
-      if (lastKey != gui::key::Enter) {
-        remember(false, field, editText(field), true);
-        restoreArea();
-        return true;
-      }
+      // The empty code is what the field now holds: a code typed into it later is looked up
+      // and described again, the one it had before too.
+      field.asObject()->setMember("cOriginal", Value(editText(field)));
+      remember(false, field, editText(field), true);
+      restoreArea();
+      return true;
     }
     if (lastKey == gui::key::PgDn && !emptyAllowed && empty) {
       restoreArea();
       focus(field);
+      refusalNote(kCodeNeeded);
       return false;
     }
     DBSELECT(a[1], Value(false), a[10]);
@@ -328,14 +336,14 @@ bool AKODELL(Args a) {
     const std::string before = editText(field);
     if (empty && emptyAllowed) {
       blankLabel();
-      if (lastKey != gui::key::Enter) {
-        remember(true, field, editText(field), true);
-        table::workAreas().select(callerArea);
-        return true;
-      }
+      field.asObject()->setMember("cOriginal", Value(editText(field)));
+      remember(true, field, editText(field), true);
+      table::workAreas().select(callerArea);
+      return true;
     }
     if (lastKey == gui::key::PgDn && !emptyAllowed && empty) {
       focus(field);
+      refusalNote(kCodeNeeded);
       return false;
     }
     std::string title;

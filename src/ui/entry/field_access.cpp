@@ -8,6 +8,7 @@
 #include "platform/rt/strings.h"
 #include "platform/rt/types.h"
 #include "platform/rt/utf8.h"
+#include "ui/entry/refusal_note.h"
 #include "ui/form/entry_state.h"
 #include "ui/form/generators.h"
 #include "util/byname.h"
@@ -181,8 +182,10 @@ int GET_ELL() {
     const Value when = objMember(get, "bWhen");
     if (when.isBlock() && !rt::evalBlock(when, std::span<Value>(&get, 1)).logicalOr(false)) continue;
     const Value valid = objMember(get, "bValid");
+    const RefusalWatch said = watchRefusal(get);
     if (valid.isBlock() && !rt::evalBlock(valid, std::span<Value>(&get, 1)).logicalOr(false)) {
       callObj(get, "setFocus");
+      sayIfSilent(said, get);
       return static_cast<int>(i + 1);
     }
   }

@@ -17,6 +17,7 @@
 #include "platform/rt/types.h"
 #include "platform/rt/utf8.h"
 #include "ui/entry/entry_window.h"
+#include "ui/entry/refusal_note.h"
 #include "ui/form/entry_state.h"
 #include "ui/form/generators.h"
 #include "util/byname.h"
@@ -330,8 +331,9 @@ void TdcXget::tdGetSet() {
   keyboard(k::Home);
   setOwnMember("lCursMoved", false);
   const Value help = member("aHelpmsg");
+  const std::string refusal = member("cRefusalNote").stringOr("");
   if (help.isArray() && help.asArray()->size() >= 2)
-    if (auto line = form::controlOf(help.asArray()->at(1))) line->setCaption(help.asArray()->at(2).stringOr(""));
+    if (auto line = form::controlOf(help.asArray()->at(1))) line->setCaption(refusal.empty() ? help.asArray()->at(2).stringOr("") : refusal);
   const std::string pic = member("cPicture").stringOr("");
   if (get_ && pic.find('K') != std::string::npos && std::string("CcDd").find(get_->type()) != std::string::npos) {
     const std::string t(rt::alltrim(rt::transform(Value(text()), pic)));
@@ -533,8 +535,64 @@ void TdcXget::postTo(const Value& target, int key, const Value& second) {
   if (c) gui::postEvent(c, gui::ev::Keyboard, Value(key), second);
 }
 
+namespace {
+
+// The control that shows a field's status line: its help line, else the main window's.
+std::shared_ptr<gui::Control> statusLineOf(TdcXget& field) {
+  const Value help = field.member("aHelpmsg");
+  if (help.isArray() && help.asArray()->size() >= 1)
+    if (auto line = form::controlOf(help.asArray()->at(1))) return line;
+  Value bar;
+  if (rt::findVar("oMainStatus", bar) && bar.isObject())
+    return std::dynamic_pointer_cast<gui::Control>(bar.asObject());
+  return nullptr;
+}
+
+}  // namespace
+
+void refusalNote(TdcXget& field, const std::string& text) {
+  // Kept until the field is left again: the focus coming back to it shows the note, not its help.
+  field.setOwnMember("cRefusalNote", text);
+  if (auto line = statusLineOf(field)) line->setCaption(text);
+}
+
+namespace {
+std::shared_ptr<TdcXget> xgetOf(const Value& v) {
+  return v.isObject() ? std::dynamic_pointer_cast<TdcXget>(v.asObject()) : nullptr;
+}
+}  // namespace
+
+void refusalNote(const std::string& text) {
+  if (auto f = xgetOf(form::OGETACTIVE())) refusalNote(*f, text);
+}
+
+RefusalWatch watchRefusal(const Value& field) {
+  RefusalWatch w;
+  w.boxes = messageBoxesShown();
+  if (auto f = xgetOf(field)) {
+    f->setOwnMember("cRefusalNote", Value());
+    if (auto line = statusLineOf(*f)) {
+      w.note = line->caption();
+      w.line = line;
+    }
+  }
+  return w;
+}
+
+void sayIfSilent(const RefusalWatch& before, const Value& field) {
+  auto f = xgetOf(field);
+  if (!f || f->destroyed() || messageBoxesShown() != before.boxes || !f->member("cRefusalNote").stringOr("").empty()) return;
+  auto line = before.line.lock();
+  if (line && !line->destroyed() && line->caption() != before.note) return;
+  refusalNote(*f, "A megadott érték nem fogadható el !");
+}
+
 bool TdcXget::leave(int key) {
-  if (get_->type() == 'D' && !tdOkDate(text())) return false;
+  setOwnMember("cRefusalNote", Value());  // a new try: the last refusal's reason goes
+  if (get_->type() == 'D' && !tdOkDate(text())) {
+    refusalNote(*this, "Hibás dátum !");
+    return false;
+  }
   get_->toDecPos();
   const Value valid = member("bValid");
   if (valid.isNil()) {
@@ -543,15 +601,25 @@ bool TdcXget::leave(int key) {
   }
   form::SETGETLASTKEY(Value(key));
   form::SETOGETACTIVE(selfValue());
+  // What the check says of its own: a message box, or a note on the status line.
+  const RefusalWatch said = watchRefusal(selfValue());
   if (evalWith(valid, {selfValue(), Value(key)}).logicalOr(false)) {
     form::SETGETLASTKEY(Value(key));
     postTo(member("oParentDlg"), key, selfValue());
     if (background() == highlight()) setColorBG(0);
     return true;
   }
+  if (destroyed()) return false;
   setColorBG(highlight());
   if (!hasFocus()) setFocus();
-  if (!member("cPicture").stringOr("").empty() && get_->type() == 'N' && get_->pos() > 1) get_->setPos(1);
+  // The refused number stays as shown, and the next digit typed replaces it as the first key
+  // after the focus does: typing on at the first position over the shown "0.00" would make 5
+  // into 50.
+  if (get_->type() == 'N') {
+    if (get_->pos() > 1) get_->setPos(1);
+    setOwnMember("lCursMoved", false);
+  }
+  sayIfSilent(said, selfValue());
   return false;
 }
 

@@ -17,6 +17,7 @@
 #include "platform/rt/task.h"
 #include "platform/rt/utf8.h"
 #include "platform/table/table.h"
+#include "ui/entry/refusal_note.h"
 #include "ui/form/form_layout.h"
 #include "ui/form/form_memo.h"
 #include "ui/form/form_values.h"
@@ -190,6 +191,7 @@ rt::BlockPtr MEMOBLK(const Value& memoBlock, int index, bool first) {
 bool acceptCheck(FormRun& run) {
   Value keep = call("OGETACTIVE");
   Value failed;
+  entry::RefusalWatch said;
   if (run.getList.isArray()) {
     for (const Value& get : run.getList.asArray()->items) {
       if (get.isNil()) continue;
@@ -197,6 +199,7 @@ bool acceptCheck(FormRun& run) {
       Value when = memberOf(get, "bWhen");
       if (when.isBlock() && !evalWith(when, {get}).logicalOr(true)) continue;
       Value valid = memberOf(get, "bValid");
+      said = entry::watchRefusal(get);
       if (valid.isBlock() && !evalWith(valid, {get}).logicalOr(true)) {
         failed = get;
         break;
@@ -217,6 +220,7 @@ bool acceptCheck(FormRun& run) {
     c->setColorBG(static_cast<long>(call("AKTINDEXCOLOR").numberOr(0)));
     c->setFocus();
   }
+  entry::sayIfSilent(said, failed);
   call("SETGETLASTKEY", {Value(0)});
   if (run.lFinish) *run.lFinish = Value(false);
   return false;

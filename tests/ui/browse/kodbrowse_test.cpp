@@ -189,6 +189,28 @@ TEST_F(KodBrowseTest, KeysTypedBeforeTheWindowStartTheSearch) {
   EXPECT_EQ(result.asArray()->items[0].stringOr(""), "AB2       ");
 }
 
+// Codes are kept in capitals: letters typed in small find the code all the same, and the search
+// goes on from there with the next letter.
+TEST_F(KodBrowseTest, SmallLettersTypedInTheOpenListFindTheCode) {
+  Value result;
+  run([&] {
+        browse::KodBrowseCall c = call(openTable(5, true), "Kódok");
+        c.nKodFNo = Value(2);
+        result = browse::KODBROWSE(c);
+      },
+      "Kódok", [&](gui::FunctionThread& t, gui::Window& w) {
+        auto seek = seekFieldOf(w);
+        ASSERT_TRUE(seek);
+        gui::test::sendKey(t, 'a');
+        gui::test::sendKey(t, 'd');
+        EXPECT_TRUE(gui::test::pumpUntil([&] { return seek->text() == "AD"; })) << seek->text();
+        gui::test::sendKey(t, gui::key::Enter);
+      });
+  ASSERT_TRUE(result.isArray());
+  ASSERT_EQ(result.asArray()->size(), 1u);
+  EXPECT_EQ(result.asArray()->items[0].stringOr(""), "AD4       ");
+}
+
 TEST_F(KodBrowseTest, ANestedBrowseRestoresTheRegistryAndTheOuterSearchText) {
   Value outerGrid, insideGrid, afterGrid, afterSearch, innerResult;
   std::string afterField;

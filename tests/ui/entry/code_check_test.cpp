@@ -88,8 +88,15 @@ TEST_F(CodeCheckTest, EmptyFieldByTheKeyThatLeavesIt) {
   EXPECT_EQ(label(f), "");  // a new label takes the text without its trailing blanks
   EXPECT_EQ(picks, 0);
 
+  // An optional code passed with Enter stays empty: no list puts its first code there.
   f = field("  ", false, gui::key::Enter);
   EXPECT_TRUE(check(Value(true)));
+  EXPECT_EQ(picks, 0);
+  EXPECT_EQ(f->text(), "  ");
+  EXPECT_EQ(label(f), "");
+  // A code that must be given: Enter in the empty field opens the list.
+  f = field("  ", false, gui::key::Enter);
+  EXPECT_TRUE(check(Value()));
   EXPECT_EQ(picks, 1);
   EXPECT_EQ(f->text(), "AT");
   EXPECT_EQ(label(f), "Átutalás");

@@ -17,6 +17,7 @@
 #include "platform/rt/memvar.h"
 #include "platform/rt/registry.h"
 #include "ui/entry/entry_window.h"
+#include "ui/entry/refusal_note.h"
 #include "ui/form/entry_state.h"
 #include "ui/form/form_values.h"
 
@@ -412,6 +413,73 @@ TEST_F(XgetFieldTest, FalseValidHighlightsAndNextCharacterClears) {
   EXPECT_EQ(p[0].key, 65576);
   EXPECT_EQ(keys, (std::vector<int>{13, 65576}));
   EXPECT_EQ(form::NLASTKEY().numberOr(0), 65576);
+}
+
+// A number refused by the field's check stays as shown, and what the clerk types next replaces
+// it: the digits never go in front of the "0" that is left (5 becoming 50).
+TEST_F(XgetFieldTest, ARefusedNumberIsReplacedByTheNextOneTyped) {
+  struct Case {
+    const char* picture;
+    const char* refused;
+    const char* then;
+    const char* shownAfterRefusal;
+    double stored;
+  };
+  const Case cases[] = {
+      {"9999999.99", "abc", "5", "      0.00", 5},
+      {"999,999,999.99", "abc", "12500", "          0.00", 12500},
+      {"9999999.99", "-5", "5", "     -5.00", 5},
+      {"9999999.99", "200000", "5", " 200000.00", 5},
+      {"", "abc", "7", "", 7},
+  };
+  // The check takes what lies above 0 and below 100000.
+  for (const Case& c : cases) {
+    auto f = field(Value(0.0, 2), c.picture, {{8, fnBlock([](rt::Args a) {
+                     const double v = a[1].asObject()->callMethod("currentVal", {}).numberOr(0);
+                     return Value(v > 0 && v < 100000);
+                   })}});
+    ASSERT_TRUE(f) << c.picture;
+    f->tdGetSet();
+    type(*f, c.refused);
+    f->keyboard(13);
+    EXPECT_EQ(f->background(), kHighlight) << c.picture << " " << c.refused;
+    EXPECT_TRUE(posted().empty()) << c.picture << " " << c.refused;
+    if (*c.shownAfterRefusal) {
+      EXPECT_EQ(f->getEditBuffer(), c.shownAfterRefusal) << c.picture << " " << c.refused;
+    }
+    type(*f, c.then);
+    f->keyboard(13);
+    EXPECT_EQ(posted().size(), 1u) << c.picture << " " << c.refused << " " << f->getEditBuffer();
+    EXPECT_DOUBLE_EQ(var(vars.size() - 1).numberOr(-1), c.stored) << c.picture << " " << c.refused << " " << f->getEditBuffer();
+  }
+}
+
+// Every refusal says why on the form's status line: the check's own note, a short sentence when
+// the check says nothing, the impossible date's.
+TEST_F(XgetFieldTest, ARefusalSaysWhyOnTheStatusLine) {
+  auto status = gui::makeControl<gui::Static>(*win->drawingAreaPtr(), gui::Point{0, 0}, gui::Size{400, 20});
+  const auto withStatus = [&](const std::shared_ptr<TdcXget>& f) {
+    f->setOwnMember("aHelpmsg", Value::array({Value(rt::ObjectPtr(status)), Value("A mező súgója")}));
+    f->tdGetSet();
+    EXPECT_EQ(status->caption(), "A mező súgója");
+  };
+  auto silent = field(Value(0.0, 2), "9999999.99", {{8, fnBlock([](rt::Args) { return Value(false); })}});
+  withStatus(silent);
+  silent->keyboard(13);
+  EXPECT_EQ(status->caption(), "A megadott érték nem fogadható el !");
+  auto own = field(Value(0.0, 2), "9999999.99", {{8, fnBlock([](rt::Args) {
+                     refusalNote("A mennyiség nullánál nagyobb szám legyen !");
+                     return Value(false);
+                   })}});
+  withStatus(own);
+  own->keyboard(13);
+  EXPECT_EQ(status->caption(), "A mennyiség nullánál nagyobb szám legyen !");
+  auto date = field(Value(rt::Date()));
+  withStatus(date);
+  type(*date, "20260230");
+  date->keyboard(13);
+  EXPECT_TRUE(posted().empty());
+  EXPECT_EQ(status->caption(), "Hibás dátum !");
 }
 
 TEST_F(XgetFieldTest, ImpossibleDateCannotBeLeft) {

@@ -123,8 +123,9 @@ class Pickers : public vab::testing::DataDirTest {
 TEST_F(Pickers, SiteCheckOpensTheNarrowPickerAndARefusedCodeConfirmedAgain) {
   const Value tphely = rt::publics::get("tphely");
   pick = Value::array({Value("02"), Value("Raktár")});
+  // A code that must be given, left empty with Enter: the picker.
   auto f = active("  ");
-  EXPECT_TRUE(kodEllEdit({tphely, Value(false), Value(true)}));
+  EXPECT_TRUE(kodEllEdit({tphely, Value(false), Value(false)}));
   ASSERT_EQ(browses.size(), 1u);
   EXPECT_TRUE(sameWindow(browses[0].window, KODEDITABL(Value(1))));
   EXPECT_EQ(browses[0].order, 1);
@@ -137,11 +138,13 @@ TEST_F(Pickers, SiteCheckOpensTheNarrowPickerAndARefusedCodeConfirmedAgain) {
   EXPECT_EQ(browses.size(), 1u);
   EXPECT_TRUE(kodEllEdit({tphely, Value(false), Value(true)}));
   EXPECT_EQ(browses.size(), 2u);
-  // Empty accepted where allowed: no picker; an order of 0 is order 1.
-  active("  ");
-  form::SETGETLASTKEY(Value(9));
-  EXPECT_TRUE(kodEllEdit({tphely, Value(), Value(true), Value(true)}));
-  EXPECT_EQ(browses.size(), 2u);
+  // Empty accepted where allowed, with Tab as with Enter: no picker; an order of 0 is order 1.
+  for (int key : {9, 13}) {
+    active("  ");
+    form::SETGETLASTKEY(Value(key));
+    EXPECT_TRUE(kodEllEdit({tphely, Value(), Value(true), Value(true)})) << key;
+    EXPECT_EQ(browses.size(), 2u) << key;
+  }
   active("  ");
   kodEllEdit({tphely, Value(true), Value(false), Value(), Value(0), Value(), Value(2)});
   ASSERT_EQ(browses.size(), 3u);
