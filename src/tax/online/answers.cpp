@@ -21,6 +21,9 @@
 #include "tax/online/exchange_files.h"
 #include "tax/online/log_tables.h"
 #include "tax/online/requests.h"
+#include "tax/online/v3/interface_version.h"
+#include "tax/online/v3/request_dispatch.h"
+#include "tax/online/v3/validation_texts.h"
 #include "tax/online/xml_readers.h"
 #include "util/byname.h"
 #include "util/codepage_conv.h"
@@ -272,7 +275,8 @@ std::optional<std::string> TOKENOLV(const std::string& given) {
 
 std::string SZLAOLV(const std::string& given) {
   const std::string file = given.empty() ? "response.txt" : given;
-  Answer a = readAs(readFileText(file), "ManageInvoiceResponse", 1);
+  // A technical annulment of interface 3.0 is answered as its own operation.
+  Answer a = readAs(readFileText(file), online::interfaceVersion3() ? v3::manageAnswerRoot() : "ManageInvoiceResponse", 1);
   std::string transaction, logText;
   if (a.verdict == Verdict::Ok) {
     transaction = value(a.root, {"transactionId"});
@@ -306,7 +310,9 @@ std::optional<std::string> STATUSOLV(const std::string& given, const std::string
     number.clear();
     logIt = false;
   }
-  Answer a = readAs(readFileText(file), "QueryInvoiceStatusResponse", 3);
+  // Interface 3.0 names the answer for the transaction.
+  Answer a = readAs(readFileText(file),
+                    online::interfaceVersion3() ? "QueryTransactionStatusResponse" : "QueryInvoiceStatusResponse", 3);
   const std::string label = number;
   std::optional<std::string> status;
   std::string message;
@@ -316,7 +322,11 @@ std::optional<std::string> STATUSOLV(const std::string& given, const std::string
     status = value(result, {"invoiceStatus"});
     std::vector<std::string> formatted;
     for (const xmlNode* m : children(result, "businessValidationMessages")) {
-      const std::string f = formatValidation(value(m, {"validationResultCode"}), value(m, {"message"}),
+      // Interface 3.0: the Hungarian text of the validation's code where the authority gives one.
+      const std::string said = online::interfaceVersion3()
+                                   ? v3::validationMessage(value(m, {"validationErrorCode"}), value(m, {"message"}))
+                                   : value(m, {"message"});
+      const std::string f = formatValidation(value(m, {"validationResultCode"}), said,
                                              value(m, {"pointer", "tag"}), value(m, {"pointer", "line"}));
       if (!f.empty()) formatted.push_back(f);
     }
@@ -324,7 +334,7 @@ std::optional<std::string> STATUSOLV(const std::string& given, const std::string
       message = "DONE";
       for (const std::string& f : formatted) message += f;
       if (message.find("WARN") != std::string::npos) box(label + " SZÁMLA FELDOLGOZÁSA MEGTÖRTÉNT", message);
-    } else if (*status == "RECEIVED" || *status == "PROCESSING") {
+    } else if (*status == "RECEIVED" || *status == "PROCESSING" || *status == "SAVED") {
       message = *status;
       intermediate = true;
     } else if (*status == "ABORTED") {

@@ -22,6 +22,7 @@
 #include "tax/online/log_tables.h"
 #include "tax/online/requests.h"
 #include "tax/online/service_post.h"
+#include "tax/online/v3/requests3.h"
 #include "util/byname.h"
 #include "util/workarea_save.h"
 
@@ -166,8 +167,7 @@ Value OSXmlFeltolt(const std::string& name, int kind, const Value& number) {
   exchangeWait(50);
   // The answer must be this request's: the readers check its id against the one posted.
   {
-    const size_t a = body.find("<requestId>"), b = body.find("</requestId>");
-    SentRequest posted{kind, {}, a != std::string::npos && b > a ? body.substr(a + 11, b - a - 11) : std::string()};
+    SentRequest posted{kind, {}, v3::requestIdOf(body)};
     const std::optional<SentRequest> built = lastSentRequest();
     if (built && built->requestId == posted.requestId) posted.number = built->number;
     noteSentRequest(std::move(posted));
