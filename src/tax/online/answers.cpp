@@ -422,6 +422,8 @@ std::string OSEREDMFELD(std::string_view element) {
 std::optional<bool> invoiceDataFound(std::string_view body, const std::string& number) {
   const Answer a = readAs(std::string(body), "QueryInvoiceDataResponse", 2);
   if (a.verdict != Verdict::Ok) return std::nullopt;
+  // Interface 3.0 answers a query by number with the invoice's data right under the root.
+  if (child(a.root, {"invoiceDataResult"})) return true;
   const xmlNode* results = child(a.root, {"queryResults"});
   if (!results) return false;
   for (const xmlNode* r : children(results, "queryResult")) {

@@ -80,6 +80,15 @@ class MockService3 {
     } else if (op == "manageInvoice" || op == "manageAnnulment") {
       a = answer3(op == "manageInvoice" ? "ManageInvoiceResponse" : "ManageAnnulmentResponse", id, "OK",
                   std::string("<transactionId>") + kTransaction + "</transactionId>");
+    } else if (op == "queryInvoiceData") {
+      // Found: the invoice's data as the service holds it; not found: the answer without it.
+      const std::string found =
+          "<invoiceDataResult><invoiceData>" + net::base64Encode("<InvoiceData/>") + "</invoiceData><auditData>"
+          "<insdate>2025-03-20T09:00:02.000Z</insdate><insCusUser>user0001</insCusUser><source>MGM</source>"
+          "<transactionId>" + std::string(kTransaction) + "</transactionId><index>1</index>"
+          "<originalRequestVersion>3.0</originalRequestVersion></auditData>"
+          "<compressedContentIndicator>false</compressedContentIndicator></invoiceDataResult>";
+      a = answer3("QueryInvoiceDataResponse", id, "OK", dataFound_ ? found : std::string());
     } else if (op == "queryTransactionStatus") {
       std::string status = "DONE", messages;
       if (!statuses_.empty()) {
@@ -102,6 +111,10 @@ class MockService3 {
     std::lock_guard lk(m_);
     statuses_ = std::move(s);
   }
+  void dataFound(bool found) {
+    std::lock_guard lk(m_);
+    dataFound_ = found;
+  }
   std::vector<std::string> paths() {
     std::lock_guard lk(m_);
     return paths_;
@@ -119,6 +132,7 @@ class MockService3 {
   std::string token_;
   std::mutex m_;
   std::deque<std::pair<std::string, std::string>> statuses_;
+  bool dataFound_ = false;
   std::vector<std::string> paths_, bodies_, answersInvalid_;
 };
 
@@ -266,6 +280,35 @@ TEST_F(TaxRoundTrip3, ATechnicalAnnulmentIsPostedAsItsOwnOperation) {
   EXPECT_EQ(r[1].f[5], kTransaction);
   EXPECT_EQ(r[1].f[7], "OK");
   EXPECT_EQ(r[2].f[5], "DONE");
+}
+
+// A post a killed run left open is settled through the 3.0 query before anything goes again:
+// found at the service, it is done and nothing is posted; not found, it is sent once.
+TEST_F(TaxRoundTrip3, AnOpenPostIsSettledByTheInvoiceQuery) {
+  Service s(*this, pki_.localhost);
+  const auto plantMark = [&](const char* key) {
+    std::ofstream(data_ / "xmlkuld" / (std::string(key) + ".inflight")) << "20000101 00:00:00\n";
+  };
+  plantMark("M-1");
+  s.mock->dataFound(true);
+  EXPECT_EQ(tax::ONLSZLAKULD("M-1"), SendOutcome::Settled);
+  EXPECT_EQ(s.mock->paths(), std::vector<std::string>{"/invoiceService/v3/queryInvoiceData"});
+  EXPECT_TRUE(s.mock->answersInvalid().empty()) << s.mock->answersInvalid()[0];
+  const std::string query = s.mock->bodies().at(0);
+  EXPECT_TRUE(tax::checkAgainstSchema(query, tax::OnlineSchema::InvoiceApi3).valid) << query;
+  EXPECT_EQ(inner(query, "invoiceNumber"), "M-1");
+  EXPECT_EQ(inner(query, "invoiceDirection"), "OUTBOUND");
+  EXPECT_FALSE(fs::exists(data_ / "xmlkuld" / "M-1.inflight"));
+  EXPECT_EQ(tax::ONLSZLAKULD("M-1"), SendOutcome::AlreadyDone);
+  EXPECT_EQ(s.mock->paths().size(), 1u);
+
+  plantMark("M-2");
+  s.mock->dataFound(false);
+  EXPECT_EQ(tax::ONLSZLAKULD("M-2"), SendOutcome::Ran);
+  EXPECT_EQ(s.mock->paths(), (std::vector<std::string>{"/invoiceService/v3/queryInvoiceData", "/invoiceService/v3/queryInvoiceData",
+                                                        "/invoiceService/v3/tokenExchange", "/invoiceService/v3/manageInvoice",
+                                                        "/invoiceService/v3/queryTransactionStatus"}));
+  EXPECT_FALSE(fs::exists(data_ / "xmlkuld" / "M-2.inflight"));
 }
 
 }  // namespace
