@@ -388,6 +388,11 @@ std::string ADOSZOLV(const std::string& given) {
   const xmlNode* data = child(a.root, {"taxpayerData"});
   std::string shown = validity + ": " + value(data, {"taxpayerName"});
   const xmlNode* address = child(data, {"taxpayerAddress"});
+  // Interface 3.0 lists the addresses by kind: the seat's, else the first; its street is named
+  // with the kind of public place.
+  const bool listed = !address;
+  for (const xmlNode* item : children(child(data, {"taxpayerAddressList"}), "taxpayerAddressItem"))
+    if (!address || value(item, {"taxpayerAddressType"}) == "HQ") address = child(item, {"taxpayerAddress"});
   const auto part = [&](const char* sep, const char* name) {
     const std::string v = value(address, {name});
     if (!v.empty()) shown += sep + v;
@@ -395,6 +400,7 @@ std::string ADOSZOLV(const std::string& given) {
   part("|", "city");
   part(" ", "postalCode");
   part("|", "streetName");
+  if (listed) part(" ", "publicPlaceCategory");
   part(" ", "number");
   box("", shown);
   return shown;

@@ -8,6 +8,7 @@
 #include <deque>
 #include <mutex>
 
+#include "tax/online/answers.h"
 #include "tax/online/invoice_send.h"
 #include "tax/online/online_service_fixture.h"
 #include "tax/online/v3/interface_version.h"
@@ -44,7 +45,8 @@ std::string inner(const std::string& xml, const std::string& element) {
 std::string answer3(const std::string& root, const std::string& requestId, const std::string& funcCode,
                     const std::string& rest = {}) {
   return "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<" + root +
-         " xmlns=\"http://schemas.nav.gov.hu/OSA/3.0/api\" xmlns:common=\"http://schemas.nav.gov.hu/NTCA/1.0/common\">"
+         " xmlns=\"http://schemas.nav.gov.hu/OSA/3.0/api\" xmlns:common=\"http://schemas.nav.gov.hu/NTCA/1.0/common\""
+         " xmlns:base=\"http://schemas.nav.gov.hu/OSA/3.0/base\">"
          "<common:header><common:requestId>" + requestId + "</common:requestId>"
          "<common:timestamp>2025-03-20T09:00:01.123Z</common:timestamp><common:requestVersion>3.0</common:requestVersion>"
          "<common:headerVersion>1.0</common:headerVersion></common:header>"
@@ -309,6 +311,30 @@ TEST_F(TaxRoundTrip3, AnOpenPostIsSettledByTheInvoiceQuery) {
                                                         "/invoiceService/v3/tokenExchange", "/invoiceService/v3/manageInvoice",
                                                         "/invoiceService/v3/queryTransactionStatus"}));
   EXPECT_FALSE(fs::exists(data_ / "xmlkuld" / "M-2.inflight"));
+}
+
+// The answer to the taxpayer query of interface 3.0: the name and the seat's address (listed by
+// kind, the seat after a site) shown to the clerk.
+TEST_F(TaxRoundTrip3, TheTaxpayerAnswerShowsTheSeatsAddress) {
+  const auto address = [](const char* kind, const char* city, const char* street) {
+    return std::string("<taxpayerAddressItem><taxpayerAddressType>") + kind +
+           "</taxpayerAddressType><taxpayerAddress><base:countryCode>HU</base:countryCode>"
+           "<base:postalCode>1234</base:postalCode><base:city>" + city + "</base:city><base:streetName>" + street +
+           "</base:streetName><base:publicPlaceCategory>utca</base:publicPlaceCategory><base:number>12</base:number>"
+           "</taxpayerAddress></taxpayerAddressItem>";
+  };
+  const std::string a = answer3(
+      "QueryTaxpayerResponse", "A123_003005", "OK",
+      "<infoDate>2025-03-20T00:00:00.000Z</infoDate><taxpayerValidity>true</taxpayerValidity><taxpayerData>"
+      "<taxpayerName>Minta Kft.</taxpayerName><taxNumberDetail><base:taxpayerId>12345678</base:taxpayerId>"
+      "<base:vatCode>2</base:vatCode><base:countyCode>41</base:countyCode></taxNumberDetail>"
+      "<incorporation>ORGANIZATION</incorporation><taxpayerAddressList>" + address("SITE", "Eger", "Dobó") +
+      address("HQ", "Budapest", "Fő") + "</taxpayerAddressList></taxpayerData>");
+  const tax::SchemaCheck check = tax::checkAgainstSchema(a, tax::OnlineSchema::InvoiceApi3);
+  ASSERT_TRUE(check.valid) << (check.messages.empty() ? "" : check.messages[0]);
+  const fs::path file = data_ / "TAX3.xml";
+  std::ofstream(file, std::ios::binary) << a;
+  EXPECT_EQ(tax::ADOSZOLV(file.string()), "true: Minta Kft.|Budapest 1234|Fő utca 12");
 }
 
 }  // namespace
