@@ -13,6 +13,7 @@
 #include "tax/online/online_service_fixture.h"
 #include "tax/online/v3/interface_version.h"
 #include "tax/online/v3/requests3.h"
+#include "tax/online/v3/taxpayer_check.h"
 #include "tax/online/xml_schema.h"
 #include "test_paths.h"
 
@@ -64,6 +65,15 @@ std::string message3(const std::string& code, const std::string& errorCode, cons
          (tag.empty() ? "" : "<pointer><tag>" + tag + "</tag><line>1</line></pointer>") + "</businessValidationMessages>";
 }
 
+// One listed address of a taxpayer answer.
+std::string taxpayerAddress(const char* kind, const char* city, const char* street) {
+  return std::string("<taxpayerAddressItem><taxpayerAddressType>") + kind +
+         "</taxpayerAddressType><taxpayerAddress><base:countryCode>HU</base:countryCode>"
+         "<base:postalCode>1234</base:postalCode><base:city>" + city + "</base:city><base:streetName>" + street +
+         "</base:streetName><base:publicPlaceCategory>utca</base:publicPlaceCategory><base:number>12</base:number>"
+         "</taxpayerAddress></taxpayerAddressItem>";
+}
+
 class MockService3 {
  public:
   explicit MockService3(std::string encodedToken) : token_(std::move(encodedToken)) {}
@@ -91,6 +101,17 @@ class MockService3 {
           "<originalRequestVersion>3.0</originalRequestVersion></auditData>"
           "<compressedContentIndicator>false</compressedContentIndicator></invoiceDataResult>";
       a = answer3("QueryInvoiceDataResponse", id, "OK", dataFound_ ? found : std::string());
+    } else if (op == "queryTaxpayer") {
+      // 99999999 is no taxpayer; any other number is Minta Kft. with a site listed before its seat.
+      const std::string number = inner(r.body, "taxNumber");
+      a = answer3("QueryTaxpayerResponse", id, "OK",
+                  number == "99999999"
+                      ? std::string("<infoDate>2025-03-20T00:00:00.000Z</infoDate><taxpayerValidity>false</taxpayerValidity>")
+                      : "<infoDate>2025-03-20T00:00:00.000Z</infoDate><taxpayerValidity>true</taxpayerValidity>"
+                        "<taxpayerData><taxpayerName>Minta &amp; Társa Kft.</taxpayerName><taxNumberDetail><base:taxpayerId>" +
+                            number + "</base:taxpayerId></taxNumberDetail><incorporation>ORGANIZATION</incorporation>"
+                            "<taxpayerAddressList>" + taxpayerAddress("SITE", "Eger", "Dobó") +
+                            taxpayerAddress("HQ", "Budapest", "Fő") + "</taxpayerAddressList></taxpayerData>");
     } else if (op == "queryTransactionStatus") {
       std::string status = "DONE", messages;
       if (!statuses_.empty()) {
@@ -316,25 +337,50 @@ TEST_F(TaxRoundTrip3, AnOpenPostIsSettledByTheInvoiceQuery) {
 // The answer to the taxpayer query of interface 3.0: the name and the seat's address (listed by
 // kind, the seat after a site) shown to the clerk.
 TEST_F(TaxRoundTrip3, TheTaxpayerAnswerShowsTheSeatsAddress) {
-  const auto address = [](const char* kind, const char* city, const char* street) {
-    return std::string("<taxpayerAddressItem><taxpayerAddressType>") + kind +
-           "</taxpayerAddressType><taxpayerAddress><base:countryCode>HU</base:countryCode>"
-           "<base:postalCode>1234</base:postalCode><base:city>" + city + "</base:city><base:streetName>" + street +
-           "</base:streetName><base:publicPlaceCategory>utca</base:publicPlaceCategory><base:number>12</base:number>"
-           "</taxpayerAddress></taxpayerAddressItem>";
-  };
   const std::string a = answer3(
       "QueryTaxpayerResponse", "A123_003005", "OK",
       "<infoDate>2025-03-20T00:00:00.000Z</infoDate><taxpayerValidity>true</taxpayerValidity><taxpayerData>"
       "<taxpayerName>Minta Kft.</taxpayerName><taxNumberDetail><base:taxpayerId>12345678</base:taxpayerId>"
       "<base:vatCode>2</base:vatCode><base:countyCode>41</base:countyCode></taxNumberDetail>"
-      "<incorporation>ORGANIZATION</incorporation><taxpayerAddressList>" + address("SITE", "Eger", "Dobó") +
-      address("HQ", "Budapest", "Fő") + "</taxpayerAddressList></taxpayerData>");
+      "<incorporation>ORGANIZATION</incorporation><taxpayerAddressList>" + taxpayerAddress("SITE", "Eger", "Dobó") +
+      taxpayerAddress("HQ", "Budapest", "Fő") + "</taxpayerAddressList></taxpayerData>");
   const tax::SchemaCheck check = tax::checkAgainstSchema(a, tax::OnlineSchema::InvoiceApi3);
   ASSERT_TRUE(check.valid) << (check.messages.empty() ? "" : check.messages[0]);
   const fs::path file = data_ / "TAX3.xml";
   std::ofstream(file, std::ios::binary) << a;
   EXPECT_EQ(tax::ADOSZOLV(file.string()), "true: Minta Kft.|Budapest 1234|Fő utca 12");
+}
+
+// A tax number typed on the partner form, checked with the service: valid with the name and the
+// seat it holds, refused, not a number to ask about, or no service to ask (then nothing is sure).
+TEST_F(TaxRoundTrip3, ATaxNumberIsCheckedWithTheService) {
+  using Status = v3::TaxpayerCheck::Status;
+  {
+    Service s(*this, pki_.localhost);
+    const v3::TaxpayerCheck valid = v3::checkTaxpayer(" 12345678-2-41");
+    EXPECT_EQ(valid.status, Status::Valid) << valid.detail;
+    EXPECT_EQ(valid.name, "Minta & Társa Kft.");
+    EXPECT_EQ(valid.address, "1234 Budapest, Fő utca 12");
+    EXPECT_EQ(s.mock->paths(), std::vector<std::string>{"/invoiceService/v3/queryTaxpayer"});
+    const std::string query = s.mock->bodies().at(0);
+    EXPECT_TRUE(tax::checkAgainstSchema(query, tax::OnlineSchema::InvoiceApi3).valid) << query;
+    EXPECT_EQ(inner(query, "taxNumber"), "12345678");
+    EXPECT_TRUE(s.mock->answersInvalid().empty()) << s.mock->answersInvalid()[0];
+
+    const v3::TaxpayerCheck refused = v3::checkTaxpayer("99999999");
+    EXPECT_EQ(refused.status, Status::Invalid);
+    EXPECT_EQ(refused.name, "");
+    // Too short to be a Hungarian tax number: refused without asking.
+    EXPECT_EQ(v3::checkTaxpayer("1234-5").status, Status::Invalid);
+    EXPECT_EQ(v3::checkTaxpayer("ATU12345678").status, Status::Invalid);
+    EXPECT_EQ(s.mock->paths().size(), 2u);
+  }
+  // No service set: unavailable, with the reason, and nothing sure about the number.
+  env_.unset("VAB_ONLINE_INVOICE_URL");
+  env_.unset("VAB_ONLINE_INVOICE_TEST_URL");
+  const v3::TaxpayerCheck none = v3::checkTaxpayer("12345678");
+  EXPECT_EQ(none.status, Status::Unavailable);
+  EXPECT_FALSE(none.detail.empty());
 }
 
 }  // namespace
