@@ -1,14 +1,19 @@
 # Writes a C++ source that holds files as byte arrays, for the program to carry them built in:
-#   cmake -DOUT=<source> -DFILES="<file>|<file>..." -P embed_files.cmake
-# The source defines vab::tax::detail::builtInFile(name), name being the file's own name; each
-# file's bytes are followed by a NUL that its size leaves out.
+#   cmake -DOUT=<source> -DFILES="<file>|<file>..." [-DBASE=<folder>] -P embed_files.cmake
+# The source defines vab::tax::detail::builtInFile(name), name being the file's own name, or its
+# path below BASE when one is given ("3.0/common.xsd"); each file's bytes are followed by a NUL
+# that its size leaves out.
 set(_text "// Made by embed_files.cmake from the files named below: edit those, not this.\n")
 string(APPEND _text "#include <string_view>\n\nnamespace vab::tax::detail {\nnamespace {\n")
 string(REPLACE "|" ";" FILES "${FILES}")
 set(_lookup "")
 set(_n 0)
 foreach(_file IN LISTS FILES)
-  get_filename_component(_name ${_file} NAME)
+  if(BASE)
+    file(RELATIVE_PATH _name ${BASE} ${_file})
+  else()
+    get_filename_component(_name ${_file} NAME)
+  endif()
   file(READ ${_file} _hex HEX)
   string(LENGTH "${_hex}" _len)
   math(EXPR _size "${_len} / 2")

@@ -67,6 +67,8 @@ class OnlineInvoiceAcceptance : public testing::InvoicePrintDesk {
  protected:
   void SetUp() override {
     ASSERT_NO_FATAL_FAILURE(prepare("vab-accept-online"));
+    // The service mocked here speaks interface 1.1: the firm keeps it.
+    std::filesystem::remove(dir_ / "OSZLA30.TXT");
     // The finance part, for the VAT list.
     std::ofstream(dir_ / "PENZUGY.TXT", std::ios::binary) << "";
     rt::publics::set("lPenzugy", Value(true));

@@ -201,6 +201,8 @@ const std::vector<MarkerFile>& newDataDirMarkers() {
   // its marker the first start would copy the article table and look for old rates.
   static const std::vector<MarkerFile> markers{
       {"AGAFAOK3.TXT", "Áfakulcs konverzió kész (25 -> 27 %)"},
+      // A new firm reports its invoices through the online invoice interface in force.
+      {"OSZLA30.TXT", "Online számla interfész 3.0"},
   };
   return markers;
 }

@@ -22,6 +22,9 @@
 #include "tax/online/log_tables.h"
 #include "tax/online/requests.h"
 #include "tax/online/service_post.h"
+#include "tax/online/v3/interface_version.h"
+#include "tax/online/v3/request_dispatch.h"
+#include "tax/online/v3/validation_texts.h"
 #include "tax/online/xml_readers.h"
 #include "util/byname.h"
 #include "util/codepage_conv.h"
@@ -297,7 +300,8 @@ std::optional<std::string> TOKENOLV(const std::string& given) {
 
 std::string SZLAOLV(const std::string& given) {
   const std::string file = given.empty() ? "response.txt" : given;
-  Answer a = readAs(readFileText(file), "ManageInvoiceResponse", 1);
+  // A technical annulment of interface 3.0 is answered as its own operation.
+  Answer a = readAs(readFileText(file), online::interfaceVersion3() ? v3::manageAnswerRoot() : "ManageInvoiceResponse", 1);
   std::string transaction, logText;
   if (a.verdict == Verdict::Ok) {
     transaction = value(a.root, {"transactionId"});
@@ -331,7 +335,9 @@ std::optional<std::string> STATUSOLV(const std::string& given, const std::string
     number.clear();
     logIt = false;
   }
-  Answer a = readAs(readFileText(file), "QueryInvoiceStatusResponse", 3);
+  // Interface 3.0 names the answer for the transaction.
+  Answer a = readAs(readFileText(file),
+                    online::interfaceVersion3() ? "QueryTransactionStatusResponse" : "QueryInvoiceStatusResponse", 3);
   const std::string label = number;
   std::optional<std::string> status;
   std::string message;
@@ -346,7 +352,11 @@ std::optional<std::string> STATUSOLV(const std::string& given, const std::string
     status = value(result, {"invoiceStatus"});
     std::vector<std::string> formatted;
     for (const xmlNode* m : children(result, "businessValidationMessages")) {
-      const std::string f = formatValidation(value(m, {"validationResultCode"}), value(m, {"message"}),
+      // Interface 3.0: the Hungarian text of the validation's code where the authority gives one.
+      const std::string said = online::interfaceVersion3()
+                                   ? v3::validationMessage(value(m, {"validationErrorCode"}), value(m, {"message"}))
+                                   : value(m, {"message"});
+      const std::string f = formatValidation(value(m, {"validationResultCode"}), said,
                                              value(m, {"pointer", "tag"}), value(m, {"pointer", "line"}));
       if (!f.empty()) formatted.push_back(f);
     }
@@ -355,7 +365,7 @@ std::optional<std::string> STATUSOLV(const std::string& given, const std::string
       message = "DONE";
       for (const std::string& f : formatted) message += f;
       if (message.find("WARN") != std::string::npos) box(label + " SZÁMLA FELDOLGOZÁSA MEGTÖRTÉNT", message);
-    } else if (*status == "RECEIVED" || *status == "PROCESSING") {
+    } else if (*status == "RECEIVED" || *status == "PROCESSING" || *status == "SAVED") {
       message = *status;
       intermediate = true;
     } else if (*status == "ABORTED") {
@@ -411,6 +421,11 @@ std::string ADOSZOLV(const std::string& given) {
   const xmlNode* data = child(a.root, {"taxpayerData"});
   std::string shown = validity + ": " + value(data, {"taxpayerName"});
   const xmlNode* address = child(data, {"taxpayerAddress"});
+  // Interface 3.0 lists the addresses by kind: the seat's, else the first; its street is named
+  // with the kind of public place.
+  const bool listed = !address;
+  for (const xmlNode* item : children(child(data, {"taxpayerAddressList"}), "taxpayerAddressItem"))
+    if (!address || value(item, {"taxpayerAddressType"}) == "HQ") address = child(item, {"taxpayerAddress"});
   const auto part = [&](const char* sep, const char* name) {
     const std::string v = value(address, {name});
     if (!v.empty()) shown += sep + v;
@@ -418,6 +433,7 @@ std::string ADOSZOLV(const std::string& given) {
   part("|", "city");
   part(" ", "postalCode");
   part("|", "streetName");
+  if (listed) part(" ", "publicPlaceCategory");
   part(" ", "number");
   box("", shown);
   return shown;
@@ -445,6 +461,8 @@ std::string OSEREDMFELD(std::string_view element) {
 std::optional<bool> invoiceDataFound(std::string_view body, const std::string& number) {
   const Answer a = readAs(std::string(body), "QueryInvoiceDataResponse", 2);
   if (a.verdict != Verdict::Ok) return std::nullopt;
+  // Interface 3.0 answers a query by number with the invoice's data right under the root.
+  if (child(a.root, {"invoiceDataResult"})) return true;
   const xmlNode* results = child(a.root, {"queryResults"});
   if (!results) return false;
   for (const xmlNode* r : children(results, "queryResult")) {

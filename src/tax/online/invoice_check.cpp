@@ -180,7 +180,9 @@ bool ONLSZLAELL() {
   }
   SchemaCheck check;
   try {
-    check = checkAgainstSchema(*xml, OnlineSchema::InvoiceData);
+    // The document of a firm set to interface 3.0 is checked against its own schema.
+    const bool v3 = xml->find("http://schemas.nav.gov.hu/OSA/3.0/data") != std::string::npos;
+    check = checkAgainstSchema(*xml, v3 ? OnlineSchema::InvoiceData3 : OnlineSchema::InvoiceData);
   } catch (const std::exception&) {
     check.valid = false;
     check.messages = {"the document could not be checked"};

@@ -41,9 +41,12 @@
 #include "tax/exports/vat_code_list.h"
 #include "tax/exports/xml_writer.h"
 #include "tax/online/exchange_files.h"
+#include "tax/online/invoice_facts.h"
 #include "tax/online/invoice_data_helpers.h"
 #include "tax/online/log_tables.h"
 #include "tax/online/request_sign.h"
+#include "tax/online/v3/interface_version.h"
+#include "tax/online/v3/invoice_data3.h"
 #include "tax/online/xml_schema.h"
 #include "ui/lookup/code_lookup.h"
 #include "util/byname.h"
@@ -148,30 +151,6 @@ void simpleAddress(Writer& w, const char* element, std::string country, const st
   w.close(element);
 }
 
-// One entry of the VAT breakdown.
-struct VatRow {
-  double net = 0;
-  std::string code;
-  double vat = 0, netCur = 0, vatCur = 0;
-};
-
-// Everything one document needs of its invoice, read before the writing starts.
-struct Invoice {
-  std::string number;
-  int kind = 0;
-  std::string reference, paymentMode, origNumber;
-  bool origLogged = false;
-  double sign = 1;
-  double rate = 0;
-  std::string currency;
-  bool domestic = true;
-  Value rateField;  // DEVSZORZ as stored
-  int rateWidth = 9, rateDecimals = 5;
-  double gross = 0, net = 0, vat = 0, grossCur = 0, netCur = 0, vatCur = 0;
-  std::vector<VatRow> breakdown;
-  Value lines;
-};
-
 bool foreignDocument(const Invoice& inv) { return inv.rate != 0; }
 
 // The totals of the invoice (before the lines are collected, which take them).
@@ -250,11 +229,6 @@ void readBreakdown(Invoice& inv, std::vector<std::string> codes, bool vabEdition
 
 // The supplier: the site record of the user firm {name, address, tax number} (the firms table
 // where an installation has it).
-struct Party {
-  std::string name, taxNumber, groupTax, euTax, country;
-  std::vector<std::string> address{3};
-};
-
 Party supplier() {
   Party p;
   Value rec;
@@ -289,6 +263,7 @@ Party customer(table::WorkArea& h) {
     p.name = parts.empty() ? std::string() : parts[0];
     address = parts.size() >= 3 ? parts[2] : std::string();
     p.country = "H ";
+    p.cashCustomer = true;
   };
   if (cashPos > 0 && !trimmed(h.fieldGet(cashPos)).empty()) {
     cash(trimmed(h.fieldGet(cashPos)));
@@ -389,13 +364,11 @@ std::string paymentMethod(const std::string& mode) {
   return "OTHER";
 }
 
-// The lines of the document.
-void writeLines(Writer& w, const Invoice& inv, table::WorkArea& header, const Value& collective, bool exciseTest) {
-  w.open("invoiceLines");
+// What the lines add from their records and articles, read before anything is written.
+std::vector<LineFacts> readLines(const Invoice& inv, table::WorkArea& header, const Value& collective, bool exciseTest) {
+  std::vector<LineFacts> out;
   int reference = inv.kind > 0 && !inv.origNumber.empty() ? ORIGSZLALASTTET(inv.origNumber) : 0;
   table::workAreas().select(header.number());
-  const bool foreign = foreignDocument(inv);
-  const int priceDecimals = OSEGYSARDEC();
   TableVisit visit("szlatet", 1);
   table::WorkArea* lt = visit.w();
   int tariffPos = 0;
@@ -407,26 +380,19 @@ void writeLines(Writer& w, const Invoice& inv, table::WorkArea& header, const Va
   const auto& items = inv.lines.asArray()->items;
   for (size_t i = 0; i < items.size(); ++i) {
     const Value& l = items[i];
+    LineFacts f;
+    f.collected = l;
     const bool hasRecord = lt && num(item(l, 11)) > 0;
     if (hasRecord) lt->goTo(static_cast<uint32_t>(num(item(l, 11))));
     const Value article = lt ? lt->fieldGet(3) : Value("");
-    Writer b;
-    b.open("line");
-    b.data("lineNumber", std::to_string(i + 1));
-    if (inv.kind > 0 && !inv.origNumber.empty()) {
-      b.open("lineModificationReference");
-      b.data("lineNumberReference", std::to_string(++reference));
-      b.data("lineOperation", "CREATE");
-      b.close("lineModificationReference");
-    }
-    if (util::logicalIfExists("OSELOLEGKOD", {article}, false)) b.data("advanceIndicator", "true");
+    if (inv.kind > 0 && !inv.origNumber.empty()) f.referenceLine = ++reference;
+    f.advance = util::logicalIfExists("OSELOLEGKOD", {article}, false);
     if (lt) table::workAreas().select(lt->number());
     // Product codes: the own code, and the customs tariff of reverse-charge and listed products.
     const Value code15 = item(l, 15);
     const std::string ownRaw =
         code15.isNumeric() ? std::string(rt::alltrim(rt::str(code15.asNumber(), 20, 0))) : trimmed(code15);
-    const std::string own = rt::upper(EKTELEN(H_UPPER(ownRaw)));
-    std::string tariff;
+    f.ownCode = RTRIMW(rt::upper(EKTELEN(H_UPPER(ownRaw))));
     if (hasRecord && tariffPos > 0) {
       const std::string t = trimmed(lookup::KODKIF(rt::publics::get("agtor"), article, Value(tariffPos), Value(false)));
       table::workAreas().select(lt->number());
@@ -435,21 +401,57 @@ void writeLines(Writer& w, const Invoice& inv, table::WorkArea& header, const Va
       table::workAreas().select(lt->number());
       if (!t.empty() && !wanted && exciseTest) wanted = util::callIfExists("JovTerm").stringOr("") == "I";
       table::workAreas().select(lt->number());
-      if (wanted && digitsOf(t).size() >= 4) tariff = digitsOf(t);
+      if (wanted && digitsOf(t).size() >= 4) f.tariff = digitsOf(t);
     }
-    const std::string ownValue = RTRIMW(own);
-    if (!ownValue.empty() || !tariff.empty()) {
+    if (hasRecord) {
+      const int discPos = lt->fieldPos("ARENGEDM");
+      const double disc = discPos > 0 ? num(lt->fieldGet(discPos)) : 0;
+      if (disc > 0) f.discountRate = disc / 100;
+    }
+    f.intermediated = KOZVSZOLG(item(l, 15));
+    if (lt && collective.isArray() && !collective.asArray()->items.empty()) {
+      const double tetsz = num(fieldOf(*lt, "TETSZ"));
+      for (const Value& g : collective.asArray()->items) {
+        if (num(item(g, 1)) != tetsz) continue;
+        f.deliveryNote = std::make_pair(item(g, 3).isDate() ? item(g, 3).asDate() : rt::Date(), text(item(g, 2)));
+        break;
+      }
+    }
+    out.push_back(std::move(f));
+  }
+  table::workAreas().select(header.number());
+  return out;
+}
+
+// The lines of the document.
+void writeLines(Writer& w, const Invoice& inv, const std::vector<LineFacts>& lines, int priceDecimals) {
+  w.open("invoiceLines");
+  const bool foreign = foreignDocument(inv);
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const LineFacts& f = lines[i];
+    const Value& l = f.collected;
+    Writer b;
+    b.open("line");
+    b.data("lineNumber", std::to_string(i + 1));
+    if (f.referenceLine) {
+      b.open("lineModificationReference");
+      b.data("lineNumberReference", std::to_string(*f.referenceLine));
+      b.data("lineOperation", "CREATE");
+      b.close("lineModificationReference");
+    }
+    if (f.advance) b.data("advanceIndicator", "true");
+    if (!f.ownCode.empty() || !f.tariff.empty()) {
       b.open("productCodes");
-      if (!ownValue.empty()) {
+      if (!f.ownCode.empty()) {
         b.open("productCode");
         b.data("productCodeCategory", "OWN");
-        b.data("productCodeOwnValue", ownValue);
+        b.data("productCodeOwnValue", f.ownCode);
         b.close("productCode");
       }
-      if (!tariff.empty()) {
+      if (!f.tariff.empty()) {
         b.open("productCode");
         b.data("productCodeCategory", "VTSZ");
-        b.data("productCodeValue", tariff);
+        b.data("productCodeValue", f.tariff);
         b.close("productCode");
       }
       b.close("productCodes");
@@ -462,14 +464,10 @@ void writeLines(Writer& w, const Invoice& inv, table::WorkArea& header, const Va
     b.data("unitOfMeasure", unitCode);
     if (unitCode == "OWN" || unit != unitCode) b.data("unitOfMeasureOwn", RTRIMW(unit));
     b.data("unitPrice", LSTRX(num(item(l, foreign ? 13 : 5)), 15, priceDecimals));
-    if (hasRecord) {
-      const int discPos = lt->fieldPos("ARENGEDM");
-      const double disc = discPos > 0 ? num(lt->fieldGet(discPos)) : 0;
-      if (disc > 0) {
-        b.open("lineDiscountData");
-        b.data("discountRate", exactRate(disc / 100));
-        b.close("lineDiscountData");
-      }
+    if (f.discountRate > 0) {
+      b.open("lineDiscountData");
+      b.data("discountRate", exactRate(f.discountRate));
+      b.close("lineDiscountData");
     }
     const double net = num(item(l, foreign ? 12 : 4)), vat = num(item(l, foreign ? 14 : 6));
     b.open("lineAmountsNormal");
@@ -481,26 +479,20 @@ void writeLines(Writer& w, const Invoice& inv, table::WorkArea& header, const Va
     b.data("lineGrossAmountNormal", money2(rt::money::add(net, vat)));
     b.close("lineAmountsNormal");
     // The schema places the intermediated-service marker after the amounts.
-    if (KOZVSZOLG(item(l, 15))) b.data("intermediatedService", "true");
-    if (lt && collective.isArray() && !collective.asArray()->items.empty()) {
-      const double tetsz = num(fieldOf(*lt, "TETSZ"));
-      for (const Value& g : collective.asArray()->items) {
-        if (num(item(g, 1)) != tetsz) continue;
-        b.open("aggregateInvoiceLineData");
-        b.data("lineDeliveryDate", DTOX(item(g, 3).isDate() ? item(g, 3).asDate() : rt::Date()));
-        b.close("aggregateInvoiceLineData");
-        b.open("additionalLineData");
-        b.data("dataName", "S00001_SZSZ");
-        b.data("dataDescription", TO_WIN2("Szállítólevél száma", true));
-        b.data("dataValue", TO_WIN2(text(item(g, 2)), true));
-        b.close("additionalLineData");
-        break;
-      }
+    if (f.intermediated) b.data("intermediatedService", "true");
+    if (f.deliveryNote) {
+      b.open("aggregateInvoiceLineData");
+      b.data("lineDeliveryDate", DTOX(f.deliveryNote->first));
+      b.close("aggregateInvoiceLineData");
+      b.open("additionalLineData");
+      b.data("dataName", "S00001_SZSZ");
+      b.data("dataDescription", TO_WIN2("Szállítólevél száma", true));
+      b.data("dataValue", TO_WIN2(f.deliveryNote->second, true));
+      b.close("additionalLineData");
     }
     b.close("line");
     w.out += b.out;
   }
-  table::workAreas().select(header.number());
   w.close("invoiceLines");
 }
 
@@ -527,6 +519,25 @@ void writeSummary(Writer& w, const Invoice& inv) {
   w.close("summaryNormal");
   w.data("invoiceGrossAmount", money2(rt::money::add(net, vat)));
   w.close("invoiceSummary");
+}
+
+// A modification's place among the invoices that modify the same original: 1 and one more for
+// each such invoice before it in number order. The header's order and record are kept.
+int modificationIndexOf(table::WorkArea& h, const Invoice& inv) {
+  const uint32_t rec = h.recNo();
+  const int order = h.order();
+  int index = 1;
+  table::workAreas().select(h.number());
+  if (order != 1) h.setOrder(1);
+  for (h.goTop(); !h.eof(); h.skip(1)) {
+    const std::string number = trimmed(h.fieldGet(1));
+    if (number == inv.number) break;
+    if (num(util::callIfExists("SPECSZLA")) > 0 && exports::SZSZAMKERES(text(h.fieldGet(17))) == inv.origNumber) ++index;
+    table::workAreas().select(h.number());
+  }
+  if (order != 1) h.setOrder(order);
+  h.goTo(rec);
+  return index;
 }
 
 // The document refused by the schema: not handed on; the user is told what the check found, and
@@ -730,6 +741,54 @@ std::string ONLSZLAJEL(const std::string& numberIn, std::string* crc, std::strin
   areas.select(h->number());
   const bool aggregate = !collective.asArray()->items.empty();
 
+  // The copy in the send folder holds exactly what is encoded; a document the schema refuses is
+  // not handed on.
+  auto deliver = [&](const std::string& xml, OnlineSchema schema) {
+    DIRSTRUELL();
+    std::string fileName = rt::strtran(rt::strtran(std::string(rt::rtrim(text(h->fieldGet(1)))), "/", "_"), "\\", "_");
+    if (fileName.find("..") != std::string::npos) fileName = rt::strtran(fileName, "..", "_");
+    writeRequestFile(fileName + ".xml", xml);
+    const SchemaCheck check = checkAgainstSchema(xml, schema);
+    if (!check.valid) {
+      refuse(inv.number, check);
+      return finish("");
+    }
+    const std::string b64 = net::base64Encode(xml);
+    if (crc) *crc = CRCSZAMSTR(b64);
+    return finish(b64);
+  };
+  if (interfaceVersion3()) {
+    InvoiceFacts f;
+    f.supplier = sup;
+    f.customer = buyer;
+    f.stamp = stamp;
+    auto dateOf = [&](const Value& v) { return v.isDate() ? v.asDate() : rt::Date(); };
+    f.issueDate = dateOf(h->fieldGet(3));
+    f.deliveryDate = dateOf(h->fieldGet(2));
+    f.paymentDate = dateOf(fieldOf(*h, "FIZHAT"));
+    f.aggregate = aggregate;
+    if (aggregate) {
+      f.period = std::make_pair(collectStart, collectEnd);
+      f.accountingDeliveryDate = f.deliveryDate;
+    } else if (const auto period = supplyPeriod(*h, inv.reference)) {
+      f.period = period;
+      f.accountingDeliveryDate = period->second;
+    }
+    areas.select(h->number());
+    f.currency = inv.currency.empty() ? std::string("HUF") : inv.currency;
+    f.rateText = f.currency != "HUF" ? std::string(rt::ltrim(rt::str(num(inv.rateField), inv.rateWidth, inv.rateDecimals)))
+                                     : std::string("1");
+    f.paymentMethod = paymentMethod(inv.paymentMode);
+    f.cashAccounting = PENZFORG();
+    f.individualExemption = util::varValue("lAfaMentes").logicalOr(false);
+    f.exciseLicence = RTRIMW(licence);
+    f.priceDecimals = OSEGYSARDEC();
+    f.lines = readLines(inv, *h, collective, exciseTest);
+    if (inv.kind > 0 && !inv.origNumber.empty()) f.modificationIndex = modificationIndexOf(*h, inv);
+    f.inv = inv;
+    return deliver(v3::invoiceDataDocument(f), OnlineSchema::InvoiceData3);
+  }
+
   Writer w;
   SETALSEGM(1);
   w.out = OSZLAHEADER();
@@ -807,24 +866,15 @@ std::string ONLSZLAJEL(const std::string& numberIn, std::string* crc, std::strin
     w.out += d.out;
   }
   w.close("invoiceHead");
-  writeLines(w, inv, *h, collective, exciseTest);
+  {
+    const std::vector<LineFacts> lines = readLines(inv, *h, collective, exciseTest);
+    writeLines(w, inv, lines, OSEGYSARDEC());
+  }
   writeSummary(w, inv);
   w.close(body);
   w.out += XMLSZZAR("Invoice", true);
 
-  // The copy in the send folder holds exactly what is encoded.
-  DIRSTRUELL();
-  std::string fileName = rt::strtran(rt::strtran(std::string(rt::rtrim(text(h->fieldGet(1)))), "/", "_"), "\\", "_");
-  if (fileName.find("..") != std::string::npos) fileName = rt::strtran(fileName, "..", "_");
-  writeRequestFile(fileName + ".xml", w.out);
-  const SchemaCheck check = checkAgainstSchema(w.out, OnlineSchema::InvoiceData);
-  if (!check.valid) {
-    refuse(inv.number, check);
-    return finish("");
-  }
-  const std::string b64 = net::base64Encode(w.out);
-  if (crc) *crc = CRCSZAMSTR(b64);
-  return finish(b64);
+  return deliver(w.out, OnlineSchema::InvoiceData);
 }
 
 VAB_REGISTER(tax_online_invoice_document) {

@@ -22,6 +22,7 @@
 #include "tax/online/log_tables.h"
 #include "tax/online/requests.h"
 #include "tax/online/service_post.h"
+#include "tax/online/v3/requests3.h"
 #include "util/byname.h"
 #include "util/workarea_save.h"
 
@@ -172,7 +173,7 @@ Value OSXmlFeltolt(const std::string& name, int kind, const Value& number) {
       return a != std::string::npos && b != std::string::npos && b > a ? body.substr(a + tag.size() + 2, b - a - tag.size() - 2)
                                                                          : std::string();
     };
-    SentRequest posted{kind, {}, element("requestId"), kind == 3 ? element("transactionId") : std::string()};
+    SentRequest posted{kind, {}, v3::requestIdOf(body), kind == 3 ? element("transactionId") : std::string()};
     const std::optional<SentRequest> built = lastSentRequest();
     if (built && built->requestId == posted.requestId) posted.number = built->number;
     noteSentRequest(std::move(posted));

@@ -17,6 +17,8 @@
 #include "tax/exports/xml_writer.h"
 #include "tax/online/log_tables.h"
 #include "tax/online/request_sign.h"
+#include "tax/online/v3/interface_version.h"
+#include "tax/online/v3/request_dispatch.h"
 #include "util/byname.h"
 #include "util/codepage_conv.h"
 #include "util/workarea_save.h"
@@ -190,7 +192,7 @@ std::optional<std::string> ONLSZLAREQUEST(int kind, const std::string& givenNumb
   const std::string timestamp = requestTimestamp(now);
   const TechnicalUser user = technicalUser().value_or(TechnicalUser{});
 
-  std::string crc, invoice;
+  std::string crc, invoice, reason;
   int operationCode = 0;
   std::string taxNumber;
   if (kind == 1) {
@@ -210,7 +212,7 @@ std::optional<std::string> ONLSZLAREQUEST(int kind, const std::string& givenNumb
     if (crc.empty()) crc = CRCSZAMSTR(invoice);
     operationCode = static_cast<int>(args[3].numberOr(0));
     if (annulment) {
-      std::string reason = annulmentReason;
+      reason = annulmentReason;
       if (reason.empty()) {
         // Asked, with the usual reason offered.
         const Value answer = util::callIfExists(
@@ -227,6 +229,11 @@ std::optional<std::string> ONLSZLAREQUEST(int kind, const std::string& givenNumb
     // (The forwarding edition's own customer field is not part of this system.)
     taxNumber = taxpayerTaxNumber(givenNumber);
   }
+
+  // A firm set to the interface in force gets its documents; what was gathered above is the same.
+  if (online::interfaceVersion3())
+    return v3::taskRequest({kind, givenNumber, number, requestId, now, tokenOrTransaction, invoice, operationCode, annulment,
+                            reason, taxNumber});
 
   static constexpr const char* kRoots[] = {"", "ManageInvoiceRequest", "QueryInvoiceDataRequest",
                                            "QueryInvoiceStatusRequest", "QueryTaxpayerRequest", "TokenExchangeRequest"};

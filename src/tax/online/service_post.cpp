@@ -19,9 +19,19 @@ std::string invoiceOperation(int kind) {
   }
 }
 
+std::string invoiceOperation3(int kind, std::string_view body) {
+  switch (kind) {
+    case 1: return body.find("<ManageAnnulmentRequest") != std::string_view::npos ? "manageAnnulment" : "manageInvoice";
+    case 3: return "queryTransactionStatus";
+    default: return invoiceOperation(kind);
+  }
+}
+
 net::HttpsReply postToInvoiceService(int kind, const std::string& body, bool testService) {
   net::HttpsReply refused;
-  const std::string operation = invoiceOperation(kind);
+  // A document of interface 3.0 goes to its own resources.
+  const bool v3 = body.find("http://schemas.nav.gov.hu/OSA/3.0/api") != std::string::npos;
+  const std::string operation = v3 ? invoiceOperation3(kind, body) : invoiceOperation(kind);
   if (operation.empty()) {
     refused.detail = util::pick3("Ismeretlen kérés fajta: ", "Unbekannte Anfrageart: ", "Unknown request kind: ") +
                      std::to_string(kind);
@@ -30,7 +40,7 @@ net::HttpsReply postToInvoiceService(int kind, const std::string& body, bool tes
   net::HttpsService service;
   if (!net::httpsServiceFromSettings(invoiceServicePrefix(testService), service, refused.detail)) return refused;
   net::HttpsRequest request;
-  request.path = "/invoiceService/" + operation;
+  request.path = (v3 ? "/invoiceService/v3/" : "/invoiceService/") + operation;
   request.contentType = "application/xml; charset=utf-8";
   request.body = body;
   request.waitText = util::pick3("Online számla adatszolgáltatás...", "Online-Rechnungsmeldung...",

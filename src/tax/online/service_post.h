@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "platform/net/https.h"
 
@@ -16,7 +17,12 @@ std::string invoiceServicePrefix(bool testService);
 // "queryInvoiceStatus", 4 "queryTaxpayer" (as the service spells it), 5 "tokenExchange"; "" for any other kind.
 std::string invoiceOperation(int kind);
 
-// Posts `body` (the request document) to "/invoiceService/<operation>" of the service, as
+// The operation of a request kind of interface 3.0: as above, but 1 is "manageAnnulment" for a
+// technical annulment and 3 "queryTransactionStatus".
+std::string invoiceOperation3(int kind, std::string_view body);
+
+// Posts `body` (the request document) to "/invoiceService/<operation>" of the service (a document
+// of interface 3.0 to "/invoiceService/v3/<operation>"), as
 // "application/xml; charset=utf-8", on the network worker. A kind without an operation or a
 // service whose address is not set is refused with the reason in `detail` and nothing is sent.
 net::HttpsReply postToInvoiceService(int kind, const std::string& body, bool testService);

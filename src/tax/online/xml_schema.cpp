@@ -21,14 +21,19 @@ namespace {
 thread_local bool tChecking = false;
 xmlExternalEntityLoader gPreviousLoader = nullptr;
 
-std::string_view lastPart(std::string_view url) {
+constexpr std::string_view kBuiltInBase = "builtin:/schemas/";
+
+// The built-in file a schema location names: the path below the built-in folder (an import
+// beside a 3.0 schema resolves to "3.0/common.xsd"), else the location's last part.
+std::string_view builtInName(std::string_view url) {
+  if (url.starts_with(kBuiltInBase)) return url.substr(kBuiltInBase.size());
   const size_t slash = url.find_last_of("/\\:");
   return slash == std::string_view::npos ? url : url.substr(slash + 1);
 }
 
 xmlParserInputPtr builtInLoader(const char* url, const char* id, xmlParserCtxtPtr ctxt) {
   if (!tChecking) return gPreviousLoader ? gPreviousLoader(url, id, ctxt) : nullptr;
-  const std::string_view name = url ? lastPart(url) : std::string_view();
+  const std::string_view name = url ? builtInName(url) : std::string_view();
   const std::string_view file = name.ends_with(".xsd") ? detail::builtInFile(name) : std::string_view();
   if (file.empty() || !ctxt) return nullptr;
   // The generated arrays end with a NUL after the file's bytes.
@@ -124,9 +129,20 @@ struct LoadedSchema {
   std::vector<std::string> problems;  // why it could not be read
 };
 
+const char* fileOf(OnlineSchema which) {
+  switch (which) {
+    case OnlineSchema::InvoiceData: return "invoiceData.xsd";
+    case OnlineSchema::InvoiceApi: return "invoiceApi.xsd";
+    case OnlineSchema::InvoiceData3: return "3.0/invoiceData.xsd";
+    case OnlineSchema::InvoiceApi3: return "3.0/invoiceApi.xsd";
+    case OnlineSchema::InvoiceAnnulment3: return "3.0/invoiceAnnulment.xsd";
+  }
+  return "invoiceApi.xsd";
+}
+
 LoadedSchema& loaded(OnlineSchema which) {
-  static LoadedSchema data, api;
-  return which == OnlineSchema::InvoiceData ? data : api;
+  static LoadedSchema schemas[5];
+  return schemas[static_cast<size_t>(which) % 5];
 }
 
 void installLoader() {
@@ -142,8 +158,8 @@ xmlSchemaPtr schemaOf(OnlineSchema which, std::vector<std::string>& messages) {
   installLoader();
   LoadedSchema& s = loaded(which);
   std::call_once(s.once, [&] {
-    const char* name = which == OnlineSchema::InvoiceData ? "invoiceData.xsd" : "invoiceApi.xsd";
-    const std::string url = std::string("builtin:/schemas/") + name;
+    const char* name = fileOf(which);
+    const std::string url = std::string(kBuiltInBase) + name;
     CheckScope scope(s.problems);
     xmlDocPtr doc = readDocument(detail::builtInFile(name), url.c_str(), s.problems);
     if (!doc) return;

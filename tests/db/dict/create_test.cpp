@@ -215,7 +215,7 @@ TEST_F(NewDataDirTest, HoldsEveryTableWithItsIndexesTheSiteRecordAndTheMarker) {
   EXPECT_GT(r.tables, 40);
   EXPECT_EQ(entries(root_), std::vector<std::string>{"data"});  // no temporary folder left
 
-  // Exactly the tables an installation keeps, their index files and the marker.
+  // Exactly the tables an installation keeps, their index files and the markers.
   std::set<std::string> expected;
   for (const CatalogueTable* t : tables) {
     expected.insert(t->file + ".DBF");
@@ -226,9 +226,10 @@ TEST_F(NewDataDirTest, HoldsEveryTableWithItsIndexesTheSiteRecordAndTheMarker) {
       if (createdInNewDataDir(ix)) expected.insert(indexFileName(*t, ix, e));
   }
   expected.insert("AGAFAOK3.TXT");
+  expected.insert("OSZLA30.TXT");
   // No two tables share a file: tables, memos, index files (one per NTX index, one per CDX
-  // table) and the marker, each once.
-  size_t files = 1;
+  // table) and the two markers, each once.
+  size_t files = 2;
   for (const CatalogueTable* t : tables) {
     const bool memo = std::any_of(t->fields.begin(), t->fields.end(), [](auto& f) { return f.type == 'M'; });
     const bool cdx = newDataDirEngine(*t) == table::Engine::FoxCdx;
@@ -247,6 +248,9 @@ TEST_F(NewDataDirTest, HoldsEveryTableWithItsIndexesTheSiteRecordAndTheMarker) {
   std::string marker;
   ASSERT_TRUE(rt::fromUtf8("Áfakulcs konverzió kész (25 -> 27 %)", rt::CodePage::Cp852, marker));
   EXPECT_EQ(readAll(dir / "AGAFAOK3.TXT"), marker);
+  // A new firm reports its invoices through the online invoice interface in force.
+  ASSERT_TRUE(rt::fromUtf8("Online számla interfész 3.0", rt::CodePage::Cp852, marker));
+  EXPECT_EQ(readAll(dir / "OSZLA30.TXT"), marker);
 
   // The site record, found by the site number through the site index.
   {
@@ -417,7 +421,7 @@ TEST_F(NewDataDirTest, BothEnginesAndOptionalTablesLeftOut) {
   EXPECT_EQ(cdx->findOrder("NAPLO_T")->keyType().length, 11);
   rt::setDateFormat(task_->settings, "yyyy.mm.dd");
   EXPECT_EQ(entries(dir), (std::vector<std::string>{"AGAFAOK3.TXT", "CIKK.DBF", "CIKK.DBT", "CIKK_A.NTX", "CIKK_K.NTX",
-                                                    "NAPLOF.CDX", "NAPLOF.DBF", "NAPLOF.FPT", "TPHELY.DBF",
+                                                    "NAPLOF.CDX", "NAPLOF.DBF", "NAPLOF.FPT", "OSZLA30.TXT", "TPHELY.DBF",
                                                     "TP_SORSZ.NTX"}));
   checkTablesThroughEngine(dir, cat);
 }
@@ -483,7 +487,7 @@ TEST_F(NewDataDirTest, AnExistingFolderWithoutTablesIsFilledAndKeepsItsFiles) {
   std::ofstream(dir / "SETPATH.DEF") << "F:\\ADAT\\\n";
   createDataDir({dir.string() + "/", "Kis Kft.", 1}, cat);
   const auto got = entries(dir);
-  EXPECT_EQ(got.size(), 11u);
+  EXPECT_EQ(got.size(), 12u);
   EXPECT_TRUE(std::count(got.begin(), got.end(), "SETPATH.DEF"));
   EXPECT_EQ(readAll(dir / "SETPATH.DEF"), "F:\\ADAT\\\n");
   EXPECT_EQ(entries(root_), std::vector<std::string>{"d"});

@@ -19,6 +19,9 @@ class TaxLogTest : public MasterTest {
  protected:
   void SetUp() override {
     makeDataDir("tax");
+    // These tests stand on interface 1.1, as the older data directories have it (the 3.0 tests
+    // put the setting back).
+    std::filesystem::remove(data_ / "OSZLA30.TXT");
     tax::station_key_detail::reset();
     rt::registerFunction("RMESSAGEBOX", [this](rt::Args a) {
       messages.push_back(a[3].stringOr(""));

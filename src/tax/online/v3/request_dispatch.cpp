@@ -1,0 +1,80 @@
+#include "tax/online/v3/request_dispatch.h"
+
+#include "finance/vat/tax_xml_text.h"
+#include "platform/net/codec.h"
+#include "platform/rt/files.h"
+#include "platform/rt/strings.h"
+#include "tax/online/requests.h"
+#include "tax/online/v3/requests3.h"
+#include "tax/online/v3/xml_out.h"
+#include "tax/online/xml_schema.h"
+#include "util/byname.h"
+
+namespace vab::tax::v3 {
+
+namespace {
+
+thread_local bool tAnnulmentPosted = false;
+
+void say(const std::string& text) { util::callIfExists("RMESSAGEBOX", {rt::Value(), rt::Value(), rt::Value(text)}); }
+
+std::optional<std::string> checked(const BuiltRequest& b, const std::string& number) {
+  if (b.ok()) return b.xml;
+  say((number.empty() ? std::string() : number + " : ") + "az online számla kérés nem felel meg a 3.0 sémának, nem küldhető el !|" +
+      rt::strtran(b.problems(), "\n", "|"));
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::string annulmentDocument(const std::string& number, const std::string& timestamp, const std::string& reason) {
+  XmlOut x;
+  x.open("InvoiceAnnulment", std::string("xmlns=\"") + kAnnulNamespace + "\"");
+  x.data("annulmentReference", std::string(rt::alltrim(number)));
+  x.data("annulmentTimestamp", timestamp);
+  x.data("annulmentCode", "ERRATIC_DATA");
+  x.data("annulmentReason", std::string(rt::alltrim(reason)));
+  x.close();
+  return x.text();
+}
+
+std::optional<std::string> taskRequest(const TaskRequest& r) {
+  RequestContext ctx;
+  ctx.requestId = r.requestId;
+  ctx.timestamp = requestTimestamp(r.now);
+  ctx.user = technicalUser().value_or(TechnicalUser{});
+  const std::string number(rt::alltrim(r.number));
+  std::optional<std::string> doc;
+  switch (r.kind) {
+    case 1: {
+      tAnnulmentPosted = r.annulment;
+      if (r.annulment) {
+        const std::string annul = annulmentDocument(number, ctx.timestamp, r.annulmentReason);
+        rt::writeFileAtomic(rt::resolveTaskPath("ANNUL.TXT"), annul);
+        const SchemaCheck check = checkAgainstSchema(annul, OnlineSchema::InvoiceAnnulment3);
+        if (!check.valid) {
+          BuiltRequest refused;
+          refused.check = check;
+          return checked(refused, number);
+        }
+        doc = checked(manageAnnulment(ctx, r.tokenOrTransaction, {{"ANNUL", net::base64Encode(annul)}}), number);
+        if (doc) rt::writeFileAtomic(rt::resolveTaskPath("kesz.xml"), maskedCopyText(*doc));
+      } else {
+        static const char* kOperations[] = {"CREATE", "MODIFY", "STORNO"};
+        const char* operation = r.operationCode >= 0 && r.operationCode <= 2 ? kOperations[r.operationCode] : "CREATE";
+        doc = checked(manageInvoice(ctx, r.tokenOrTransaction, {{operation, r.invoice}}), number);
+      }
+      break;
+    }
+    case 2: doc = checked(queryInvoiceData(ctx, number), number); break;
+    case 3: doc = checked(queryTransactionStatus(ctx, r.tokenOrTransaction), number); break;
+    case 4: doc = checked(queryTaxpayer(ctx, r.taxNumber), number); break;
+    default: doc = checked(tokenExchange(ctx), number); break;
+  }
+  if (doc) noteSentRequest(SentRequest{r.kind, std::string(rt::alltrim(r.givenNumber)), r.requestId});
+  return doc;
+}
+
+const char* manageAnswerRoot() { return tAnnulmentPosted ? "ManageAnnulmentResponse" : "ManageInvoiceResponse"; }
+
+}  // namespace vab::tax::v3

@@ -1,0 +1,94 @@
+#include "tax/online/v3/taxpayer_check.h"
+
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+
+#include <memory>
+
+#include "tax/online/exchange_files.h"
+#include "tax/online/service_post.h"
+#include "tax/online/v3/requests3.h"
+#include "tax/online/xml_schema.h"
+
+namespace vab::tax::v3 {
+
+namespace {
+
+const xmlNode* child(const xmlNode* n, std::string_view name) {
+  if (!n) return nullptr;
+  for (const xmlNode* c = n->children; c; c = c->next)
+    if (c->type == XML_ELEMENT_NODE && name == reinterpret_cast<const char*>(c->name)) return c;
+  return nullptr;
+}
+
+std::string text(const xmlNode* n) {
+  if (!n) return {};
+  xmlChar* c = xmlNodeGetContent(n);
+  std::string out = c ? reinterpret_cast<const char*>(c) : "";
+  xmlFree(c);
+  return out;
+}
+
+std::string seat(const xmlNode* data) {
+  const xmlNode* address = nullptr;
+  // The seat's address, else the first listed.
+  for (const xmlNode* item = child(child(data, "taxpayerAddressList"), "taxpayerAddressItem"); item; item = item->next) {
+    if (item->type != XML_ELEMENT_NODE) continue;
+    if (!address || text(child(item, "taxpayerAddressType")) == "HQ") address = child(item, "taxpayerAddress");
+  }
+  if (!address) return {};
+  std::string out = text(child(address, "postalCode")) + " " + text(child(address, "city")) + ", " +
+                    text(child(address, "streetName"));
+  for (const char* part : {"publicPlaceCategory", "number"})
+    if (const std::string v = text(child(address, part)); !v.empty()) out += " " + v;
+  return out;
+}
+
+TaxpayerCheck unavailable(std::string why) {
+  TaxpayerCheck c;
+  c.detail = std::move(why);
+  return c;
+}
+
+}  // namespace
+
+TaxpayerCheck checkTaxpayer(std::string_view taxNumber) {
+  std::string digits;
+  for (char c : taxNumber) {
+    if (c >= '0' && c <= '9') digits += c;
+    else if (c != '-' && c != ' ') break;
+  }
+  if (digits.size() < 8) return TaxpayerCheck{TaxpayerCheck::Status::Invalid, {}, {}, {}};
+  digits.resize(8);
+
+  const RequestContext ctx = newRequest(digits);
+  const BuiltRequest request = queryTaxpayer(ctx, digits);
+  if (!request.ok()) return unavailable(request.problems());
+  const net::HttpsReply reply = postToInvoiceService(4, request.xml, !ONLSZELES());
+  if (!reply.ok()) return unavailable(reply.detail.empty() ? "HTTP " + std::to_string(reply.status) : reply.detail);
+  // Only an answer of the published form is read (the check also refuses a document type).
+  const SchemaCheck check = checkAgainstSchema(reply.body, OnlineSchema::InvoiceApi3);
+  if (!check.valid) return unavailable("Hibás válasz: " + (check.messages.empty() ? std::string() : check.messages.front()));
+  const std::unique_ptr<xmlDoc, decltype(&xmlFreeDoc)> doc(
+      xmlReadMemory(reply.body.data(), static_cast<int>(reply.body.size()), "answer.xml", nullptr,
+                    XML_PARSE_NONET),
+      &xmlFreeDoc);
+  const xmlNode* root = doc ? xmlDocGetRootElement(doc.get()) : nullptr;
+  if (!root || std::string_view(reinterpret_cast<const char*>(root->name)) != "QueryTaxpayerResponse")
+    return unavailable("Hibás válasz: nem a lekérdezés válasza");
+  if (text(child(child(root, "header"), "requestId")) != ctx.requestId) return unavailable("Hibás válasz: idegen requestId");
+  if (text(child(child(root, "result"), "funcCode")) != "OK")
+    return unavailable(text(child(child(root, "result"), "errorCode")) + " " + text(child(child(root, "result"), "message")));
+  TaxpayerCheck c;
+  const xmlNode* data = child(root, "taxpayerData");
+  if (text(child(root, "taxpayerValidity")) != "true" || !data) {
+    c.status = TaxpayerCheck::Status::Invalid;
+    return c;
+  }
+  c.status = TaxpayerCheck::Status::Valid;
+  c.name = text(child(data, "taxpayerName"));
+  c.address = seat(data);
+  return c;
+}
+
+}  // namespace vab::tax::v3
