@@ -71,7 +71,8 @@ std::optional<std::string> taskRequest(const TaskRequest& r) {
     case 4: doc = checked(queryTaxpayer(ctx, r.taxNumber), number); break;
     default: doc = checked(tokenExchange(ctx), number); break;
   }
-  if (doc) noteSentRequest(SentRequest{r.kind, std::string(rt::alltrim(r.givenNumber)), r.requestId});
+  if (doc) noteSentRequest(SentRequest{r.kind, std::string(rt::alltrim(r.givenNumber)), r.requestId,
+                                         r.kind == 3 ? std::string(r.tokenOrTransaction) : std::string()});
   return doc;
 }
 
