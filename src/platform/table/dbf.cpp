@@ -1160,7 +1160,18 @@ uint32_t DbfFile::appendRecord(const uint8_t* buf) {
     data.push_back(0x1A);
     // The record first, then the count: a writer killed in between leaves the header short,
     // never pointing at a half-written record.
-    pwriteAll(eng(), fd_, data.data(), data.size(), headerLen_ + off_t(recno - 1) * recordLen_, path_);
+    const off_t at = headerLen_ + off_t(recno - 1) * recordLen_;
+    try {
+      pwriteAll(eng(), fd_, data.data(), data.size(), at, path_);
+    } catch (...) {
+      // A full disk took part of it: the part goes again, the end-of-file mark comes back
+      // after the last record (where the cut leaves room for it), as before the append.
+      if (::ftruncate(fd_, at) == 0) {
+        const uint8_t eof = 0x1A;
+        (void)!::pwrite(fd_, &eof, 1, at);
+      }
+      throw;
+    }
     sizeHolds_ = std::max(sizeHolds_, recno);
     writeCount(recno);
     touchDate();
