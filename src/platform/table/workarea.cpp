@@ -1070,7 +1070,10 @@ void WorkArea::repairBag(IndexFile* bag, bool known) {
 void WorkArea::holdKeysBehindRecords(IndexFile& bag) {
   if (!file_->exclusive()) {
     DbfFile* f = file_.get();
-    bag.setAppendCheck([f](uint32_t recno) { return f->recordHeldElsewhere(recno); });
+    // Asked under the writers' lock. A record the table does not count was never given keys
+    // (an append is counted in the hold of the lock that marked the file, its keys come with
+    // the flush after): a file waiting for it holds all it should, and nothing is built again.
+    bag.setAppendCheck([f](uint32_t recno) { return recno > f->heldCount() || f->recordHeldElsewhere(recno); });
     return;
   }
   if (file_->readOnly()) return;
