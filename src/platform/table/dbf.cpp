@@ -415,7 +415,14 @@ uint32_t appendMemoEntry(const char* eng, int fd, const std::string& path, std::
   const uint64_t blocks = (entry.size() + blockSize - 1) / blockSize;
   if (next + blocks > UINT32_MAX) fileError(eng, rt::EG_LIMIT, "memo write", path, "Memo file full");
   entry.resize(size_t(blocks) * blockSize, '\0');
-  pwriteAll(eng, fd, entry.data(), entry.size(), off_t(next) * blockSize, path);
+  try {
+    pwriteAll(eng, fd, entry.data(), entry.size(), off_t(next) * blockSize, path);
+  } catch (...) {
+    // A full disk took part of the entry: the part goes again, so the file ends where the
+    // free-block pointer says (and the room it took is the next writer's).
+    (void)!::ftruncate(fd, st.st_size);
+    throw;
+  }
   uint8_t head[4];
   const auto after = static_cast<uint32_t>(next + blocks);
   if (bigEndian)

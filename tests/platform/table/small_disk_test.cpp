@@ -175,6 +175,16 @@ class SmallDisk : public TableTest, public ::testing::WithParamInterface<std::tu
             memo != (int(rec) == memoLost ? std::string() : memoOf(int(rec), memoEvery)))
           ++bad;
       }
+      // The memo file: its header's next free block against where its entries end.
+      {
+        const std::vector<uint8_t> m = readBytes(memo);
+        const bool fpt = engine() == Engine::FoxCdx;
+        const uint32_t next = fpt ? uint32_t(m[0]) << 24 | uint32_t(m[1]) << 16 | uint32_t(m[2]) << 8 | m[3]
+                                  : uint32_t(m[0]) | uint32_t(m[1]) << 8 | uint32_t(m[2]) << 16 | uint32_t(m[3]) << 24;
+        const uint32_t block = fpt ? uint32_t(m[6]) << 8 | m[7] : 512;
+        r["memoEnd"] = std::to_string(uint64_t(next) * block);
+        r["memoSize"] = std::to_string(m.size());
+      }
       r["bad"] = std::to_string(bad);
       r["deleted"] = std::to_string(deleted);
       try {
@@ -284,6 +294,9 @@ TEST_P(SmallDisk, AfterTheDiskFillsTheTableReopensSharedWithItsIndexInStep) {
       // where the count says, the end-of-file mark after it where it found room.
       const long long end = std::atoll(r["dataEnd"].c_str()), size = std::atoll(r["size"].c_str());
       EXPECT_TRUE(size == end || size == end + 1) << "size " << size << ", records end at " << end;
+      // Nor a half memo entry past the memo file's free-block pointer, nor the pointer past
+      // the entries.
+      EXPECT_EQ(r["memoSize"], r["memoEnd"]);
       // Keys = records, and the walk ends.
       EXPECT_EQ(r["keys"], r["count"]);
       EXPECT_EQ(r["walk"], "in order");
