@@ -204,6 +204,46 @@ class SmallDisk : public TableTest, public ::testing::WithParamInterface<std::tu
       r["reopenError"] = said(e);
     }
     r["unchanged"] = files() ? "yes" : "no";
+
+    // A station that goes on appending on the full disk: what it is told it appended is there,
+    // and the next opener finds table and index in step again.
+    const int n = std::atoi(r["count"].c_str());
+    int more = 0;
+    try {
+      OpenSpec s;
+      s.file = table;
+      s.shared = true;
+      s.engine = engine();
+      WorkArea& c = *workAreas().area(workAreas().use(s));
+      c.addIndexFile(index);
+      try {
+        for (int i = n + 1; i <= n + 20; ++i) {
+          if (!c.append()) break;
+          ++more;
+          c.fieldPut("KOD", Value(kod(i)));
+          c.fieldPut("TXT", Value("text " + std::to_string(i)));
+          if (!memoOf(i, memoEvery).empty()) c.fieldPut("MEGJ", Value(memoOf(i, memoEvery)));
+          c.unlockAll();
+        }
+      } catch (const rt::RuntimeError&) {
+      }
+      workAreas().close(c.number());
+      WorkArea& d = *workAreas().area(workAreas().use(s));
+      d.addIndexFile(index);
+      const uint32_t total = d.lastRec();
+      uint32_t keys = 0;
+      std::string walk = "in order";
+      for (d.goTop(); !d.eof() && keys <= total; d.skip())
+        if (d.recNo() != ++keys || rtrim(d.fieldGet("KOD").asString()) != kod(int(keys)) || d.deleted())
+          if (walk == "in order") walk = "record " + std::to_string(d.recNo()) + " at key " + std::to_string(keys);
+      r["againWalk"] = d.eof() ? walk : "did not end";
+      r["againKeys"] = std::to_string(keys);
+      r["againCount"] = std::to_string(total);
+      workAreas().close(d.number());
+    } catch (const rt::RuntimeError& e) {
+      r["againError"] = said(e);
+    }
+    r["againAppended"] = std::to_string(n + more);
   }
 
   std::vector<uint8_t> tableBefore, memoBefore, indexBefore;
@@ -300,6 +340,12 @@ TEST_P(SmallDisk, AfterTheDiskFillsTheTableReopensSharedWithItsIndexInStep) {
       // Keys = records, and the walk ends.
       EXPECT_EQ(r["keys"], r["count"]);
       EXPECT_EQ(r["walk"], "in order");
+      // ... and after another station's appends on the full disk.
+      EXPECT_EQ(r.count("againError"), 0u);
+      EXPECT_EQ(r["againCount"], r["againAppended"]);
+      EXPECT_EQ(r["againKeys"], r["againCount"]);
+      EXPECT_EQ(r["againWalk"], "in order");
+      EXPECT_EQ(r.count("repaired"), 0u);
     }
 }
 
