@@ -5,7 +5,7 @@
 // The disk is a small tmpfs mounted in a mount namespace of a child process (with a user
 // namespace of its own when the test does not run as root): nobody else sees it, test programs
 // running side by side each get their own, and it goes away with the child whatever happens to
-// the test. Where no namespace can be had, the child gets a file-size limit instead (EFBIG at
+// the test. Where no namespace can be had, another child gets a file-size limit instead (EFBIG at
 // the limit, SIGXFSZ ignored), which fills one file at a time.
 #include <fcntl.h>
 #include <sched.h>
@@ -16,10 +16,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <set>
 #include <sstream>
 
 #include "platform/rt/error.h"
@@ -88,7 +90,7 @@ class SmallDisk : public TableTest, public ::testing::WithParamInterface<std::tu
   bool shared() const { return std::get<1>(GetParam()); }
 
   // In the child: fills the disk in `dir`, reopens, walks; everything it saw into `r`.
-  void fillAndReopen(const std::string& dir, int memoEvery, Report& r) {
+  void fillAndReopen(const std::string& dir, int memoEvery, const std::string& key, int width, Report& r) {
     rt::Task task("station");
     rt::TaskScope scope(task);
     const std::string table = dir + "/F.DBF";
@@ -99,7 +101,7 @@ class SmallDisk : public TableTest, public ::testing::WithParamInterface<std::tu
     };
     int appended = 0;
     try {
-      DbfFile::create(table, {{"KOD", 'C', 10, 0}, {"TXT", 'C', 20, 0}, {"MEGJ", 'M', 10, 0}}, engine());
+      DbfFile::create(table, {{"KOD", 'C', 10, 0}, {"TXT", 'C', width, 0}, {"MEGJ", 'M', 10, 0}}, engine());
       OpenSpec s;
       s.file = table;
       s.shared = shared();
@@ -108,7 +110,7 @@ class SmallDisk : public TableTest, public ::testing::WithParamInterface<std::tu
       WorkArea::IndexCreate ic;
       ic.bagPath = index;
       ic.tag = "KOD";
-      ic.keyText = "KOD";
+      ic.keyText = key;
       a.createIndex(ic);
       const char* step = "append";
       try {
@@ -248,72 +250,119 @@ class SmallDisk : public TableTest, public ::testing::WithParamInterface<std::tu
 
   std::vector<uint8_t> tableBefore, memoBefore, indexBefore;
 
-  // Runs one filling in a child on a disk of `bytes`; the child's report.
-  Report run(size_t bytes, int memoEvery) {
-    const std::string dir = path("disk" + std::to_string(bytes) + "_" + std::to_string(memoEvery));
+  // Runs `child` in a child process, which puts what it saw in its report and returns its exit
+  // status; the report, and the status in `status`.
+  template <class Child>
+  Report inChild(Child child, int& status) {
     int fds[2];
-    EXPECT_EQ(::pipe(fds), 0);
+    if (::pipe(fds) != 0) {
+      ADD_FAILURE() << "pipe: " << std::strerror(errno);
+      status = -1;
+      return {};
+    }
     const pid_t pid = ::fork();
     if (pid == 0) {
       ::close(fds[0]);
       Report r;
-      std::string why = mountSmallDisk(dir, bytes);
-      if (why.empty()) {
-        r["disk"] = "tmpfs";
-      } else {
-        // A limit on the file size instead: the soft one, so the reopen can lift it again.
-        ::mkdir(dir.c_str(), 0700);
-        ::signal(SIGXFSZ, SIG_IGN);
-        struct rlimit rl {};
-        ::getrlimit(RLIMIT_FSIZE, &rl);
-        const rlimit limited{rlim_t(bytes), rl.rlim_max};
-        r["disk"] = ::setrlimit(RLIMIT_FSIZE, &limited) == 0 ? "file-size limit" : "none";
-        r["why"] = why;
-      }
-      if (r["disk"] != "none") fillAndReopen(dir, memoEvery, r);
-      if (r["disk"] == "tmpfs") ::umount2(dir.c_str(), MNT_DETACH);
+      const int code = child(r);
       std::ostringstream out;
       for (const auto& [k, v] : r) out << k << ' ' << v << '\n';
       const std::string s = out.str();
       const bool told = ::write(fds[1], s.data(), s.size()) == ssize_t(s.size());
-      ::_exit(told ? 0 : 2);
+      ::_exit(told ? code : 2);
     }
     ::close(fds[1]);
     std::string text;
     char buf[4096];
     for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;) text.append(buf, size_t(n));
     ::close(fds[0]);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "child status " << status << "\n" << text;
+    status = 0;
+    if (pid < 0 || ::waitpid(pid, &status, 0) != pid) status = -1;
     Report r;
     std::istringstream in(text);
     for (std::string line; std::getline(in, line);) {
       const size_t sp = line.find(' ');
       r[line.substr(0, sp)] = sp == std::string::npos ? "" : line.substr(sp + 1);
     }
+    r["text"] = text;
+    return r;
+  }
+
+  // Runs one filling on a disk of `bytes`; the child's report. A small tmpfs first; where the
+  // machine gives none, a file-size limit, in a child of its own (a namespace only half made is
+  // no place to write files).
+  Report run(size_t bytes, int memoEvery, const std::string& key, int width, const std::string& name) {
+    const std::string dir = path("disk" + std::to_string(bytes) + "_" + name);
+    constexpr int kNoDisk = 3;
+    int status = 0;
+    Report r = inChild(
+        [&](Report& r) {
+          const std::string why = mountSmallDisk(dir, bytes);
+          if (!why.empty()) {
+            r["why"] = why;
+            return kNoDisk;
+          }
+          r["disk"] = "tmpfs";
+          fillAndReopen(dir, memoEvery, key, width, r);
+          ::umount2(dir.c_str(), MNT_DETACH);
+          return 0;
+        },
+        status);
+    if (WIFEXITED(status) && WEXITSTATUS(status) == kNoDisk) {
+      const std::string why = r["why"];
+      r = inChild(
+          [&](Report& r) {
+            // The disk that fills is the limit on the size of a file, which stays for the
+            // next station: the disk is still full when it opens the table.
+            ::mkdir(dir.c_str(), 0700);
+            ::signal(SIGXFSZ, SIG_IGN);
+            struct rlimit rl {};
+            ::getrlimit(RLIMIT_FSIZE, &rl);
+            const rlimit limited{std::min(rlim_t(bytes), rl.rlim_cur), rl.rlim_max};
+            if (::setrlimit(RLIMIT_FSIZE, &limited) != 0) {
+              r["disk"] = "none";
+              r["why"] += std::string("; setrlimit(RLIMIT_FSIZE): ") + std::strerror(errno);
+              return 0;
+            }
+            r["disk"] = "file-size limit";
+            fillAndReopen(dir, memoEvery, key, width, r);
+            return 0;
+          },
+          status);
+      r["why"] = why + r["why"];
+    }
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "child status " << status << "\n" << r["text"];
+    r.erase("text");
     return r;
   }
 };
 
 TEST_P(SmallDisk, AfterTheDiskFillsTheTableReopensSharedWithItsIndexInStep) {
-  // Sizes a page apart, with memos and without: the last write lands in the table, the memo or
-  // the index as they decide (under a file-size limit, in the memo or the table).
+  // Sizes a page apart, with memos and without, with short keys and long ones: the last write
+  // lands in the table, the memo or the index as they decide. Each of them is met.
   const struct {
+    const char* name;
     int memoEvery;
+    const char* key;
+    int width;  // of the text field
     size_t pages;
-  } kRuns[] = {{5, 6}, {0, 2}};
+  } kRuns[] = {{"memos", 5, "KOD", 20, 6}, {"records", 0, "KOD", 60, 2}, {"keys", 0, "KOD+KOD+KOD+KOD+KOD+KOD+KOD+KOD", 20, 3}};
+  std::set<std::string> landed;
+  const long pageSize = ::sysconf(_SC_PAGESIZE);  // what a tmpfs gives a file at a time
   for (const auto& each : kRuns)
     for (size_t page = 0; page < each.pages; ++page) {
-      const size_t bytes = (size_t(1) << 20) + page * 4096;
-      Report r = run(bytes, each.memoEvery);
+      const size_t bytes = (size_t(1) << 20) + page * size_t(pageSize > 0 ? pageSize : 4096);
+      Report r = run(bytes, each.memoEvery, each.key, each.width, each.name);
       std::string all;
       for (const auto& [k, v] : r) all += k + ": " + v + "\n";
-      SCOPED_TRACE(std::to_string(bytes) + " bytes, a memo every " + std::to_string(each.memoEvery) + "\n" + all);
+      SCOPED_TRACE(std::to_string(bytes) + " bytes, " + each.name + "\n" + all);
       if (r["disk"] == "none") GTEST_SKIP() << "neither a small filesystem nor a file-size limit: " << r["why"];
       RecordProperty("disk", r["disk"]);
       ASSERT_EQ(r.count("setupError"), 0u);
       ASSERT_EQ(r.count("fail"), 1u) << "the disk never filled";
+      const std::string& failed = r["failFile"];
+      const std::string ext = failed.size() > 3 ? failed.substr(failed.size() - 3) : failed;
+      landed.insert(ext == "DBF" ? "table" : ext == "DBT" || ext == "FPT" ? "memo" : ext == "NTX" || ext == "CDX" ? "index" : failed);
       // The next station opens and reads without an error, and writes nothing: no repair.
       EXPECT_EQ(r.count("reopenError"), 0u);
       EXPECT_EQ(r.count("indexError"), 0u);
@@ -347,6 +396,7 @@ TEST_P(SmallDisk, AfterTheDiskFillsTheTableReopensSharedWithItsIndexInStep) {
       EXPECT_EQ(r["againWalk"], "in order");
       EXPECT_EQ(r.count("repaired"), 0u);
     }
+  EXPECT_EQ(landed, (std::set<std::string>{"index", "memo", "table"})) << "where the disk filled";
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, SmallDisk,
