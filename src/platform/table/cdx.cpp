@@ -1057,7 +1057,9 @@ class CdxFile : public IndexFile {
     if (discarded_ || !store_.opts.shared || store_.f.readOnly() || store_.holding) return false;
     sync();
     for (auto& t : tags_) t->checkBeforeUpdate();
-    if (store_.marked || store_.slot) return false;
+    // A file waiting for a record not counted yet waits for a dead appender's (see
+    // setAppendCheck): this append takes its place.
+    if (store_.marked || (store_.slot && store_.slotRec < recno)) return false;
     uint8_t r[4];
     put32(r, recno);
     store_.f.write(kAppendRec, r, 4);

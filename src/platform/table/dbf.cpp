@@ -415,7 +415,14 @@ uint32_t appendMemoEntry(const char* eng, int fd, const std::string& path, std::
   const uint64_t blocks = (entry.size() + blockSize - 1) / blockSize;
   if (next + blocks > UINT32_MAX) fileError(eng, rt::EG_LIMIT, "memo write", path, "Memo file full");
   entry.resize(size_t(blocks) * blockSize, '\0');
-  pwriteAll(eng, fd, entry.data(), entry.size(), off_t(next) * blockSize, path);
+  try {
+    pwriteAll(eng, fd, entry.data(), entry.size(), off_t(next) * blockSize, path);
+  } catch (...) {
+    // A full disk took part of the entry: the part goes again, so the file ends where the
+    // free-block pointer says (and the room it took is the next writer's).
+    (void)!::ftruncate(fd, st.st_size);
+    throw;
+  }
   uint8_t head[4];
   const auto after = static_cast<uint32_t>(next + blocks);
   if (bigEndian)
@@ -1160,7 +1167,18 @@ uint32_t DbfFile::appendRecord(const uint8_t* buf) {
     data.push_back(0x1A);
     // The record first, then the count: a writer killed in between leaves the header short,
     // never pointing at a half-written record.
-    pwriteAll(eng(), fd_, data.data(), data.size(), headerLen_ + off_t(recno - 1) * recordLen_, path_);
+    const off_t at = headerLen_ + off_t(recno - 1) * recordLen_;
+    try {
+      pwriteAll(eng(), fd_, data.data(), data.size(), at, path_);
+    } catch (...) {
+      // A full disk took part of it: the part goes again, the end-of-file mark comes back
+      // after the last record (where the cut leaves room for it), as before the append.
+      if (::ftruncate(fd_, at) == 0) {
+        const uint8_t eof = 0x1A;
+        (void)!::pwrite(fd_, &eof, 1, at);
+      }
+      throw;
+    }
     sizeHolds_ = std::max(sizeHolds_, recno);
     writeCount(recno);
     touchDate();

@@ -238,10 +238,14 @@ class IndexFile {
   // appender's table may see the mark and not repair the file: the appender is at work while
   // the record's lock is held (see setAppendCheck); a mark whose appender is gone leaves the
   // file interrupted, and the orders are built again from the table (which holds the record).
+  // A mark naming a record the table never counted (`recno` or later) holds nothing to put in:
+  // the new append takes its place.
   virtual bool beginAppend(uint32_t recno) = 0;
   // Within the update that puts record `recno`'s keys in: the file waits for them no longer.
   virtual void endAppend(uint32_t recno) = 0;
-  // Whether the appender of a record is at work: another handle holds the record's lock.
+  // Whether the file's wait for a record's keys is still in order, asked under the writers'
+  // lock: the appender is at work (another handle holds the record's lock), or the table does
+  // not count the record (its keys were never due: nothing to build again).
   virtual void setAppendCheck(std::function<bool(uint32_t recno)> alive) = 0;
   // Tests: called before each write to an index file (a kill point).
   static void setWriteHook(std::function<void()> hook);

@@ -68,7 +68,9 @@ class NtxOrder : public TreeOrder {
   // See IndexFile::beginAppend.
   bool beginAppend(uint32_t recno) {
     checkBeforeUpdate();
-    if (markSeen_ || slot_ || holding_) return false;
+    // A file waiting for a record not counted yet waits for a dead appender's (see
+    // IndexFile::setAppendCheck): this append takes its place.
+    if (markSeen_ || (slot_ && slotRec_ < recno) || holding_) return false;
     uint8_t r[4];
     put32(r, recno);
     f_.write(kAppendRec, r, 4);

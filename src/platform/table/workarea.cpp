@@ -683,11 +683,31 @@ bool WorkArea::append() {
       // in; the others are marked for an update that puts the deleted record's keys in now.
       std::vector<IndexFile*> updated;
       bool counted = false;
+      uint32_t next = 0;
       awaiting_.clear();
+      // A file left waiting for a record that was not counted (a full disk refused it) waits no
+      // longer, as after the record's flush: it holds nothing of the record, and the next opener
+      // would otherwise take it for a dead appender's and build it again. All of it is written
+      // in place; should it fail all the same, the mark stays for the repair.
+      auto waitNoLonger = [&] {
+        for (IndexFile* b : awaiting_) {
+          try {
+            b->beginUpdate();
+            b->endAppend(next);
+            b->endUpdate(true);
+          } catch (...) {
+            try {
+              b->endUpdate(false);
+            } catch (...) {
+            }
+          }
+        }
+        awaiting_.clear();
+      };
       try {
         adoptNewOrders();
         reserveIndexPagesLocked();
-        const uint32_t next = file_->heldCount() + 1;
+        next = file_->heldCount() + 1;
         for (auto& b : bags_) {
           if (hideUntilFilled && b->beginAppend(next)) {
             awaiting_.push_back(b.get());
@@ -710,14 +730,14 @@ bool WorkArea::append() {
           }
         }
       } catch (...) {
-        // Marks stay only over a record that is counted (a file waiting for a record never
-        // written is repaired by the next writer); the lock appendable() took on a record that
-        // was not written goes too.
+        // Marks stay only over a record that is counted; the lock appendable() took on a
+        // record that was not written goes too.
         if (hideUntilFilled)
           for (IndexFile* b : updated) try {
               b->endUpdate(!counted);
             } catch (...) {
             }
+        if (!counted) waitNoLonger();
         if (counted) {
           file_->blankRecord(buf_.data());
           recno_ = file_->recCount() + 1;
@@ -730,6 +750,7 @@ bool WorkArea::append() {
       // An exclusive handle keeps its marks until its flush.
       if (hideUntilFilled)
         for (IndexFile* b : updated) b->endUpdate(true);
+      if (!counted) waitNoLonger();
     }
   }
   if (r == 0) {
@@ -1049,7 +1070,10 @@ void WorkArea::repairBag(IndexFile* bag, bool known) {
 void WorkArea::holdKeysBehindRecords(IndexFile& bag) {
   if (!file_->exclusive()) {
     DbfFile* f = file_.get();
-    bag.setAppendCheck([f](uint32_t recno) { return f->recordHeldElsewhere(recno); });
+    // Asked under the writers' lock. A record the table does not count was never given keys
+    // (an append is counted in the hold of the lock that marked the file, its keys come with
+    // the flush after): a file waiting for it holds all it should, and nothing is built again.
+    bag.setAppendCheck([f](uint32_t recno) { return recno > f->heldCount() || f->recordHeldElsewhere(recno); });
     return;
   }
   if (file_->readOnly()) return;

@@ -7,7 +7,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -314,6 +316,62 @@ TEST_P(SharedAppendKilled, AppenderKilledBeforeItsFillIsRepairedByTheWriterBesid
   EXPECT_TRUE(s.deleted());
   expectEveryRecordInEveryOrder(s);
   workAreas().closeAll();
+}
+
+// An appender killed before its record was counted, and not in the middle of an update of an
+// index file (whose mark the next writer answers with a rebuild), left the files waiting for a
+// record the table does not have and holding nothing of it: the next station opens and reads
+// them and writes nothing, and its own append builds nothing again.
+TEST_P(SharedAppendKilled, AppenderKilledBeforeItsRecordCountedLeavesIndexesTheNextStationOnlyReads) {
+  int repairs = 0;
+  setRepairNotice([&](const std::string&, const std::string&) { ++repairs; });
+  const int writes = runWriter(0);
+  int waiting = 0;  // kill points that left a file waiting for the record
+  for (int k = 1; k <= writes; ++k) {
+    SCOPED_TRACE("killed before write " + std::to_string(k) + " of " + std::to_string(writes));
+    restoreFiles();
+    ASSERT_EQ(runWriter(k), -1);
+    {
+      WorkArea& t = open("T", true, engine());
+      const uint32_t n = t.lastRec();
+      workAreas().closeAll();
+      if (n != uint32_t(kRecords)) continue;
+    }
+    const std::vector<std::string> bags = indexFiles();
+    auto marked = [&](const char* mark) {
+      return std::any_of(bags.begin(), bags.end(), [&](const std::string& f) {
+        const std::vector<uint8_t> b = readBytes(f);
+        const size_t at = cdx() ? 488 : 1000;  // the header's mark place
+        return b.size() >= at + 4 && std::memcmp(b.data() + at, mark, 4) == 0;
+      });
+    };
+    if (marked(kUpdateMark)) continue;
+    if (marked(kAppendMark)) ++waiting;
+    repairs = 0;
+    std::map<std::string, std::vector<uint8_t>> before;
+    for (const std::string& f : files()) before[f] = readBytes(f);
+    WorkArea& r = openIndexed("R");
+    for (int o = 1; o <= r.orderCount(); ++o) {
+      r.setOrder(o);
+      int walked = 0;
+      for (r.goTop(); !r.eof() && walked <= kRecords; r.skip()) ++walked;
+      EXPECT_EQ(walked, kRecords) << r.orderName(o);
+    }
+    workAreas().closeAll();
+    for (const std::string& f : files()) EXPECT_TRUE(readBytes(f) == before[f]) << f << " written by a reader";
+    EXPECT_EQ(repairs, 0);
+    WorkArea& w = openIndexed("W");
+    ASSERT_TRUE(w.append());
+    w.fieldPut("KOD", Value(kodOf(3)));
+    w.fieldPut("NEV", Value("harmadik"));
+    w.unlockAll();
+    EXPECT_EQ(w.lastRec(), uint32_t(kRecords + 1));
+    expectEveryRecordInEveryOrder(w);
+    workAreas().closeAll();
+    EXPECT_EQ(repairs, 0);
+    if (HasFailure()) return;
+  }
+  EXPECT_GT(waiting, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Writers, SharedAppendKilled,
