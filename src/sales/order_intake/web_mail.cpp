@@ -611,6 +611,10 @@ Parser::Result Parser::store() {
   const WriteOutcome outcome = writeUnitWrite(u);
   g.at(2) = u.number;
   if (outcome == WriteOutcome::Written) return Result::Stored;
+  if (outcome == WriteOutcome::Refused && !u.refusal.empty()) {
+    fault = u.refusal;  // a value its field cannot hold: nothing was written
+    return Result::Broken;
+  }
   // Refused under the lock: another station stored this mail's order meanwhile.
   if (outcome == WriteOutcome::Refused) return Result::NotStored;
   fault = outcome == WriteOutcome::Left ? "A rendelés mentése félbemaradt, a következő indításkor befejeződik !"
