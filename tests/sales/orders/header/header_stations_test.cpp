@@ -131,5 +131,33 @@ TEST_F(OrderStations, AStationKilledBeforeAnyWriteOfTheSaveIsFinishedByTheNextFo
   }
 }
 
+// Under RIGEP the clerk types the number: two stations typing the same one at once store it once,
+// and the other is told and stores nothing.
+TEST_F(OrderStations, TwoStationsTypingOneNumberStoreItOnceAndTheOtherIsTold) {
+  std::vector<pid_t> kids;
+  for (int k : {1, 2}) {
+    kids.push_back(elsewhere([this, k] {
+      rt::registerFunction("RIGEP", [](rt::Args) { return Value(true); });
+      clerk = [this, k] {
+        aGet.asArray()->items[1] = Value::number(555);
+        touch(sync("TYPED" + std::to_string(k)));
+        return waitFor(sync("GO")) ? 3 : 27;
+      };
+      const bool saved = form(1);
+      const bool told = std::any_of(boxes.begin(), boxes.end(), [](const std::string& b) { return b.find("555 számú bizonylat már létezik") != std::string::npos; });
+      return saved ? 10 : told ? 20 : 30;
+    }));
+  }
+  ASSERT_TRUE(waitFor(sync("TYPED1")));
+  ASSERT_TRUE(waitFor(sync("TYPED2")));
+  touch(sync("GO"));
+  std::vector<int> codes;
+  for (pid_t p : kids) codes.push_back(reap(p));
+  std::sort(codes.begin(), codes.end());
+  EXPECT_EQ(codes, (std::vector<int>{10, 20})) << "one stored, the other told";
+  EXPECT_EQ(numbers(), std::vector<double>{555});
+  EXPECT_EQ(sales::write_unit_detail::journalCount(), 0);
+}
+
 }  // namespace
 }  // namespace vab::testing
