@@ -364,6 +364,17 @@ struct Counter {
     if (siteMode) siteNumber(*h, how, true, -1);
     else UJSORSZ(kind, Value(-1), date, Value(true), Value(true), site, form);
   }
+  // The counter's next number would leave the five digits of its year and site: composed, it
+  // would be another site's (or year's) number. The site numbering answers NIL then.
+  bool full() const {
+    if (siteMode) return take(false).isNil();
+    return UJSORSZ(kind, Value(1), date, Value(false), Value(), site, form).numberOr(0) > 99999;
+  }
+  std::string fullText() const {
+    const std::string s = site.isNumeric() ? rt::fixedText(site.asNumber(), 0) : std::string(rt::alltrim(site.stringOr("")));
+    return "A(z) " + s + ". telephely " + std::to_string(date.isDate() ? date.asDate().year() : 0) +
+           ". évi bizonylatszámai elfogytak (99999) !|A bizonylat nem került mentésre.";
+  }
 };
 
 Counter counterOf(table::WorkArea& h, const WriteUnit& u, const Value& site = {}) {
@@ -419,6 +430,10 @@ struct Drawn {
 bool chooseNumber(WriteUnit& u, table::WorkArea& h, Drawn& d) {
   d.counter = counterOf(h, u);
   for (int guard = 0; guard < 100000; ++guard) {
+    if (d.counter.full()) {
+      u.refusal = d.counter.fullText();
+      return false;
+    }
     const Value n = fitNumber(d.counter, d.counter.take(false));
     if (headerRecordOf(h, u.headerNumberField, n) != 0 || journalHolds(u.headerTable, n)) {
       if (d.counter.counterless()) return false;  // past every stored and held number already
