@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "db/access/access.h"
@@ -189,41 +190,59 @@ void KPBMOD(bool& changed) {
   const double amount = BANKTELJMOD(Value(old, 2), Value(invoiceAmount, 2));
   table::workAreas().select(link->number());
   if (amount == 0) return;
-  changed = true;
   const uint32_t record = link->recNo();
+  // The bank document line moves by what the link changed (the other invoices it pays keep
+  // theirs): both records are held before either is written, so that one held by another
+  // station changes nothing.
+  rt::Date docDate;
+  std::optional<TableVisit> visit;
+  table::WorkArea* b = nullptr;
+  uint32_t r = 0;
+  bool mine = false;
+  if (TableDesc::isDescriptor(rt::publics::get("bankbiz"))) {
+    visit.emplace("bankbiz", 1);
+    b = visit->w();
+    if (b && b->fieldCount() >= 15) {
+      const Value key = keyFor(*b, 1, serial);
+      if (b->seek(key, false) && sameKey(b->fieldGet(1), key)) {
+        r = b->recNo();
+        if (!holdRecord(*b, r, mine)) {
+          util::callIfExists("RMESSAGEBOX", {Value(), Value(), Value("A bankbizonylat más munkahelyen zárolt, az összeg nem módosult !")});
+          return;
+        }
+      }
+    }
+  }
+  struct Release {
+    table::WorkArea* w;
+    uint32_t r;
+    bool mine;
+    ~Release() {
+      if (w && mine) w->dbrunlock(r);
+    }
+  } release{b, r, mine};
+  table::workAreas().select(link->number());
   bool taken = false;
-  if (!holdRecord(*link, record, taken)) return;
+  if (!holdRecord(*link, record, taken)) {
+    util::callIfExists("RMESSAGEBOX", {Value(), Value(), Value("A kapcsolat más munkahelyen zárolt, az összeg nem módosult !")});
+    return;
+  }
+  changed = true;
   link->goTo(record);
   const double before = link->fieldGet(3).numberOr(0);
   link->fieldPut(3, Value(amount, 2));
   link->commit();
   if (taken) link->dbrunlock(record);
   dropPaidCache();
-  // The bank document line moves by what the link changed: the other invoices it pays keep theirs.
-  rt::Date docDate;
-  bool docFound = false;
-  if (TableDesc::isDescriptor(rt::publics::get("bankbiz"))) {
-    TableVisit visit("bankbiz", 1);
-    table::WorkArea* b = visit.w();
-    if (b && b->fieldCount() >= 15) {
-      const Value key = keyFor(*b, 1, serial);
-      if (b->seek(key, false) && sameKey(b->fieldGet(1), key)) {
-        const uint32_t r = b->recNo();
-        bool mine = false;
-        if (holdRecord(*b, r, mine)) {
-          b->goTo(r);
-          const double moved = rt::money::add(b->fieldGet(15).numberOr(0), rt::money::sub(amount, before));
-          b->fieldPut(15, Value(moved, 2));
-          b->commit();
-          if (mine) b->dbrunlock(r);
-        }
-        docFound = true;
-        const Value d = b->fieldGet(5);
-        docDate = d.isDate() ? d.asDate() : rt::Date();
-      }
-    }
+  if (r != 0) {
+    table::workAreas().select(b->number());
+    b->goTo(r);
+    const double moved = rt::money::add(b->fieldGet(15).numberOr(0), rt::money::sub(amount, before));
+    b->fieldPut(15, Value(moved, 2));
+    b->commit();
+    const Value d = b->fieldGet(5);
+    docDate = d.isDate() ? d.asDate() : rt::Date();
   }
-  (void)docFound;
   // The invoice in or out of the settled state.
   {
     TableVisit visit("szlafej", 1);

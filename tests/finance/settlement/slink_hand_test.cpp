@@ -1,8 +1,10 @@
 // The settled state set by hand, and a card payment corrected to the amount received.
+#include <algorithm>
 #include <deque>
 #include <utility>
 
 #include "finance/settlement/slink_fixture.h"
+#include "other_workstation.h"
 #include "platform/rt/macro.h"
 
 namespace vab::testing {
@@ -198,6 +200,26 @@ TEST_F(SlinkCardTest, NothingIsAskedOrWrittenOutsideACardPayment) {
   EXPECT_EQ(reads, 5);
   EXPECT_EQ(links().back(), "C3 31 0 9999.00");
   EXPECT_EQ(fields.back(), "nOsszeg");
+}
+
+TEST_F(SlinkCardTest, ABankDocumentHeldByAnotherStationChangesNothingAndSaysSo) {
+  salesInvoice("H1", 10000, 6, {{"FIZETMOD", Value("KPB")}});
+  salesLink("H1", 31, 10000);
+  script = {{Value(9500.0, 2), 3}};
+  table::workAreas().closeAll();
+  OtherWorkstation other(data_ / "BANKBIZ.DBF", OtherWorkstation::Holds::Record, 1);  // serial 31's record
+  ASSERT_TRUE(other.took());
+  boxes.clear();
+  EXPECT_FALSE(correct("H1", 31)) << "no data changed";
+  EXPECT_EQ(links().back(), "H1 31 0 10000.00");
+  EXPECT_EQ(bankAmount(31), 10000);
+  EXPECT_EQ(settled("H1").state, 6);
+  EXPECT_TRUE(std::any_of(boxes.begin(), boxes.end(), [](const std::string& b) { return b.find("más munkahelyen zárolt") != std::string::npos; }));
+  other.release();
+  script = {{Value(9500.0, 2), 3}};
+  EXPECT_TRUE(correct("H1", 31));
+  EXPECT_EQ(links().back(), "H1 31 0 9500.00");
+  EXPECT_EQ(bankAmount(31), 9500);
 }
 
 TEST_F(SlinkCardTest, ADocumentOfAClosedPeriodChangesOnlyWhenTheClerkSaysSo) {
