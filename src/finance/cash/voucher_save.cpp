@@ -170,7 +170,10 @@ bool finishLinks(const sales::WriteUnit& u) {
     for (const Value& h : had) linked = linked || sales::sameDocumentNumber(h, inv);
     if (linked) continue;
     const Value amount = at(amounts, static_cast<int>(i));
-    callIfExists("KAPOCS", {Value(dir), Value::array({inv}), u.number, Value::array({amount}), Value(1), Value("P")});
+    // A link not written leaves the unit for the next start (the links written stay, and are
+    // not written again): the voucher is not told saved.
+    if (!callIfExists("KAPOCS", {Value(dir), Value::array({inv}), u.number, Value::array({amount}), Value(1), Value("P")}).logicalOr(false))
+      return false;
   }
   callIfExists("SZKESZALL", {invoices, Value(dir)});
   return true;
@@ -630,7 +633,9 @@ bool deleteStep(VoucherWindow& w) {
 
 }  // namespace
 
-void afterSave(VoucherWindow& w, bool) {
+void afterSave(VoucherWindow& w, bool saved) {
+  // A voucher not stored is not offered: the form's number may be another station's voucher.
+  if (!saved) return;
   if (w.lNyomtat &&
       yes(callIfExists("RMESSAGEBOX", {Value(), Value("Nyomtatás !"), Value("Bizonylat nyomtatás indítható ?"), Value(), Value("IN")}))) {
     util::callOrSay("PTARBNY", {at(w.aGet, kNumber)}, "A pénztárbizonylat nyomtatása (PTARBNY)");

@@ -31,8 +31,8 @@ inline constexpr const char* kCashChangeKind = "PTARMOD";
 bool saveVoucher(VoucherWindow& w, const rt::Value& original = {});
 // The deletion of mode 3 after its question: true when deleted.
 bool deleteVoucher(VoucherWindow& w);
-// The questions after a save (print, forwarding) and, for a new voucher made from handed-over
-// invoices, nothing more: their links are the unit's finishing step.
+// The questions after a save (print, forwarding), asked only when `written`; for a new voucher
+// made from handed-over invoices nothing more: their links are the unit's finishing step.
 void afterSave(VoucherWindow& w, bool written);
 
 // The "PTARSZEM.TXT" text of the four signatory codes: each right-aligned in two characters

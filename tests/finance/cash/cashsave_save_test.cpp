@@ -268,6 +268,27 @@ TEST_F(CashsaveSave, NewVoucherWithItemsLinksAndSignatories) {
   EXPECT_EQ(w2.aGet.asArray()->at(1).numberOr(0), 2);
 }
 
+// A new voucher whose invoice links cannot be written is not told saved (nor offered for
+// printing); the next start writes the links and the voucher is whole.
+TEST_F(CashsaveSave, ANewVoucherWhoseLinksFailIsNotToldSavedAndIsFinishedLater) {
+  rt::registerFunction("KAPOCS", [](rt::Args) { return Value(false); });
+  VoucherWindow w = window(date(2024, 4, 2), {{"  1", "311", "Bevétel", 100}}, {{"1002", 100}});
+  w.lNyomtat = true;
+  EXPECT_FALSE(saveVoucher(w));
+  ASSERT_FALSE(messages_.empty());
+  EXPECT_NE(messages_.back().find("félbemaradt"), std::string::npos) << messages_.back();
+  messages_.clear();
+  afterSave(w, false);
+  EXPECT_TRUE(messages_.empty()) << "no print question for a voucher not saved";
+  EXPECT_EQ(sales::write_unit_detail::journalCount(), 1);
+  standInSettlement();
+  EXPECT_EQ(sales::writeUnitsFinish(kCashVoucherKind), 1);
+  const Stored s = stored();
+  ASSERT_EQ(s.headers.size(), 1u);
+  EXPECT_EQ(s.links, (std::multiset<std::pair<std::string, double>>{{"1002", 1}}));
+  EXPECT_EQ(sales::write_unit_detail::journalCount(), 0);
+}
+
 TEST_F(CashsaveSave, RefusedSavesWriteNothingAndDrawNoNumber) {
   closeDesk(1, date(2024, 3, 31));
   std::ofstream(root_ + "/PTARSZEM.TXT", std::ios::binary) << " 1\r\n 1\r\n 1\r\n 1";
