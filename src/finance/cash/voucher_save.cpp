@@ -189,6 +189,14 @@ Value headerValues(VoucherWindow& w, table::WorkArea& h) {
   const Value rogz = util::varValue("nRogz");
   if (n >= 14 && !blank(rogz)) v[13] = rogz;
   if (n >= 15 && !blank(w.nPenztar)) v[14] = w.nPenztar;
+  // The hand-over's legal title, in the field's own type (a numeric field takes its digits).
+  // A title the field cannot hold (too wide) is left out rather than refusing the voucher for it.
+  if (n >= kLinkCode && !w.cSzlaKod.empty()) {
+    const table::FieldDef f = h.fieldDef(kLinkCode);
+    std::vector<Value> only(static_cast<size_t>(kLinkCode));
+    only.back() = f.type == 'C' ? Value(w.cSzlaKod) : Value::number(rt::val(w.cSzlaKod).value, f.dec);
+    if (sales::recordMisfit(h, Value::array(only), kLinkCode, "").empty()) v[kLinkCode - 1] = only.back();
+  }
   if (n >= 17 && !w.cDev.empty()) v[16] = Value(w.cDev);
   if (n >= 18 && w.cDev != "HUF" && !blank(at(w.aGet, 18))) v[17] = at(w.aGet, 18);
   return Value::array(std::move(v));

@@ -289,6 +289,26 @@ TEST_F(CashsaveSave, ANewVoucherWhoseLinksFailIsNotToldSavedAndIsFinishedLater) 
   EXPECT_EQ(sales::write_unit_detail::journalCount(), 0);
 }
 
+// The hand-over's legal title goes into PTSZLAKOD where the field holds it.
+TEST_F(CashsaveSave, TheHandOversLegalTitleIsWrittenWhereItFits) {
+  const struct {
+    const char* title;
+    double stored;
+  } cases[] = {{"3", 3}, {"311", 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.title);
+    VoucherWindow w = window(date(2024, 4, 2), {{"  1", "311", "Bevétel", 100}});
+    w.cSzlaKod = c.title;
+    ASSERT_TRUE(saveVoucher(w)) << (messages_.empty() ? "" : messages_.back());
+    table::workAreas().closeAll();
+    ASSERT_TRUE(DBSELECT(rt::publics::get("ptarfej"), Value(false), Value(0)));
+    table::WorkArea& h = *table::workAreas().currentArea();
+    h.goTo(h.lastRec());
+    EXPECT_EQ(h.fieldGet("PTSZLAKOD").numberOr(-1), c.stored);
+    table::workAreas().closeAll();
+  }
+}
+
 TEST_F(CashsaveSave, RefusedSavesWriteNothingAndDrawNoNumber) {
   closeDesk(1, date(2024, 3, 31));
   std::ofstream(root_ + "/PTARSZEM.TXT", std::ios::binary) << " 1\r\n 1\r\n 1\r\n 1";
