@@ -25,6 +25,10 @@ inline constexpr const char* kCashVoucherKind = "PTAR";
 // writes it names (each so that making it again changes nothing): the voucher stands as it was
 // modified, its items once each.
 inline constexpr const char* kCashChangeKind = "PTARMOD";
+// A stored voucher's deletion, one change: its journal (the item records, the invoices linked
+// and what the stock needs) before the first write; a writer that stopped part way is finished
+// by the next start of the window on any station (items, header, links, settled states, stock).
+inline constexpr const char* kCashDeleteKind = "PTARTORL";
 
 // The save of an accepted form (modes 1 and 2): true when the header and items were written.
 // `original`: the form values as the read began (the change trace compares with them).
