@@ -228,8 +228,17 @@ bool storable(const table::FieldDef& f, const Value& v) {
   return std::fabs(scaled - std::round(scaled)) <= 1e-6 + 1e-12 * std::fabs(scaled);
 }
 
-// The value as the clerk is shown it, a long text cut short.
+// The value as the clerk is shown it, a long text cut short; a number with all its digits (its
+// display decimals would round away the ones that do not fit).
 std::string shownValue(const Value& v) {
+  if (v.isNumeric()) {
+    std::string t = rt::fixedText(v.asNumber(), 6);
+    if (t.find('.') != std::string::npos) {
+      while (t.back() == '0') t.pop_back();
+      if (t.back() == '.') t.pop_back();
+    }
+    return t;
+  }
   std::string t(rt::alltrim(DATATOSTR(v)));
   if (rt::utf8Length(t) > 40) t = std::string(rt::utf8Mid(t, 0, 37)) + "...";
   return t;
