@@ -159,5 +159,38 @@ TEST_F(OrderStations, TwoStationsTypingOneNumberStoreItOnceAndTheOtherIsTold) {
   EXPECT_EQ(sales::write_unit_detail::journalCount(), 0);
 }
 
+// A typed number's save killed before each write of the unit: the next start of the form on
+// another station stores it whole under the typed number, once.
+TEST_F(OrderStations, ATypedNumbersSaveKilledBeforeEachWriteIsWholeAfterTheNextForm) {
+  for (const char* step : {"header", "finish"}) {
+    SCOPED_TRACE(step);
+    table::workAreas().closeAll();
+    for (const char* t : {"rendfej", "rendtet"}) {
+      ASSERT_TRUE(DBSELECT(rt::publics::get(t), Value(true), Value(1)));
+      table::workAreas().currentArea()->zap();
+      table::workAreas().closeAll();
+    }
+    const std::string at = step;
+    const pid_t kid = elsewhere([this, at] {
+      rt::registerFunction("RIGEP", [](rt::Args) { return Value(true); });
+      clerk = [this] {
+        aGet.asArray()->items[1] = Value::number(555);
+        return 3;
+      };
+      sales::write_unit_detail::setWriteHook([at](const std::string& s, int) {
+        if (s == at) ::_exit(0);
+      });
+      form(1);
+      return 5;
+    });
+    EXPECT_EQ(reap(kid), 0);
+    EXPECT_EQ(sales::write_unit_detail::journalCount(), 1);
+    clerk = {};
+    form(1);
+    EXPECT_EQ(numbers(), std::vector<double>{555});
+    EXPECT_EQ(sales::write_unit_detail::journalCount(), 0);
+  }
+}
+
 }  // namespace
 }  // namespace vab::testing
