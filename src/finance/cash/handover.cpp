@@ -116,6 +116,7 @@ bool handOverPreFill(VoucherWindow& w) {
   // 2. The default legal title of row 1.
   const std::string title = defaultTitle(defaultTitleIndex(kind, w.cIrany == "+"));
   if (!rt::alltrim(title).empty()) aGetPut(w.aGet, r1 + kRowTitle, Value(rt::padr(title, widthOf(w.aGet, r1 + kRowTitle, 3))));
+  w.cSzlaKod = std::string(rt::alltrim(title));
   // 3. The amount: every invoice's share, whatever its sign.
   const double amount = handOverTotal(at(a, 4));
   aGetPut(w.aGet, r1 + kRowAmount, Value::number(amount, 2));

@@ -7,6 +7,7 @@
 #include "db/access/access.h"
 #include "db/trace/trace.h"
 #include "finance/cash/desks.h"
+#include "finance/cash/item_visit.h"
 #include "finance/cash/links.h"
 #include "finance/cash/voucher_items.h"
 #include "finance/cash_closing/currency_stock.h"
@@ -19,7 +20,9 @@
 #include "platform/rt/numbers.h"
 #include "platform/rt/registry.h"
 #include "platform/rt/safe_write.h"
+#include "platform/rt/settings_scope.h"
 #include "platform/rt/strings.h"
+#include "platform/rt/task.h"
 #include "platform/rt/types.h"
 #include "platform/table/table.h"
 #include "sales/helpers/write_unit.h"
@@ -170,7 +173,10 @@ bool finishLinks(const sales::WriteUnit& u) {
     for (const Value& h : had) linked = linked || sales::sameDocumentNumber(h, inv);
     if (linked) continue;
     const Value amount = at(amounts, static_cast<int>(i));
-    callIfExists("KAPOCS", {Value(dir), Value::array({inv}), u.number, Value::array({amount}), Value(1), Value("P")});
+    // A link not written leaves the unit for the next start (the links written stay, and are
+    // not written again): the voucher is not told saved.
+    if (!callIfExists("KAPOCS", {Value(dir), Value::array({inv}), u.number, Value::array({amount}), Value(1), Value("P")}).logicalOr(false))
+      return false;
   }
   callIfExists("SZKESZALL", {invoices, Value(dir)});
   return true;
@@ -186,6 +192,14 @@ Value headerValues(VoucherWindow& w, table::WorkArea& h) {
   const Value rogz = util::varValue("nRogz");
   if (n >= 14 && !blank(rogz)) v[13] = rogz;
   if (n >= 15 && !blank(w.nPenztar)) v[14] = w.nPenztar;
+  // The hand-over's legal title, in the field's own type (a numeric field takes its digits).
+  // A title the field cannot hold (too wide) is left out rather than refusing the voucher for it.
+  if (n >= kLinkCode && !w.cSzlaKod.empty()) {
+    const table::FieldDef f = h.fieldDef(kLinkCode);
+    std::vector<Value> only(static_cast<size_t>(kLinkCode));
+    only.back() = f.type == 'C' ? Value(w.cSzlaKod) : Value::number(rt::val(w.cSzlaKod).value, f.dec);
+    if (sales::recordMisfit(h, Value::array(only), kLinkCode, "").empty()) v[kLinkCode - 1] = only.back();
+  }
   if (n >= 17 && !w.cDev.empty()) v[16] = Value(w.cDev);
   if (n >= 18 && w.cDev != "HUF" && !blank(at(w.aGet, 18))) v[17] = at(w.aGet, 18);
   return Value::array(std::move(v));
@@ -630,7 +644,9 @@ bool deleteStep(VoucherWindow& w) {
 
 }  // namespace
 
-void afterSave(VoucherWindow& w, bool) {
+void afterSave(VoucherWindow& w, bool saved) {
+  // A voucher not stored is not offered: the form's number may be another station's voucher.
+  if (!saved) return;
   if (w.lNyomtat &&
       yes(callIfExists("RMESSAGEBOX", {Value(), Value("Nyomtatás !"), Value("Bizonylat nyomtatás indítható ?"), Value(), Value("IN")}))) {
     util::callOrSay("PTARBNY", {at(w.aGet, kNumber)}, "A pénztárbizonylat nyomtatása (PTARBNY)");
@@ -639,6 +655,65 @@ void afterSave(VoucherWindow& w, bool) {
       yes(callIfExists("RMESSAGEBOX", {Value(), Value(), Value("Továbbítás a workmanagerbe indítható ?"), Value(), Value("IN")}), "I")) {
     callIfExists("PBizNyomRulaPdf", {at(w.aGet, kNumber)});
   }
+}
+
+// ---- a voucher's deletion as one change ----
+
+// Makes the writes of a deletion, each so that making it again changes nothing: the items
+// deleted, the header record deleted with its posting mark, the invoices' links removed and
+// their settled state made again, the currency stock of the later vouchers made again. extra:
+// {header record, item ops, link direction, invoices, their amounts, LKIGI receipt, currency,
+// stock field, posting-mark field}. The item records it locks are named in `locked`.
+bool deleteWrites(const sales::ChangeUnit& u, std::vector<uint32_t>& locked) {
+  CurrentAreaBack back;
+  const Value head = pub("ptarfej");
+  table::WorkArea* h = currentOrOpened(head, 1);
+  const uint32_t rec = static_cast<uint32_t>(at(u.extra, 1).numberOr(0));
+  if (!h || rec == 0 || rec > h->lastRec()) return false;
+  if (!applyItemOps(at(u.extra, 2), locked)) {
+    say("A pénztárbizonylat tételei nem törölhetők !");
+    return false;
+  }
+  h = currentOrOpened(head, 1);
+  if (!h) return false;
+  table::workAreas().select(h->number());
+  {
+    rt::ShowDeletedScope show(true);
+    h->goTo(rec);
+    if (!h->deleted()) {
+      const bool held = h->isLocked(rec);
+      if (!held && !h->dbrlock(rec)) return false;
+      h->deleteRecord();
+      const int felad = static_cast<int>(at(u.extra, 9).numberOr(0));
+      if (felad > 0 && !blank(h->fieldGet(felad))) h->fieldPut(felad, Value("T"));
+      const bool written = DB_IO(Value(h->number()), DBIO_COMMIT);
+      if (!held) h->dbrunlock(rec);
+      if (!written) {
+        say("A pénztárbizonylat törlése nem írható !");
+        return false;
+      }
+    }
+  }
+  const Value inv = at(u.extra, 4);
+  const std::string dir = at(u.extra, 3).stringOr("+");
+  if (inv.isArray() && !inv.asArray()->items.empty()) {
+    if (at(u.extra, 6).logicalOr(false)) callIfExists("ITKeszSet", {inv, at(u.extra, 5), Value(true)});
+    if (!callIfExists("KAPOCS", {Value(dir), Value(), u.number, Value(), Value(3), Value("P")}).logicalOr(false)) {
+      say("A bizonylat számlakapcsolatai nem törölhetők teljesen !");
+      return false;
+    }
+    callIfExists("SZKESZALL", {inv, Value(dir)});
+  }
+  if (const Value cur = at(u.extra, 7); cur.isString() && at(u.extra, 8).numberOr(0) > 0)
+    callIfExists("PTDEVKUJRA", {cur, at(u.extra, 8), Value(true)});
+  return true;
+}
+
+bool repairDelete(const sales::ChangeUnit& u) {
+  std::vector<uint32_t> locked;
+  const bool ok = deleteWrites(u, locked);
+  releaseItemLocks(locked);
+  return ok;
 }
 
 bool deleteVoucher(VoucherWindow& w) {
@@ -666,10 +741,36 @@ bool deleteVoucher(VoucherWindow& w) {
     }
   }
   // Every item locked before anything goes (a refusal changes nothing and is said).
-  if (!TETTOR(number)) return false;
-  table::workAreas().select(h->number());
-  h->goTo(static_cast<uint32_t>(w.lockedRecord));
-  h->deleteRecord();
+  std::vector<uint32_t> locked;
+  struct ItemLocks {
+    std::vector<uint32_t>& locked;
+    ~ItemLocks() { releaseItemLocks(locked); }
+  } itemLocks{locked};
+  std::vector<Value> ops;
+  {
+    ItemTableVisit visit("ptartet", 1);
+    table::WorkArea* t = visit.w();
+    if (!t) {
+      say("A pénztárbizonylat tételei nem törölhetők: a tételtábla nem nyitható meg !");
+      return false;
+    }
+    std::vector<uint32_t> recs;
+    if (t->seek(number, false))
+      for (; !t->eof() && sales::sameDocumentNumber(t->fieldGet(1), number); t->skip(1)) recs.push_back(t->recNo());
+    for (const uint32_t r : recs) {
+      bool got = t->isLocked(r);
+      for (int i = 0; i < 11 && !got; ++i) {
+        got = t->dbrlock(r);
+        if (!got) rt::taskSleep(100);
+      }
+      if (!got) {
+        say("A pénztárbizonylat tételeit más munkahely használja,|a tételek nem törölhetők !");
+        return false;
+      }
+      locked.push_back(r);
+      ops.push_back(Value::array({Value(static_cast<long long>(r)), Value(), Value(true)}));
+    }
+  }
   std::string dir = w.cIrany;
   std::vector<Value> list = SZAMVISZLIST(number, dir, 1, "P");
   if (list.empty()) {
@@ -677,27 +778,27 @@ bool deleteVoucher(VoucherWindow& w) {
     list = SZAMVISZLIST(number, other, 1, "P");
     if (!list.empty()) dir = other;
   }
-  bool ok = true;
-  if (!list.empty()) {
-    const Value inv = Value::array(list);
-    if (w.cBeKi == "B" && util::logicalIfExists("LKIGI", {}, false))
-      callIfExists("ITKeszSet", {inv, Value::array(SZAMVISZLIST(number, dir, 2, "P")), Value(true)});
-    ok = callIfExists("KAPOCS", {Value(dir), Value(), number, Value(), Value(3), Value("P")}).logicalOr(true) && ok;
-    callIfExists("SZKESZALL", {inv, Value(dir)});
-  }
-  table::workAreas().select(h->number());
-  h->goTo(static_cast<uint32_t>(w.lockedRecord));
-  if (!w.lFt && w.nDKeszlPos > 0) {
-    callIfExists("PTDEVKUJRA", {Value(w.cDev), Value(w.nDKeszlPos), Value(true)});
-    table::workAreas().select(h->number());
-    h->goTo(static_cast<uint32_t>(w.lockedRecord));
-  }
-  if (w.nFeladPos > 0 && !blank(h->fieldGet(w.nFeladPos))) h->fieldPut(w.nFeladPos, Value("T"));
-  if (!DB_IO(Value(h->number()), DBIO_COMMIT)) {
-    say("A pénztárbizonylat törlése nem írható !");
+  const bool lkigi = !list.empty() && w.cBeKi == "B" && util::logicalIfExists("LKIGI", {}, false);
+  // Its journal before the first write: a station stopped part way is finished by the next
+  // start of the window on any station, the voucher gone with its items and links.
+  sales::ChangeUnit cu;
+  cu.kind = kCashDeleteKind;
+  cu.headerTable = "ptarfej";
+  cu.lineTable = "ptartet";
+  cu.number = number;
+  cu.before = Value::array();
+  cu.extra = Value::array({Value(static_cast<long long>(w.lockedRecord)), Value::array(std::move(ops)), Value(dir), Value::array(list),
+                           lkigi ? Value::array(SZAMVISZLIST(number, dir, 2, "P")) : Value(), Value(lkigi),
+                           !w.lFt && w.nDKeszlPos > 0 ? Value(w.cDev) : Value(), Value(w.nDKeszlPos), Value(w.nFeladPos)});
+  if (!sales::changeUnitBegin(cu)) {
+    say("A törlés naplója nem írható, a bizonylat nem került törlésre !");
     return false;
   }
-  if (!ok) say("A bizonylat számlakapcsolatai nem törölhetők teljesen !");
+  if (!sales::changeUnitWrite(cu, [&] { return deleteWrites(cu, locked); })) {
+    say("A pénztárbizonylat törlése félbemaradt, a következő indításkor befejeződik !");
+    return false;
+  }
+  table::workAreas().select(h->number());
   return true;
 }
 
@@ -707,6 +808,7 @@ VAB_REGISTER(finance_cash_save) {
   sales::registerWriteUnitHeaderCheck(kCashVoucherKind, closingCheck);
   sales::registerWriteUnitFinish(kCashVoucherKind, finishLinks);
   sales::registerChangeUnitRepair(kCashChangeKind, repairChange);
+  sales::registerChangeUnitRepair(kCashDeleteKind, repairDelete);
   rt::registerFunction("PTRACEKEPZ", [](rt::Args a) {
     const Value aGet = util::varValue("aGet");
     table::WorkArea* cur = table::workAreas().currentArea();

@@ -25,14 +25,18 @@ inline constexpr const char* kCashVoucherKind = "PTAR";
 // writes it names (each so that making it again changes nothing): the voucher stands as it was
 // modified, its items once each.
 inline constexpr const char* kCashChangeKind = "PTARMOD";
+// A stored voucher's deletion, one change: its journal (the item records, the invoices linked
+// and what the stock needs) before the first write; a writer that stopped part way is finished
+// by the next start of the window on any station (items, header, links, settled states, stock).
+inline constexpr const char* kCashDeleteKind = "PTARTORL";
 
 // The save of an accepted form (modes 1 and 2): true when the header and items were written.
 // `original`: the form values as the read began (the change trace compares with them).
 bool saveVoucher(VoucherWindow& w, const rt::Value& original = {});
 // The deletion of mode 3 after its question: true when deleted.
 bool deleteVoucher(VoucherWindow& w);
-// The questions after a save (print, forwarding) and, for a new voucher made from handed-over
-// invoices, nothing more: their links are the unit's finishing step.
+// The questions after a save (print, forwarding), asked only when `written`; for a new voucher
+// made from handed-over invoices nothing more: their links are the unit's finishing step.
 void afterSave(VoucherWindow& w, bool written);
 
 // The "PTARSZEM.TXT" text of the four signatory codes: each right-aligned in two characters

@@ -467,6 +467,7 @@ std::string rowLabel(int r) { return r < 10 ? std::to_string(r) + "." : std::to_
 bool PTAR_KARB(const Value& xBizSzam, int nJel, const Value& cBeKi, const Value& aAtad, const Value& nPenztar) {
   // A modification a stopped station left is made whole first.
   sales::changeUnitsFinish(kCashChangeKind);
+  sales::changeUnitsFinish(kCashDeleteKind);
   VoucherWindow w;
   w.xBizSzam = xBizSzam;
   w.nJel = nJel;

@@ -104,6 +104,7 @@ struct VoucherWindow {
   bool lFokEllKell = false;  // ledger-account checks of the items on
   bool lFokKell = true;      // items need a ledger account (set by the entry form)
   bool lAtad = false;        // a new voucher opened with a hand-over array
+  std::string cSzlaKod;      // the hand-over's default legal title (aKpJogCim), for PTSZLAKOD
   std::string cIrany = "+";  // link direction "+" sales, "-" supplier invoices
   std::string cDev;          // voucher currency
   std::vector<bool> alTet;   // per item row: the row has a legal title

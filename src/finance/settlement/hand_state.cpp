@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "db/access/access.h"
@@ -17,6 +18,7 @@
 #include "platform/rt/strings.h"
 #include "platform/rt/types.h"
 #include "platform/table/table.h"
+#include "sales/helpers/write_unit.h"
 #include "ui/form/entry_state.h"
 #include "ui/lookup/code_lookup.h"
 #include "ui/texts/keyhelp.h"
@@ -172,8 +174,74 @@ void SZK(const Value& invoice, const Value& dir, const Value& current) {
   if (written) util::callIfExists("REFRESHBROWSE", {rt::publics::get(supplier ? "bszlafej" : "szlafej")});
 }
 
+namespace {
+
+// The card payment's correction as one change: the link's amount, the bank document's amount
+// and the invoice's settled state, each written as a value of its own (never as a difference),
+// so that a repair after a kill makes them again and changes nothing that was written.
+constexpr const char* kCardCorrectionKind = "KPBMOD";
+
+// The invoice in or out of the settled state by the link's new amount.
+void settleByLink(const Value& invoice, double amount, const rt::Date& docDate) {
+  TableVisit visit("szlafej", 1);
+  table::WorkArea* h = visit.w();
+  if (!h || h->fieldCount() < 18) return;
+  const Value key = keyFor(*h, 1, invoice);
+  if (!h->seek(key, false) || !sameKey(h->fieldGet(1), key)) return;
+  const int state = mc::smallInt(h->fieldGet(13), 0);
+  const int cmp = rt::money::compare(amount, h->fieldGet(12).numberOr(0));
+  if (cmp < 0 && state == 6) SZAMKESZ(invoice, Value(2), Value("+"), Value(rt::Date()));
+  else if (cmp == 0 && state < 6) SZAMKESZ(invoice, Value(6), Value("+"), Value(docDate));
+}
+
+// Puts `v` into field `field` of record `record`, the record held for the write (a lock this
+// write takes is let go after it).
+bool putHeld(table::WorkArea& w, uint32_t record, int field, const Value& v) {
+  bool taken = false;
+  if (!holdRecord(w, record, taken)) return false;
+  w.goTo(record);
+  w.fieldPut(field, v);
+  w.commit();
+  if (taken) w.dbrunlock(record);
+  return true;
+}
+
+// The correction's writes from its journal: extra {link record, new link amount, bank record
+// (0: none), the bank document's amount after, invoice}.
+bool cardCorrectionWrites(const sales::ChangeUnit& u) {
+  auto at = [&u](size_t n) { return u.extra.isArray() && u.extra.asArray()->size() >= n ? u.extra.asArray()->at(n) : Value(); };
+  const auto linkRecord = static_cast<uint32_t>(at(1).numberOr(0));
+  const double amount = at(2).numberOr(0);
+  const auto bankRecord = static_cast<uint32_t>(at(3).numberOr(0));
+  CurrentAreaBack back;
+  {
+    TableVisit visit("kszamban", 1);
+    table::WorkArea* w = visit.w();
+    if (!w || linkRecord == 0 || linkRecord > w->lastRec() || !putHeld(*w, linkRecord, 3, Value(amount, 2))) return false;
+  }
+  dropPaidCache();
+  rt::Date docDate;
+  if (bankRecord != 0) {
+    TableVisit visit("bankbiz", 1);
+    table::WorkArea* b = visit.w();
+    if (!b || bankRecord > b->lastRec() || !putHeld(*b, bankRecord, 15, Value(at(4).numberOr(0), 2))) return false;
+    b->goTo(bankRecord);
+    const Value d = b->fieldGet(5);
+    docDate = d.isDate() ? d.asDate() : rt::Date();
+  }
+  settleByLink(at(5), amount, docDate);
+  return true;
+}
+
+}  // namespace
+
 void KPBMOD(bool& changed) {
   table::WorkArea* link = mc::current();
+  if (link) {
+    // A correction a stopped station left is made whole first.
+    sales::changeUnitsFinish(kCardCorrectionKind);
+    table::workAreas().select(link->number());
+  }
   if (!link || link->eof() || link->fieldCount() < 4) return;
   const Value invoice = link->fieldGet(1), serial = link->fieldGet(2);
   const double old = link->fieldGet(3).numberOr(0);
@@ -189,55 +257,74 @@ void KPBMOD(bool& changed) {
   const double amount = BANKTELJMOD(Value(old, 2), Value(invoiceAmount, 2));
   table::workAreas().select(link->number());
   if (amount == 0) return;
-  changed = true;
   const uint32_t record = link->recNo();
-  bool taken = false;
-  if (!holdRecord(*link, record, taken)) return;
-  link->goTo(record);
-  const double before = link->fieldGet(3).numberOr(0);
-  link->fieldPut(3, Value(amount, 2));
-  link->commit();
-  if (taken) link->dbrunlock(record);
-  dropPaidCache();
-  // The bank document line moves by what the link changed: the other invoices it pays keep theirs.
-  rt::Date docDate;
-  bool docFound = false;
+  // The bank document line moves by what the link changed (the other invoices it pays keep
+  // theirs): both records are held before either is written, so that one held by another
+  // station changes nothing.
+  std::optional<TableVisit> visit;
+  table::WorkArea* b = nullptr;
+  uint32_t r = 0;
+  bool mine = false;
   if (TableDesc::isDescriptor(rt::publics::get("bankbiz"))) {
-    TableVisit visit("bankbiz", 1);
-    table::WorkArea* b = visit.w();
+    visit.emplace("bankbiz", 1);
+    b = visit->w();
     if (b && b->fieldCount() >= 15) {
       const Value key = keyFor(*b, 1, serial);
       if (b->seek(key, false) && sameKey(b->fieldGet(1), key)) {
-        const uint32_t r = b->recNo();
-        bool mine = false;
-        if (holdRecord(*b, r, mine)) {
-          b->goTo(r);
-          const double moved = rt::money::add(b->fieldGet(15).numberOr(0), rt::money::sub(amount, before));
-          b->fieldPut(15, Value(moved, 2));
-          b->commit();
-          if (mine) b->dbrunlock(r);
+        r = b->recNo();
+        if (!holdRecord(*b, r, mine)) {
+          util::callIfExists("RMESSAGEBOX", {Value(), Value(), Value("A bankbizonylat más munkahelyen zárolt, az összeg nem módosult !")});
+          return;
         }
-        docFound = true;
-        const Value d = b->fieldGet(5);
-        docDate = d.isDate() ? d.asDate() : rt::Date();
       }
     }
   }
-  (void)docFound;
-  // The invoice in or out of the settled state.
-  {
-    TableVisit visit("szlafej", 1);
-    table::WorkArea* h = visit.w();
-    if (h && h->fieldCount() >= 18) {
-      const Value key = keyFor(*h, 1, invoice);
-      if (h->seek(key, false) && sameKey(h->fieldGet(1), key)) {
-        const int state = mc::smallInt(h->fieldGet(13), 0);
-        const int cmp = rt::money::compare(amount, h->fieldGet(12).numberOr(0));
-        if (cmp < 0 && state == 6) SZAMKESZ(invoice, Value(2), Value("+"), Value(rt::Date()));
-        else if (cmp == 0 && state < 6) SZAMKESZ(invoice, Value(6), Value("+"), Value(docDate));
-      }
+  struct Release {
+    table::WorkArea* w;
+    uint32_t r;
+    bool mine;
+    ~Release() {
+      if (w && mine) w->dbrunlock(r);
     }
+  } release{b, r, mine};
+  table::workAreas().select(link->number());
+  bool taken = false;
+  if (!holdRecord(*link, record, taken)) {
+    util::callIfExists("RMESSAGEBOX", {Value(), Value(), Value("A kapcsolat más munkahelyen zárolt, az összeg nem módosult !")});
+    return;
   }
+  struct LinkRelease {
+    table::WorkArea* w;
+    uint32_t r;
+    bool taken;
+    ~LinkRelease() {
+      if (taken) w->dbrunlock(r);
+    }
+  } linkRelease{link, record, taken};
+  link->goTo(record);
+  const double before = link->fieldGet(3).numberOr(0);
+  double bankAfter = 0;
+  if (r != 0) {
+    b->goTo(r);
+    bankAfter = rt::money::add(b->fieldGet(15).numberOr(0), rt::money::sub(amount, before));
+  }
+  // Its journal before the first write: a station stopped part way is finished by the next
+  // correction on any station.
+  sales::ChangeUnit cu;
+  cu.kind = kCardCorrectionKind;
+  cu.headerTable = "kszamban";
+  cu.lineTable = "bankbiz";
+  cu.number = serial;
+  cu.before = Value::array();
+  cu.extra = Value::array({Value(static_cast<long long>(record)), Value(amount, 2), Value(static_cast<long long>(r)), Value(bankAfter, 2), invoice});
+  if (!sales::changeUnitBegin(cu)) {
+    util::callIfExists("RMESSAGEBOX", {Value(), Value(), Value("A módosítás naplója nem írható, az összeg nem módosult !")});
+    table::workAreas().select(link->number());
+    return;
+  }
+  changed = true;
+  if (!sales::changeUnitWrite(cu, [&cu] { return cardCorrectionWrites(cu); }))
+    util::callIfExists("RMESSAGEBOX", {Value(), Value(), Value("A módosítás félbemaradt, a következő módosításkor befejeződik !")});
   table::workAreas().select(link->number());
   util::callIfExists("GETKBROWS");
 }
@@ -254,6 +341,7 @@ VAB_REGISTER(finance_settle_hand_state) {
     if (a.count() >= 1) a.ref(1) = Value(changed);
     return Value();
   }, 0, 1);
+  sales::registerChangeUnitRepair(kCardCorrectionKind, cardCorrectionWrites);
   rt::registerFunction("BANKTELJMOD", [](Args a) { return Value::number(BANKTELJMOD(a[1], a[2])); }, 2, 2);
 }
 

@@ -96,7 +96,11 @@ bool writeLinks(bool sales, const Value& invoices, const Value& voucher, const V
   if (!invoices.isArray()) return true;
   const char* linkDesc = sales ? "kszamban" : "bszamban";
   const char* headDesc = sales ? "szlafej" : "bszlafej";
-  if (!TableDesc::isDescriptor(rt::publics::get(linkDesc))) return false;
+  if (!TableDesc::isDescriptor(rt::publics::get(linkDesc))) {
+    // No link table: nothing is linked, and the caller must not take it for done.
+    say("A számlák összerendelése nem sikerült, nem kapcsolt számlák: " + invoicesLeft(invoices, values, 1));
+    return false;
+  }
   const bool convert = currency.isString() && rt::publics::get("DEVIZAS").logicalOr(false);
   const std::string voucherCur = convert ? currencyCode(currency) : std::string();
   const bool headers = TableDesc::isDescriptor(rt::publics::get(headDesc));

@@ -240,6 +240,7 @@ Value importOrderSheet(const std::string& path) {
   const sales::WriteOutcome outcome = sales::writeUnitWrite(u);
   if (outcome != sales::WriteOutcome::Written) {
     say(outcome == sales::WriteOutcome::Left ? "A rendelés írása félbemaradt, a következő indításkor befejeződik !"
+        : !u.refusal.empty()                 ? u.refusal.substr(0, u.refusal.find('|')) + "|A rendelés nem íródott ki !"
                                              : "A rendelés nem íródott ki !");
     return Value();
   }

@@ -94,6 +94,9 @@ Value siteNumber(table::WorkArea& wa, const SiteNumbering& how, bool take, int c
 
   if (util::varValue("lKulcsDbf").logicalOr(false)) {
     const std::string kind = rt::upper(wa.alias()) + (site.empty() || site == "1" ? "" : site);
+    // Five digits a year and site: the counter's number past them is no number of this site.
+    if (count > 0 && UJSORSZ(Value(kind), Value(1), dDate, Value(false), Value(), Value(site)).numberOr(0) + count - 1 > 99999)
+      return Value();
     const Value got = UJSORSZ(Value(kind), Value(count), dDate, Value(take), Value(true), Value(site));
     if (count < 0) return got;
     // The counter's number in the field's own layout: its last 8 (10) digits.
@@ -147,9 +150,14 @@ Value siteNumber(table::WorkArea& wa, const SiteNumbering& how, bool take, int c
                 : Value::number(base + static_cast<double>(c));
   };
   // Past the numbers that saves under way hold in their journals: no header has them yet.
+  // Five digits a year and site: a number past them would be the next site's (or cut short).
+  const long most = text ? 99999 : std::min(99999L, static_cast<long>(site.empty() ? Y : S) - 1);
+  if (counter > most) return Value();
   Value number = compose(counter);
-  for (int guard = 0; guard < 10000 && util::logicalIfExists("BIZSZAMNAPLO", {Value(rt::lower(wa.alias())), number}, false); ++guard)
-    number = compose(++counter);
+  for (int guard = 0; guard < 10000 && util::logicalIfExists("BIZSZAMNAPLO", {Value(rt::lower(wa.alias())), number}, false); ++guard) {
+    if (++counter > most) return Value();
+    number = compose(counter);
+  }
   return number;
 }
 

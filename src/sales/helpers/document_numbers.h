@@ -39,7 +39,8 @@ bool SZLASZGENP(const rt::Value& nMode, const rt::Value& aGet, const rt::Value& 
 
 // The site numbering of SZLASZGENP for the header table open in `wa`: the number it shows, or
 // (take) the counter table's number taken; count -1 gives a taken number back to the counter
-// table (nothing without one).
+// table (nothing without one). NIL when the counter of the year and site has run past its five
+// digits: the number composed then would be another site's.
 struct SiteNumbering {
   int field = 1;      // the number field
   int dateField = 0;  // the document-date field

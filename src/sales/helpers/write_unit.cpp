@@ -28,6 +28,7 @@
 #include "platform/rt/registry.h"
 #include "platform/rt/strings.h"
 #include "platform/rt/task.h"
+#include "platform/rt/types.h"
 #include "platform/rt/utf8.h"
 #include "platform/table/table.h"
 #include "util/byname.h"
@@ -214,6 +215,93 @@ StepsDone readSteps(const std::string& text) {
   return done;
 }
 
+// Whether a value can be stored in a field of that definition as it is: its type, a text's
+// characters (trailing blanks aside) within the width, a number's digits within the width and
+// no decimals beyond the field's (a quantity in thousandths is not rounded away unseen).
+bool storable(const table::FieldDef& f, const Value& v) {
+  if (!fitsField(f, v)) return false;
+  if (f.type == 'C') return rt::utf8Length(rt::rtrim(v.asString())) <= static_cast<size_t>(f.len);
+  if (f.type != 'N' && f.type != 'F') return true;
+  const double d = v.asNumber();
+  if (!table::numberFits(d, f)) return false;
+  const double scaled = d * std::pow(10.0, f.dec);
+  return std::fabs(scaled - std::round(scaled)) <= 1e-6 + 1e-12 * std::fabs(scaled);
+}
+
+// The value as the clerk is shown it, a long text cut short; a number with all its digits (its
+// display decimals would round away the ones that do not fit).
+std::string shownValue(const Value& v) {
+  if (v.isNumeric()) {
+    std::string t = rt::fixedText(v.asNumber(), 6);
+    if (t.find('.') != std::string::npos) {
+      while (t.back() == '0') t.pop_back();
+      if (t.back() == '.') t.pop_back();
+    }
+    return t;
+  }
+  std::string t(rt::alltrim(DATATOSTR(v)));
+  if (rt::utf8Length(t) > 40) t = std::string(rt::utf8Mid(t, 0, 37)) + "...";
+  return t;
+}
+
+// The first value of a record (by field number, from field `from`) that its table cannot store
+// as it is, told as "<what> <FIELD> mezőjébe nem írható: <value>"; empty when all can.
+std::string misfitOf(table::WorkArea& w, const Value& values, int from, const std::string& what) {
+  if (!values.isArray()) return {};
+  const auto& items = values.asArray()->items;
+  for (int k = from; k <= static_cast<int>(items.size()); ++k) {
+    const Value& v = items[static_cast<size_t>(k - 1)];
+    if (v.isNil()) continue;
+    if (k > w.fieldCount()) continue;  // a value past the table's fields is not written
+    // An empty value of another type is left out as it always was (a form's blank entry).
+    if (!fitsField(w.fieldDef(k), v) && rt::isEmpty(v)) continue;
+    if (!storable(w.fieldDef(k), v)) return what + " " + w.fieldName(k) + " mezőjébe nem írható: " + shownValue(v);
+  }
+  return {};
+}
+
+// What of the unit its tables cannot store as they are, as the clerk is told it: the lines
+// from `fromLine` on (each with its number and running number as they will be written) and the
+// header when `withHeader`. Empty when everything fits; the current area is left as found.
+std::string unitMisfit(const WriteUnit& u, int fromLine, bool withHeader) {
+  auto& areas = table::workAreas();
+  const int back = areas.current();
+  struct Back {
+    table::WorkAreas& a;
+    int n;
+    ~Back() {
+      if (n > 0) a.select(n);
+    }
+  } restore{areas, back};
+  const Value head = rt::publics::get(u.headerTable);
+  const Value lines = rt::publics::get(u.lineTable);
+  std::string why;
+  if (withHeader && u.header.isArray() && TableDesc::isDescriptor(head) && DBSELECT(head, Value(false), Value(1))) {
+    table::WorkArea& h = *areas.currentArea();
+    Value values = u.header;
+    if (!u.number.isNil() && u.headerNumberField >= 1) {
+      values = Value::array(u.header.asArray()->items);
+      auto& items = values.asArray()->items;
+      if (static_cast<int>(items.size()) < u.headerNumberField) items.resize(static_cast<size_t>(u.headerNumberField));
+      items[static_cast<size_t>(u.headerNumberField - 1)] = u.number;
+    }
+    why = misfitOf(h, values, 1, "A bizonylat fejének");
+  }
+  if (why.empty() && u.lines.isArray() && TableDesc::isDescriptor(lines) && DBSELECT(lines, Value(false), Value(1))) {
+    table::WorkArea& l = *areas.currentArea();
+    const auto& items = u.lines.asArray()->items;
+    for (int i = std::max(fromLine, 1); i <= static_cast<int>(items.size()) && why.empty(); ++i) {
+      const Value& line = items[static_cast<size_t>(i - 1)];
+      std::vector<Value> values = line.isArray() ? line.asArray()->items : std::vector<Value>{};
+      if (values.size() < 2) values.resize(2);
+      values[0] = u.number;  // NIL while the number is still to be drawn: it fits then
+      if (values[1].isNil()) values[1] = Value(i);
+      why = misfitOf(l, Value::array(std::move(values)), 1, "A(z) " + std::to_string(i) + ". tétel");
+    }
+  }
+  return why.empty() ? why : why + "|A bizonylat nem került mentésre.";
+}
+
 void putValues(table::WorkArea* w, const Value& values, int from) {
   const auto& items = values.asArray()->items;
   for (int k = from; k <= static_cast<int>(items.size()) && k <= w->fieldCount(); ++k) {
@@ -285,6 +373,17 @@ struct Counter {
     if (siteMode) siteNumber(*h, how, true, -1);
     else UJSORSZ(kind, Value(-1), date, Value(true), Value(true), site, form);
   }
+  // The counter's next number would leave the five digits of its year and site: composed, it
+  // would be another site's (or year's) number. The site numbering answers NIL then.
+  bool full() const {
+    if (siteMode) return take(false).isNil();
+    return UJSORSZ(kind, Value(1), date, Value(false), Value(), site, form).numberOr(0) > 99999;
+  }
+  std::string fullText() const {
+    const std::string s = site.isNumeric() ? rt::fixedText(site.asNumber(), 0) : std::string(rt::alltrim(site.stringOr("")));
+    return "A(z) " + s + ". telephely " + std::to_string(date.isDate() ? date.asDate().year() : 0) +
+           ". évi bizonylatszámai elfogytak (99999) !|A bizonylat nem került mentésre.";
+  }
 };
 
 Counter counterOf(table::WorkArea& h, const WriteUnit& u, const Value& site = {}) {
@@ -340,6 +439,10 @@ struct Drawn {
 bool chooseNumber(WriteUnit& u, table::WorkArea& h, Drawn& d) {
   d.counter = counterOf(h, u);
   for (int guard = 0; guard < 100000; ++guard) {
+    if (d.counter.full()) {
+      u.refusal = d.counter.fullText();
+      return false;
+    }
     const Value n = fitNumber(d.counter, d.counter.take(false));
     if (headerRecordOf(h, u.headerNumberField, n) != 0 || journalHolds(u.headerTable, n)) {
       if (d.counter.counterless()) return false;  // past every stored and held number already
@@ -664,6 +767,13 @@ Stage writeMissing(WriteUnit& u, const Journal& j, bool fresh, std::set<int>& st
   if (!TableDesc::isDescriptor(head) || !TableDesc::isDescriptor(lines)) return Stage::WriteFailed;
   if (!DBSELECT(head, Value(false), Value(1))) return Stage::WriteFailed;
   const uint32_t headerThere = fresh ? 0 : headerRecordOf(*areas.currentArea(), u.headerNumberField, u.number);
+  StepsDone done;
+  if (!fresh) {
+    std::string legacySteps;
+    done = readSteps(!j.legacy ? j.steps : rt::readFile(stepsPath(j.path), legacySteps) ? legacySteps : std::string());
+  }
+  // A refusal takes back the lines whose steps are in, so it must know them.
+  stepped = done.lines;
   if (headerThere == 0) {
     if (const auto check = registered(headerChecks(), u.kind)) {
       const int area = areas.current();
@@ -672,12 +782,6 @@ Stage writeMissing(WriteUnit& u, const Journal& j, bool fresh, std::set<int>& st
       if (!ok) return Stage::Refused;
     }
   }
-  StepsDone done;
-  if (!fresh) {
-    std::string legacySteps;
-    done = readSteps(!j.legacy ? j.steps : rt::readFile(stepsPath(j.path), legacySteps) ? legacySteps : std::string());
-  }
-  stepped = done.lines;
   if (!DBSELECT(lines, Value(false), Value(1))) return Stage::WriteFailed;
   table::WorkArea* w = areas.currentArea();
   int have = 0;
@@ -696,6 +800,18 @@ Stage writeMissing(WriteUnit& u, const Journal& j, bool fresh, std::set<int>& st
   const auto lineStep = registered(lineSteps(), u.kind);
   const auto step = registered(finishSteps(), u.kind);
   const auto repair = registered(lineRepairs(), u.kind);
+  if (!fresh) {
+    // What is still to be written must fit its fields (a journal of a run that died on a value
+    // too wide would else raise at every start): taken back whole when it does not. The last
+    // stored line's step may be half written, so it is repaired too.
+    u.refusal = unitMisfit(u, have + 1, headerThere == 0);
+    if (!u.refusal.empty()) {
+      if (lineStep && have > 0) stepped.insert(have);
+      return Stage::Refused;
+    }
+    if (!DBSELECT(lines, Value(false), Value(1))) return Stage::WriteFailed;
+    w = areas.currentArea();
+  }
   // A stored line without its step recorded: only the last one can be (the next line is
   // appended only after the step is recorded), and its step may be half written.
   if (lineStep && have > 0 && !done.lines.count(have)) {
@@ -753,8 +869,9 @@ Stage writeMissing(WriteUnit& u, const Journal& j, bool fresh, std::set<int>& st
 }
 
 void logFinished(const WriteUnit& u, bool whole) {
-  const std::string text = std::string(whole ? "Megszakadt bizonylatírás befejezve: " : "Megszakadt bizonylatírás visszavonva: ") + u.kind +
-                           " " + u.headerTable + " " + numberText(u.number);
+  std::string text = std::string(whole ? "Megszakadt bizonylatírás befejezve: " : "Megszakadt bizonylatírás visszavonva: ") + u.kind +
+                     " " + u.headerTable + " " + numberText(u.number);
+  if (!whole && !u.refusal.empty()) text += " (" + u.refusal.substr(0, u.refusal.find('|')) + ")";
   const Value row = util::callIfExists("FLDNAPLOZ", {Value(text)});
   if (row.isNumeric()) util::callIfExists("FLDNAPLOZ", {row});
 }
@@ -773,6 +890,10 @@ struct AreaBack {
 
 }  // namespace
 
+std::string recordMisfit(table::WorkArea& w, const Value& values, int from, const std::string& what) {
+  return misfitOf(w, values, from, what);
+}
+
 bool sameDocumentNumber(const Value& a, const Value& b) {
   if (a.isNumeric() && b.isNumeric()) return a.asNumber() == b.asNumber();
   if (a.isNumeric() || b.isNumeric()) return false;
@@ -781,6 +902,10 @@ bool sameDocumentNumber(const Value& a, const Value& b) {
 
 WriteOutcome writeUnitWrite(WriteUnit& unit) {
   AreaBack back;
+  // The whole document against its fields before anything is drawn or written: a value its
+  // table cannot store refuses it whole, never part way.
+  unit.refusal = unitMisfit(unit, 1, true);
+  if (!unit.refusal.empty()) return WriteOutcome::Refused;
   const Value head = rt::publics::get(unit.headerTable);
   if (!TableDesc::isDescriptor(head) || !DBSELECT(head, Value(false), Value(1))) return WriteOutcome::Refused;
   table::WorkArea* h = table::workAreas().currentArea();

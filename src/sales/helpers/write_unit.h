@@ -29,6 +29,10 @@
 
 #include "platform/rt/value.h"
 
+namespace vab::table {
+class WorkArea;
+}
+
 namespace vab::sales {
 
 struct WriteUnit {
@@ -65,6 +69,10 @@ struct WriteUnit {
   std::string journalPath;
   int journalFd = -1;
   std::string linkRecords;
+  // Set by the unit when a value of the document cannot be stored in its field as it is (its
+  // type, width, decimals or range; a line past what the running number holds): the line and
+  // the field, as the clerk is told it. Nothing is written then (Refused).
+  std::string refusal;
 };
 
 // What became of a unit.
@@ -190,6 +198,12 @@ int stoppedUnitsFinish(std::string_view writeKind, const std::vector<std::string
 // The repair of a kind for a change whose writer died part way; false leaves it for the next
 // start.
 void registerChangeUnitRepair(const std::string& kind, std::function<bool(const ChangeUnit&)> repair);
+
+// The first value of a record (by field number, from field `from`) that the table open in `w`
+// cannot store as it is, told as "<what> <FIELD> mezőjébe nem írható: <value>"; empty when all
+// can. The unit checks every document with it before its first write; a writer that adds records
+// to a stored document checks each the same way before its first.
+std::string recordMisfit(table::WorkArea& w, const rt::Value& values, int from, const std::string& what);
 
 namespace write_unit_detail {
 // Called before each write of a unit ("line" with its number, "step" with the line's number,

@@ -15,6 +15,7 @@
 #include "platform/rt/strings.h"
 #include "platform/rt/types.h"
 #include "platform/table/table.h"
+#include "sales/helpers/write_unit.h"
 #include "ui/browse/record_list.h"
 #include "ui/form/entry_state.h"
 #include "util/byname.h"
@@ -234,6 +235,7 @@ void RKEDVSZAMR(const Value& number, const Value& customer, const Value& date, c
 
   const Value desc = rt::publics::get("rendtet");
   int added = 0;
+  std::vector<Value> gifts;
   {
     Visit v("rendtet", 1);
     table::WorkArea* w = itemsAt(v, number);
@@ -247,30 +249,36 @@ void RKEDVSZAMR(const Value& number, const Value& customer, const Value& date, c
         if (w->deleted() || rt::money::compare(w->fieldGet(6).numberOr(0), 100) >= 0) continue;
         if (!article(w->fieldGet(3)).noDiscount) discounted.push_back(w->recNo());
       }
+      // The gift lines as they will be written, numbered after the order's highest item so that
+      // a gift never shares a line's number; checked against their fields before anything is
+      // written (a 100th item, a price too wide): refused whole, nothing changed.
+      const auto& items = pairs.asArray()->items;
+      for (const Value& gift : items) {
+        if (gift.asArray()->size() != 4) continue;
+        const Value code = gift.asArray()->at(1);
+        bool onOrder = false;
+        for (const Value& t : items)
+          if (t.asArray()->size() == 2 && rt::money::same(t.asArray()->at(2).numberOr(0), 100) && begins(t.asArray()->at(1), code))
+            onOrder = true;
+        if (onOrder) continue;
+        highest += 1;
+        gifts.push_back(Value::array({number, Value::number(highest), code, Value(1), gift.asArray()->at(3), Value(100)}));
+        const std::string why = recordMisfit(*w, gifts.back(), 1, "A(z) " + rt::fixedText(highest, 0) + ". tétel (ajándék)");
+        if (!why.empty()) {
+          rt::callFunction("RMESSAGEBOX", {Value(), Value(), Value(why + "|Az ajándék tételek nem kerültek a rendelésre.")});
+          return;
+        }
+      }
       for (const uint32_t rec : discounted) {
         w->goTo(rec);
         writeLocked(desc, *w, 6, Value::number(d, 1));
       }
     }
-    const auto& items = pairs.asArray()->items;
-    for (const Value& gift : items) {
-      if (gift.asArray()->size() != 4) continue;
-      const Value code = gift.asArray()->at(1);
-      bool onOrder = false;
-      for (const Value& t : items)
-        if (t.asArray()->size() == 2 && rt::money::same(t.asArray()->at(2).numberOr(0), 100) && begins(t.asArray()->at(1), code))
-          onOrder = true;
-      if (onOrder || !v.w()) continue;
+    for (const Value& gift : gifts) {
+      if (!v.w()) break;
       table::WorkArea* a = v.w();
       if (!DB_IO(desc, DBIO_APPEND)) continue;
-      // Numbered after the order's highest item, so a gift never shares a line's number.
-      highest += 1;
-      a->fieldPut(1, number);
-      a->fieldPut(2, Value::number(highest));
-      a->fieldPut(3, code);
-      a->fieldPut(4, Value(1));
-      a->fieldPut(5, gift.asArray()->at(3));
-      a->fieldPut(6, Value(100));
+      for (int k = 1; k <= 6; ++k) a->fieldPut(k, gift.asArray()->at(static_cast<size_t>(k)));
       DB_IO(desc, DBIO_COMMIT);
       DB_IO(desc, DBIO_UNLOCK);
       ++added;

@@ -22,6 +22,7 @@
 #include "platform/table/table.h"
 #include "sales/helpers/write_unit.h"
 #include "sales/order_intake/mailbox.h"
+#include "sales/order_intake/web_mail.h"
 #include "ui/lookup/code_lookup.h"
 #include "ui/lookup/margin_sheet.h"
 #include "util/byname.h"
@@ -97,7 +98,7 @@ double salePrice(const std::string& article) {
 
 // Stores one order whole: the header values by field number, the items' fields 2 to 5.
 WriteOutcome storeOrder(std::vector<Value> header, const std::vector<std::vector<Value>>& items, const Value& numberDate,
-                        Value& number, uint32_t& record) {
+                        Value& number, uint32_t& record, std::string& refusal) {
   std::vector<Value> lines;
   for (const auto& l : items) lines.push_back(Value::array(l));
   WriteUnit u;
@@ -112,6 +113,7 @@ WriteOutcome storeOrder(std::vector<Value> header, const std::vector<std::vector
   const WriteOutcome outcome = writeUnitWrite(u);
   number = u.number;
   record = u.headerRecord;
+  refusal = u.refusal;
   return outcome;
 }
 
@@ -174,7 +176,15 @@ bool markerOrder(const Value& mail, const Value& saving, const Value& folder, bo
                      Value(items[i].price, 2)});
   Value number;
   uint32_t rec = 0;
-  return storeOrder(std::move(header), lines, Value(today + 2), number, rec) == WriteOutcome::Written;
+  std::string refusal;
+  const WriteOutcome outcome = storeOrder(std::move(header), lines, Value(today + 2), number, rec, refusal);
+  if (!refusal.empty()) {
+    // The mailbox intake reports its mails in one box; on its own the clerk is told at once.
+    Value faults;
+    if (rt::findVar(kMailFaults, faults) && faults.isArray()) faults.asArray()->items.emplace_back(refusal);
+    else say(refusal + "|A levélből nem készült rendelés !");
+  }
+  return outcome == WriteOutcome::Written;
 }
 
 // ---- the sheet's cells ----------------------------------------------------------------------
@@ -336,10 +346,11 @@ Value RENDMFELDCC(const Value& file, Value* recnos) {
     Value number;
     uint32_t rec = 0;
     const Value numberDate = first.deadline.empty() ? Value(rt::clock::today()) : Value(first.deadline);
-    const WriteOutcome outcome = storeOrder(std::move(header), lines, numberDate, number, rec);
+    std::string refusal;
+    const WriteOutcome outcome = storeOrder(std::move(header), lines, numberDate, number, rec, refusal);
     if (outcome != WriteOutcome::Written) {
-      say("A(z) " + std::to_string(first.row) + ". sor (" + first.reference +
-          ") rendelése nem íródott ki, a táblázat további sorai kimaradtak !");
+      say((refusal.empty() ? std::string() : refusal.substr(0, refusal.find('|')) + "|") + "A(z) " + std::to_string(first.row) +
+          ". sor (" + first.reference + ") rendelése nem íródott ki, a táblázat további sorai kimaradtak !");
       break;
     }
     numbers.push_back(number);

@@ -552,8 +552,11 @@ Parser::Result Parser::store() {
   g.at(13) = Value(note);
   g.at(14) = Value(headFields[13].len == 2 ? -1 : 0);
   for (size_t i = 0; i < g.size(); ++i) {
-    // Texts are cut to their fields as every header write cuts them; a number that does not fit
+    // Texts are cut to their fields here (a payment mode "CSK" is kept as a two-character field
+    // holds it): the write unit refuses a text wider than its field. A number that does not fit
     // would be stored as something else.
+    if (headFields[i].type == 'C' && g.items[i].isString() && !fits(headFields[i], g.items[i]))
+      g.items[i] = Value(std::string(rt::utf8Mid(g.items[i].asString(), 0, static_cast<size_t>(headFields[i].len))));
     if (!rt::isEmpty(g.items[i]) && headFields[i].type == 'N' && !fits(headFields[i], g.items[i])) {
       fault = "A rendelésfej " + std::to_string(i + 1) + ". mezője nem fér el: " + text(g.items[i]);
       return Result::Broken;
@@ -611,6 +614,10 @@ Parser::Result Parser::store() {
   const WriteOutcome outcome = writeUnitWrite(u);
   g.at(2) = u.number;
   if (outcome == WriteOutcome::Written) return Result::Stored;
+  if (outcome == WriteOutcome::Refused && !u.refusal.empty()) {
+    fault = u.refusal;  // a value its field cannot hold: nothing was written
+    return Result::Broken;
+  }
   // Refused under the lock: another station stored this mail's order meanwhile.
   if (outcome == WriteOutcome::Refused) return Result::NotStored;
   fault = outcome == WriteOutcome::Left ? "A rendelés mentése félbemaradt, a következő indításkor befejeződik !"

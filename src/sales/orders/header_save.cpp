@@ -18,6 +18,7 @@
 #include "ui/form/form_values.h"
 #include "util/byname.h"
 #include "util/fieldput.h"
+#include "util/value_text.h"
 
 namespace vab::sales::orders {
 
@@ -194,21 +195,12 @@ struct After {
 
 void After::saveNew() {
   table::WorkArea* w = head();
-  if (on("RIGEP")) {
-    // The clerk typed the number: the record is appended under it without a counter.
-    if (!DB_IO(c.header, DBIO_APPEND)) return;
-    c.locked = true;
-    w->fieldPut(2, num());
-    variants(1);
-    callIfExists("AGETFELD", {c.fields, Value(c.nJel)});
-    variants(2);
-    c.released = true;
-    DB_IO(c.header, DBIO_COMMIT);
-    c.result = true;
-    return;
-  }
+  // Under RIGEP the clerk typed the number: stored under it by the unit, which looks again
+  // under the header table's lock whether a header or a save under way holds it.
+  const bool typed = on("RIGEP");
   variants(1);
   WriteUnit u;
+  if (typed) u.number = num();
   u.kind = kOrderHeaderKind;
   u.headerTable = tableName(c.lAj, false);
   u.lineTable = tableName(c.lAj, true);
@@ -219,7 +211,14 @@ void After::saveNew() {
   u.header = headerValues(c.fields, aGet, w->fieldCount());
   u.lines = Value::array();
   u.undoOnRefusal = true;
-  if (writeUnitWrite(u) != WriteOutcome::Written) return;
+  if (const WriteOutcome outcome = writeUnitWrite(u); outcome != WriteOutcome::Written) {
+    if (!u.refusal.empty()) message(u.refusal);
+    else if (typed && outcome == WriteOutcome::Refused)
+      message("A(z) " + std::string(rt::alltrim(DATATOSTR(num()))) + " számú bizonylat már létezik !|A bizonylat nem került mentésre.");
+    else if (outcome == WriteOutcome::Left)
+      message("A bizonylat írása félbemaradt, a következő indításkor befejeződik !");
+    return;
+  }
   c.released = true;
   aGet.asArray()->items[1] = u.number;
   w = head();

@@ -30,6 +30,7 @@
 #include "platform/rt/strings.h"
 #include "platform/rt/task.h"
 #include "other_workstation.h"
+#include "killed_child.h"
 #include "station_process.h"
 #include "sales/helpers/helpers_fixture.h"
 #include "sales/helpers/write_unit.h"
@@ -266,6 +267,47 @@ TEST_F(CashsaveSave, NewVoucherWithItemsLinksAndSignatories) {
   ASSERT_TRUE(saveVoucher(w2));
   EXPECT_EQ(stored().headers.size(), 2u);
   EXPECT_EQ(w2.aGet.asArray()->at(1).numberOr(0), 2);
+}
+
+// A new voucher whose invoice links cannot be written is not told saved (nor offered for
+// printing); the next start writes the links and the voucher is whole.
+TEST_F(CashsaveSave, ANewVoucherWhoseLinksFailIsNotToldSavedAndIsFinishedLater) {
+  rt::registerFunction("KAPOCS", [](rt::Args) { return Value(false); });
+  VoucherWindow w = window(date(2024, 4, 2), {{"  1", "311", "Bevétel", 100}}, {{"1002", 100}});
+  w.lNyomtat = true;
+  EXPECT_FALSE(saveVoucher(w));
+  ASSERT_FALSE(messages_.empty());
+  EXPECT_NE(messages_.back().find("félbemaradt"), std::string::npos) << messages_.back();
+  messages_.clear();
+  afterSave(w, false);
+  EXPECT_TRUE(messages_.empty()) << "no print question for a voucher not saved";
+  EXPECT_EQ(sales::write_unit_detail::journalCount(), 1);
+  standInSettlement();
+  EXPECT_EQ(sales::writeUnitsFinish(kCashVoucherKind), 1);
+  const Stored s = stored();
+  ASSERT_EQ(s.headers.size(), 1u);
+  EXPECT_EQ(s.links, (std::multiset<std::pair<std::string, double>>{{"1002", 1}}));
+  EXPECT_EQ(sales::write_unit_detail::journalCount(), 0);
+}
+
+// The hand-over's legal title goes into PTSZLAKOD where the field holds it.
+TEST_F(CashsaveSave, TheHandOversLegalTitleIsWrittenWhereItFits) {
+  const struct {
+    const char* title;
+    double stored;
+  } cases[] = {{"3", 3}, {"311", 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.title);
+    VoucherWindow w = window(date(2024, 4, 2), {{"  1", "311", "Bevétel", 100}});
+    w.cSzlaKod = c.title;
+    ASSERT_TRUE(saveVoucher(w)) << (messages_.empty() ? "" : messages_.back());
+    table::workAreas().closeAll();
+    ASSERT_TRUE(DBSELECT(rt::publics::get("ptarfej"), Value(false), Value(0)));
+    table::WorkArea& h = *table::workAreas().currentArea();
+    h.goTo(h.lastRec());
+    EXPECT_EQ(h.fieldGet("PTSZLAKOD").numberOr(-1), c.stored);
+    table::workAreas().closeAll();
+  }
 }
 
 TEST_F(CashsaveSave, RefusedSavesWriteNothingAndDrawNoNumber) {
@@ -801,6 +843,48 @@ TEST_F(CashsaveSave, DeletingRemovesItemsHeaderAndLinksOfEitherDirection) {
   table::WorkArea& b = *table::workAreas().currentArea();
   b.goTo(1);
   EXPECT_TRUE(b.deleted());
+}
+
+// A deletion killed before each of its table writes, then the window started on another station:
+// the voucher stands whole (header, items, link) or is gone with all of them, no journal left.
+TEST_F(CashsaveSave, DeletionKilledBeforeEachWriteIsWholeAfterTheNextStart) {
+  rt::registerFunction("MMG", [](rt::Args) { return Value(true); });
+  int killAt = 1;
+  for (; killAt < 60; ++killAt) {
+    SCOPED_TRACE(killAt);
+    table::workAreas().closeAll();
+    for (const char* d : {"ptarfej", "ptartet", "kszamban"}) {
+      ASSERT_TRUE(DBSELECT(rt::publics::get(d), Value(true), Value(1)));
+      table::workAreas().currentArea()->zap();
+      table::workAreas().closeAll();
+    }
+    VoucherWindow w = stored1(3);
+    link1("1002", 100);
+    const int writes = vab::testing::runKilledChild(killAt, [&w] {
+      if (!DBSELECT(rt::publics::get("ptarfej"), Value(false), Value(1))) return false;
+      table::WorkArea& h = *table::workAreas().currentArea();
+      h.goTo(1);
+      if (!h.rlock()) return false;
+      return deleteVoucher(w);
+    });
+    sales::changeUnitsFinish(kCashDeleteKind);  // as the window's start on this station does
+    const Stored s = stored();
+    EXPECT_EQ(sales::write_unit_detail::changeJournalCount(), 0);
+    if (s.headers.empty()) {
+      EXPECT_TRUE(s.items.empty());
+      EXPECT_TRUE(s.links.empty());
+    } else {
+      EXPECT_EQ(s.headers.size(), 1u);
+      EXPECT_EQ(s.items.size(), 2u);
+      EXPECT_EQ(s.links.size(), 1u);
+    }
+    if (writes >= 0) {
+      EXPECT_TRUE(s.headers.empty());
+      break;
+    }
+  }
+  EXPECT_GT(killAt, 4) << "killed before the items, the header and the link at least";
+  EXPECT_LT(killAt, 60);
 }
 
 TEST_F(CashsaveSave, DeleteRefusedChangesNothing) {

@@ -1,9 +1,13 @@
 // The settled state set by hand, and a card payment corrected to the amount received.
+#include <algorithm>
 #include <deque>
 #include <utility>
 
 #include "finance/settlement/slink_fixture.h"
+#include "killed_child.h"
+#include "other_workstation.h"
 #include "platform/rt/macro.h"
+#include "sales/helpers/write_unit.h"
 
 namespace vab::testing {
 namespace {
@@ -198,6 +202,77 @@ TEST_F(SlinkCardTest, NothingIsAskedOrWrittenOutsideACardPayment) {
   EXPECT_EQ(reads, 5);
   EXPECT_EQ(links().back(), "C3 31 0 9999.00");
   EXPECT_EQ(fields.back(), "nOsszeg");
+}
+
+TEST_F(SlinkCardTest, ABankDocumentHeldByAnotherStationChangesNothingAndSaysSo) {
+  salesInvoice("H1", 10000, 6, {{"FIZETMOD", Value("KPB")}});
+  salesLink("H1", 31, 10000);
+  script = {{Value(9500.0, 2), 3}};
+  table::workAreas().closeAll();
+  OtherWorkstation other(data_ / "BANKBIZ.DBF", OtherWorkstation::Holds::Record, 1);  // serial 31's record
+  ASSERT_TRUE(other.took());
+  boxes.clear();
+  EXPECT_FALSE(correct("H1", 31)) << "no data changed";
+  EXPECT_EQ(links().back(), "H1 31 0 10000.00");
+  EXPECT_EQ(bankAmount(31), 10000);
+  EXPECT_EQ(settled("H1").state, 6);
+  EXPECT_TRUE(std::any_of(boxes.begin(), boxes.end(), [](const std::string& b) { return b.find("más munkahelyen zárolt") != std::string::npos; }));
+  other.release();
+  script = {{Value(9500.0, 2), 3}};
+  EXPECT_TRUE(correct("H1", 31));
+  EXPECT_EQ(links().back(), "H1 31 0 9500.00");
+  EXPECT_EQ(bankAmount(31), 9500);
+}
+
+// A correction killed before each of its table writes, then the next correction on another
+// station: the link, the bank document and the invoice's state agree, as before or as after.
+TEST_F(SlinkCardTest, ACorrectionKilledBeforeEachWriteIsWholeAfterTheNextCorrection) {
+  salesInvoice("H1", 10000, 6, {{"FIZETMOD", Value("KPB")}});
+  salesLink("H1", 31, 10000);
+  salesInvoice("H2", 5000, 2, {{"FIZETMOD", Value("KP")}});
+  salesLink("H2", 32, 5000);  // no card payment: the next correction only finishes the stopped one
+  int killAt = 1;
+  for (; killAt < 100; ++killAt) {
+    SCOPED_TRACE(killAt);
+    // Back to the link of 10,000 on a settled invoice.
+    table::workAreas().closeAll();
+    for (const char* d : {"kszamban", "bankbiz"}) {
+      ASSERT_TRUE(DBSELECT(rt::publics::get(d), Value(false), Value(0)));
+      table::WorkArea& w = *table::workAreas().currentArea();
+      for (w.goTop(); !w.eof(); w.skip(1))
+        if (w.fieldGet(1).isString() ? rt::rtrim(w.fieldGet(1).asString()) == "H1" : w.fieldGet(1).numberOr(0) == 31) {
+          ASSERT_TRUE(w.rlock());
+          w.fieldPut(std::string(d) == "kszamban" ? 3 : 15, Value(10000.0, 2));
+          w.commit();
+          w.unlockAll();
+        }
+      table::workAreas().closeAll();
+    }
+    if (settled("H1").state != 6) {
+      table::workAreas().closeAll();
+      rt::callFunction("SZAMKESZ", {Value("H1"), Value(6), Value("+"), Value(date(2025, 3, 4))});
+    }
+    table::workAreas().closeAll();
+    const int writes = runKilledChild(killAt, [this] {
+      script = {{Value(9500.0, 2), 3}};
+      return correct("H1", 31);
+    });
+    script.clear();
+    correct("H2", 32);  // the next correction's start, as another station makes it
+    EXPECT_EQ(sales::write_unit_detail::changeJournalCount(), 0);
+    const std::string link = links().front();
+    if (link == "H1 31 0 10000.00") {
+      EXPECT_EQ(bankAmount(31), 10000);
+      EXPECT_EQ(settled("H1").state, 6);
+    } else {
+      EXPECT_EQ(link, "H1 31 0 9500.00");
+      EXPECT_EQ(bankAmount(31), 9500);
+      EXPECT_EQ(settled("H1").state, 2);
+    }
+    if (writes >= 0) break;
+  }
+  EXPECT_GT(killAt, 2) << "killed before the link and the bank document at least";
+  EXPECT_LT(killAt, 100);
 }
 
 TEST_F(SlinkCardTest, ADocumentOfAClosedPeriodChangesOnlyWhenTheClerkSaysSo) {

@@ -258,6 +258,26 @@ TEST_F(SlistsSheetImport, AKillBeforeAnyWriteLeavesTheOrderWholeOrAbsent) {
   }
 }
 
+TEST_F(SlistsSheetImport, AQuantityItsFieldCannotHoldRefusesTheOrderWholeAndNamesIt) {
+  const struct {
+    double quantity;
+    const char* named;
+  } cases[] = {{1e9, "A(z) 2. tétel STMENNY mezőjébe nem írható: 1000000000"}, {2.125, "A(z) 2. tétel STMENNY mezőjébe nem írható: 2.125"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.quantity);
+    fresh();
+    sheet({{7, SheetCell::str("1234-56"), {{"S", n(5)}, {"L", n(c.quantity)}}}}, "", "rendeles.xlsx");
+    EXPECT_TRUE(so::importOrderSheet((data_ / "rendeles.xlsx").string()).isNil());
+    EXPECT_TRUE(records("srendfej").empty());
+    EXPECT_TRUE(items().empty()) << "no item of the refused order";
+    EXPECT_TRUE(opened.empty());
+    EXPECT_EQ(sales::write_unit_detail::journalCount(), 0);
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_NE(boxes.back().find(c.named), std::string::npos) << boxes.back();
+    EXPECT_NE(boxes.back().find("A rendelés nem íródott ki !"), std::string::npos) << boxes.back();
+  }
+}
+
 TEST_F(SlistsSheetImport, ASecondStationImportingTheSameSheetIsAskedAboutTheFirstsOrder) {
   sheet(usual(), "Sürgős", "rendeles.xlsx");
   EXPECT_EQ(station([&] { so::importOrderSheet((data_ / "rendeles.xlsx").string()); }), 0);

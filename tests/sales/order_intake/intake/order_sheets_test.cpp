@@ -9,6 +9,7 @@
 
 #include "platform/office/xls_fixture.h"
 #include "platform/office/xlsx_sheet.h"
+#include "platform/rt/memfile.h"
 #include "sales/order_intake/intake/intake_fixture.h"
 
 namespace vab::testing {
@@ -170,6 +171,85 @@ TEST_F(OrderSheets, ABadRowImportsNothingAndIsNamed) {
   }
 }
 
+TEST_F(OrderSheets, AnOrderWithAValueTooWideForItsFieldIsRefusedWholeAndNamed) {
+  struct Case {
+    const char* what;
+    std::function<void(std::vector<Line>&)> spoil;
+    const char* named;
+  };
+  const std::vector<Case> cases{
+      {"a 100th item", [](std::vector<Line>& l) { l.resize(101, line("R2")); }, "A(z) 100. tétel RTTETSZ mezőjébe nem írható: 100"},
+      {"a quantity of 10^9", [](std::vector<Line>& l) { l[2].qty = SheetCell::num(1e9); }, "A(z) 2. tétel RTMENNY mezőjébe"},
+      {"a quantity in thousandths", [](std::vector<Line>& l) { l[1].qty = SheetCell::num(1.125); }, "A(z) 1. tétel RTMENNY mezőjébe"},
+      {"a 200-character contact", [](std::vector<Line>& l) { l[1].contact = SheetCell::str(std::string(200, 'k')); },
+       "A bizonylat fejének RVUGYINT mezőjébe"},
+  };
+  double first = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<Line> lines{line("R1"), line("R2"), line("R2")};
+    c.spoil(lines);
+    sheet(lines);
+    const size_t headsBefore = heads().size();
+    boxes.clear();
+    const Value made = oi::RENDMFELDCC(Value("rendeles.xlsx"), nullptr);
+    // The order before it is stored; the refused one not at all, and its number is not spent.
+    ASSERT_EQ(made.asArray()->size(), 1u);
+    if (first == 0) first = made.asArray()->at(1).numberOr(0);
+    EXPECT_EQ(made.asArray()->at(1).numberOr(0), first + static_cast<double>(headsBefore));
+    EXPECT_EQ(heads().size(), headsBefore + 1);
+    size_t stored = 0;
+    for (const auto& [number, its] : itemsByOrder()) stored += its.size();
+    EXPECT_EQ(stored, headsBefore + 1) << "no item of the refused order";
+    EXPECT_EQ(sales::write_unit_detail::journalCount(), 0);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].find(c.named), std::string::npos) << boxes[0];
+    EXPECT_NE(boxes[0].find("3. sor (R2)"), std::string::npos) << boxes[0];
+  }
+}
+
+TEST_F(OrderSheets, AJournalThatCannotBeFinishedIsTakenBackOnceAndLogged) {
+  // A run of the former code died on its third item's quantity, after two items were stored;
+  // its journal would raise the same error at every start.
+  const Value lines = Value::array({Value::array({Value(), Value(1), Value("22001050"), Value(1.0, 2), Value(120.5, 2)}),
+                                    Value::array({Value(), Value(2), Value("22001050"), Value(2.0, 2), Value(120.5, 2)}),
+                                    Value::array({Value(), Value(3), Value("22001050"), Value(1e9, 2), Value(120.5, 2)})});
+  std::vector<Value> header(21);
+  header[0] = Value(1);
+  header[2] = Value(ymd(2025, 3, 5));
+  const std::string image = rt::encodeMemFile({{"KIND", Value("RENDIMPORT")},
+                                               {"HEADERT", Value("rendfej")},
+                                               {"LINET", Value("rendtet")},
+                                               {"NUMFLD", Value(2)},
+                                               {"NUMBER", Value(77)},
+                                               {"NUMDATE", Value(ymd(2025, 3, 5))},
+                                               {"DRAWN", Value(false)},
+                                               {"UNDO", Value(true)},
+                                               {"HEADER", Value::array(header)},
+                                               {"LINES", lines},
+                                               {"EXTRA", Value()}});
+  std::ofstream(data_ / "WURENDFEJ_77_OTHER_1_1.JRN", std::ios::binary) << "WUJ " << image.size() << "\n" << image;
+  seedTable("rendtet", std::vector<Row>{{{"RTRENDSZAM", Value(77)}, {"RTTETSZ", Value(1)}, {"RTCIKKSZAM", Value("22001050")}},
+                                        {{"RTRENDSZAM", Value(77)}, {"RTTETSZ", Value(2)}, {"RTCIKKSZAM", Value("22001050")}}});
+  table::workAreas().closeAll();
+  std::vector<std::string> logged;
+  NamedStandIn log("FLDNAPLOZ", [&](rt::Args a) {
+    if (a[1].isString()) logged.push_back(a[1].asString());
+    return Value();
+  });
+  for (int start = 1; start <= 2; ++start) {
+    SCOPED_TRACE(start);
+    EXPECT_NO_THROW(rt::callFunction("IRASBEFEJEZ"));
+    EXPECT_TRUE(itemsByOrder().empty()) << "the stored items taken back";
+    EXPECT_TRUE(heads().empty());
+    EXPECT_EQ(sales::write_unit_detail::journalCount(), 0);
+    ASSERT_EQ(logged.size(), 1u) << "said once";
+    EXPECT_NE(logged[0].find("visszavonva"), std::string::npos) << logged[0];
+    EXPECT_NE(logged[0].find("3. tétel RTMENNY"), std::string::npos) << logged[0];
+  }
+  EXPECT_TRUE(boxes.empty());
+}
+
 TEST_F(OrderSheets, AnOlderFormatWorkbookIsReadAndCheckedAlike) {
   if (!office::testing::haveXlwt(dir_.string())) GTEST_SKIP() << "python3-xlwt is not installed";
   Line bad = line("R3");
@@ -320,6 +400,35 @@ TEST_F(MarkerMails, WhatIsNoMarkerOrderMakesNothing) {
   }
   EXPECT_TRUE(recordsByName("rendfej", {"RRENDSZAM"}).empty());
   EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(MarkerMails, AMailOrderWithAValueTooWideForItsFieldIsRefusedWholeAndNamed) {
+  std::string hundred;
+  for (int i = 0; i < 100; ++i) hundred += "Cikk:22001050 Rendelt db: 1 Egységár: 120\r\n";
+  const struct {
+    const char* what;
+    std::string text;
+    const char* named;
+  } cases[] = {
+      {"a 100th item", hundred + "Név: Kiss Béla", "A(z) 100. tétel RTTETSZ mezőjébe nem írható: 100"},
+      {"a quantity too wide", "Cikk:22001050 Rendelt db:99999999 Egységár: 120\r\nNév: X", "A(z) 1. tétel RTMENNY mezőjébe"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    boxes.clear();
+    EXPECT_FALSE(oi::RENDMFELDCC1(record("WEBSHOP 1", c.text), Value(false), Value("MAILMENT")));
+    EXPECT_TRUE(recordsByName("rendfej", {"RRENDSZAM"}).empty());
+    EXPECT_TRUE(recordsByName("rendtet", {"RTRENDSZAM"}).empty());
+    EXPECT_EQ(sales::write_unit_detail::journalCount(), 0);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].find(c.named), std::string::npos) << boxes[0];
+  }
+  // A name of 200 characters goes into the notes, a memo: stored whole.
+  EXPECT_TRUE(oi::RENDMFELDCC1(record("WEBSHOP 2", "Cikk:22001050 Rendelt db: 1 Egységár: 120\r\nNév: " + std::string(200, 'n')),
+                               Value(false), Value("MAILMENT")));
+  const auto h = recordsByName("rendfej", {"RMEGJ"});
+  ASSERT_EQ(h.size(), 1u);
+  EXPECT_EQ(std::string(rt::rtrim(h[0][0].stringOr(""))), std::string(200, 'n'));
 }
 
 TEST_F(MarkerMails, TheTwinPrintsTheMailAndKeepsAMailFile) {

@@ -247,6 +247,33 @@ TEST_F(OrderDiscounts, FSevenTwiceAddsTheGiftsOnceAfterTheHighestItemAndSetsTheS
   }
 }
 
+TEST_F(OrderDiscounts, GiftsThatDoNotFitTheirFieldsAreRefusedWholeAndChangeNothing) {
+  article("A0", 0, "0");
+  article("22001050", 150);
+  article("22001051", 1e8);  // a price the article holds, wider than the item's price field
+  const struct {
+    const char* what;
+    double number;
+    Item item;
+    const char* named;
+  } cases[] = {
+      {"the 100th item", 5, {99, "A0", 1, 100, 3}, "A(z) 100. tétel (ajándék) RTTETSZ mezőjébe nem írható: 100"},
+      {"a price too wide, after a gift that fits", 6, {5, "A0", 1, 20000, 3}, "A(z) 7. tétel (ajándék) RTEGYSAR mezőjébe nem írható"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    header(c.number, 7, ymd(2025, 3, 10));
+    items(c.number, {c.item});
+    boxes.clear();
+    rt::callFunction("RKEDVSZAMR", {Value::number(c.number), Value(7), Value(ymd(2025, 3, 10)), Value("")});
+    const auto s = stored(c.number);
+    ASSERT_EQ(s.size(), 1u) << "no gift line, no blank line";
+    EXPECT_EQ(s[0].discount, 3) << "the discounts are not written either";
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].find(c.named), std::string::npos) << boxes[0];
+  }
+}
+
 TEST_F(OrderDiscounts, PartnerDiscountsGoIntoTheLinesWithoutOneFromTheFirstLineOn) {
   header(5, 7, ymd(2025, 3, 10));
   items(4, {{1, "A", 1, 10}});

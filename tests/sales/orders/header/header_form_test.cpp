@@ -5,6 +5,7 @@
 
 #include <fstream>
 
+#include "db/counters/counters.h"
 #include "other_workstation.h"
 #include "platform/rt/clock.h"
 #include "platform/rt/memvar.h"
@@ -104,6 +105,23 @@ TEST_F(OrderHeader, NumbersAreDrawnAtSaveOnlyFromEachTablesOwnCounter) {
   EXPECT_EQ(items[1].second.numberOr(0), 1);
   EXPECT_EQ(sales::write_unit_detail::journalCount(), 0);
   EXPECT_EQ(sales::write_unit_detail::changeJournalCount(), 0);
+}
+
+TEST_F(OrderHeader, ACounterAtTheEndOfItsSitesRangeRefusesAndAppendsNothing) {
+  // The year's counter stands on 99,998: 99,999 is the site's last number, the next would be
+  // the next site's first.
+  ASSERT_EQ(UJSORSZ(Value("rendfej"), Value(99998), Value(rt::clock::today()), Value(true)).numberOr(0), 1);
+  clerk = [] { return 3; };
+  answers = {"N"};
+  EXPECT_TRUE(form(1));
+  ASSERT_EQ(stored("rendfej").size(), 1u);
+  EXPECT_EQ(stored("rendfej")[0].number.numberOr(0), 2025199999.0);
+  boxes.clear();
+  EXPECT_FALSE(form(1));
+  EXPECT_EQ(stored("rendfej").size(), 1u) << "nothing appended";
+  ASSERT_FALSE(boxes.empty());
+  EXPECT_NE(boxes[0].find("bizonylatszámai elfogytak (99999)"), std::string::npos) << boxes[0];
+  EXPECT_EQ(sales::write_unit_detail::journalCount(), 0);
 }
 
 TEST_F(OrderHeader, TheDateAndTheDeadlineGiveTheNumbersYear) {

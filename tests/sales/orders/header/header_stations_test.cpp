@@ -131,5 +131,66 @@ TEST_F(OrderStations, AStationKilledBeforeAnyWriteOfTheSaveIsFinishedByTheNextFo
   }
 }
 
+// Under RIGEP the clerk types the number: two stations typing the same one at once store it once,
+// and the other is told and stores nothing.
+TEST_F(OrderStations, TwoStationsTypingOneNumberStoreItOnceAndTheOtherIsTold) {
+  std::vector<pid_t> kids;
+  for (int k : {1, 2}) {
+    kids.push_back(elsewhere([this, k] {
+      rt::registerFunction("RIGEP", [](rt::Args) { return Value(true); });
+      clerk = [this, k] {
+        aGet.asArray()->items[1] = Value::number(555);
+        touch(sync("TYPED" + std::to_string(k)));
+        return waitFor(sync("GO")) ? 3 : 27;
+      };
+      const bool saved = form(1);
+      const bool told = std::any_of(boxes.begin(), boxes.end(), [](const std::string& b) { return b.find("555 számú bizonylat már létezik") != std::string::npos; });
+      return saved ? 10 : told ? 20 : 30;
+    }));
+  }
+  ASSERT_TRUE(waitFor(sync("TYPED1")));
+  ASSERT_TRUE(waitFor(sync("TYPED2")));
+  touch(sync("GO"));
+  std::vector<int> codes;
+  for (pid_t p : kids) codes.push_back(reap(p));
+  std::sort(codes.begin(), codes.end());
+  EXPECT_EQ(codes, (std::vector<int>{10, 20})) << "one stored, the other told";
+  EXPECT_EQ(numbers(), std::vector<double>{555});
+  EXPECT_EQ(sales::write_unit_detail::journalCount(), 0);
+}
+
+// A typed number's save killed before each write of the unit: the next start of the form on
+// another station stores it whole under the typed number, once.
+TEST_F(OrderStations, ATypedNumbersSaveKilledBeforeEachWriteIsWholeAfterTheNextForm) {
+  for (const char* step : {"header", "finish"}) {
+    SCOPED_TRACE(step);
+    table::workAreas().closeAll();
+    for (const char* t : {"rendfej", "rendtet"}) {
+      ASSERT_TRUE(DBSELECT(rt::publics::get(t), Value(true), Value(1)));
+      table::workAreas().currentArea()->zap();
+      table::workAreas().closeAll();
+    }
+    const std::string at = step;
+    const pid_t kid = elsewhere([this, at] {
+      rt::registerFunction("RIGEP", [](rt::Args) { return Value(true); });
+      clerk = [this] {
+        aGet.asArray()->items[1] = Value::number(555);
+        return 3;
+      };
+      sales::write_unit_detail::setWriteHook([at](const std::string& s, int) {
+        if (s == at) ::_exit(0);
+      });
+      form(1);
+      return 5;
+    });
+    EXPECT_EQ(reap(kid), 0);
+    EXPECT_EQ(sales::write_unit_detail::journalCount(), 1);
+    clerk = {};
+    form(1);
+    EXPECT_EQ(numbers(), std::vector<double>{555});
+    EXPECT_EQ(sales::write_unit_detail::journalCount(), 0);
+  }
+}
+
 }  // namespace
 }  // namespace vab::testing
