@@ -7,6 +7,7 @@
 #include <chrono>
 #include <fstream>
 #include <iterator>
+#include <map>
 
 #include "exchange/ledger/handover.h"
 #include "platform/rt/clock.h"
@@ -187,6 +188,19 @@ TEST_F(LedgerHandOver, PostingAndPartnerLinesAtTheirPositions) {
   EXPECT_EQ(stamp("SZ26000002"), "260314 10:20:30");
   // Both partners are known to the accounting program from now on, under their own codes.
   EXPECT_EQ(mapping(), (std::vector<std::string>{"41>777", "31>31", "32>32"}));
+}
+
+// A currency invoice's forint figures are its amounts times the rate on their decimals: 0.30 EUR
+// at 389.15 is 116.745 forints, 116.75 at two decimals, with a VAT code and without one.
+TEST_F(LedgerHandOver, ForintFiguresAreExactAtTheHalfFiller) {
+  setKerekit("2");
+  header("SZ26000003", 31, 2, {{"DEVNEM", Value("EUR")}, {"DEVSZORZ", Value(389.15, 5)}});
+  line("SZ26000003", "A27", 1, 0.30, "27");
+  line("SZ26000003", "A27", 1, 0.30, "  ");
+  run();
+  std::map<std::string, std::string> nets;
+  for (const std::string& l : postingsOf(file("PV260314.TXT"), "SZ26000003")) nets[at(l, 100, 101)] = std::string(rt::alltrim(at(l, 84, 98)));
+  EXPECT_EQ(nets, (std::map<std::string, std::string>{{"  ", "116.75"}, {"27", "116.75"}}));
 }
 
 TEST_F(LedgerHandOver, PartnersAsTheAccountingProgramKnowsThem) {
