@@ -371,7 +371,7 @@ double BSZLOTKESZL(const Value& id, const Value& item) {
   Value save;
   if (TableDesc::isDescriptor(lots) && DBSET(lots, save, Value(2))) {
     table::WorkArea* w = current();
-    if (w && w->seek(callIfExists("BSZT", {id, item}), false)) left = w->fieldGet(4).numberOr(0) - w->fieldGet(5).numberOr(0);
+    if (w && w->seek(callIfExists("BSZT", {id, item}), false)) left = rt::money::sub(w->fieldGet(4).numberOr(0), w->fieldGet(5).numberOr(0));
   }
   DBREST(save);
   return left;
