@@ -21,21 +21,17 @@ struct Words {
   const char* units[10];
   const char* tens[10];
   const char* groups[4];
-  const char* minus;
 };
 
 const Words kHu{{"", "egy", "kettő", "három", "négy", "öt", "hat", "hét", "nyolc", "kilenc"},
                 {"", "tizen", "huszon", "harminc", "negyven", "ötven", "hatvan", "hetven", "nyolcvan", "kilencven"},
-                {"milliárd", "millió", "ezer", ""},
-                "Mínusz"};
+                {"milliárd", "millió", "ezer", ""}};
 const Words kDe{{"", "ein", "zwei", "drei", "vier", "fünf", "sechs", "sieben", "acht", "neun"},
                 {"", "zehn", "zwanzig", "dreissig", "vierzig", "fünfzig", "sechzig", "siebzig", "achtzig", "neunzig"},
-                {"milliarde", "million", "tausend", ""},
-                "Minus"};
+                {"milliarde", "million", "tausend", ""}};
 const Words kEn{{"", "one", "two", "three", "four", "five", "six", "seven", "eight", "nine"},
                 {"", "ten", "twenty", "thirty", "forty", "fifty", "sixty", "seventy", "eighty", "ninety"},
-                {" milliard ", " million ", " thousand ", ""},
-                "Minus"};
+                {" milliard ", " million ", " thousand ", ""}};
 const char* const kEnTeens[10] = {"ten",     "eleven",  "twelve",    "thirteen", "fourteen",
                                   "fifteen", "sixteen", "seventeen", "eighteen", "nineteen"};
 
@@ -102,7 +98,7 @@ std::string inWords(Lang lang, double amount, const Value& currency) {
     }
     if (noCurrency) text += " fillér";
   }
-  if (amount < 0) text = std::string(w.minus) + (text[0] == ' ' ? "" : " ") + text;
+  // No sign is written: a credit note's words are those of its absolute amount.
   // The first letter in upper case.
   size_t pos = 0;
   const char32_t first = rt::utf8Decode(text, pos);

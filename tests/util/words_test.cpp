@@ -40,20 +40,22 @@ TEST(WordsTest, AmountsInWords) {
       {'H', 0.25, nullptr, " Forint huszonöt fillér"},
       {'H', 12.30, "EUR", "Tizenkettő EUR harminc"},
       {'H', 2000001234, nullptr, "Kettőmilliárd-egyezer-kettőszázharmincnégy Forint "},
-      {'H', -2500, nullptr, "Mínusz kettőezer-ötszáz Forint "},
-      {'H', -0.5, nullptr, "Mínusz Forint ötven fillér"},
+      // No sign is written: a negative amount has the words of its absolute value.
+      {'H', -2500, nullptr, "Kettőezer-ötszáz Forint "},
+      {'H', -1270, nullptr, "Egyezerkettőszázhetven Forint "},
+      {'H', -0.5, nullptr, " Forint ötven fillér"},
       {'D', 20, nullptr, "Zwanzig Forint "},
       {'D', 0.13, nullptr, " Forint dreizehn fillér"},
       {'D', 21, nullptr, "Einundzwanzig Forint "},
       {'D', 16, nullptr, "Sechszehn Forint "},
       {'D', 112, nullptr, "Hundertzwölf Forint "},
       {'D', 2345, nullptr, "Zweitausenddreihundertfünfundvierzig Forint "},
-      {'D', -20, nullptr, "Minus zwanzig Forint "},
+      {'D', -20, nullptr, "Zwanzig Forint "},
       {'E', 1250.75, nullptr, "One thousand two hundred and fifty Forint seventy-five fillér"},
       {'E', 1001, nullptr, "One thousand and one Forint "},
       {'E', 0.15, nullptr, " Forint fifteen fillér"},
       {'E', 35, "USD", "Thirty-five USD "},
-      {'E', -1001, nullptr, "Minus one thousand and one Forint "},
+      {'E', -1001, nullptr, "One thousand and one Forint "},
   };
   for (const auto& c : cases) {
     const Value cur = c.currency ? Value(c.currency) : Value();

@@ -6,6 +6,7 @@
 #include "db/keys/keys.h"
 #include "platform/rt/dates.h"
 #include "platform/rt/memvar.h"
+#include "platform/rt/money.h"
 #include "platform/rt/numbers.h"
 #include "platform/rt/registry.h"
 #include "platform/rt/strings.h"
@@ -92,7 +93,7 @@ double FOGYAR1(const Value& code) {
   if (ok && a && a->seek(code)) {
     const Value net = a->fieldGet(7), vat = a->fieldGet(6);
     const double rate = vat.isString() ? rt::val(vat.asString()).value : vat.numberOr(0);
-    price = rt::roundHalfAway(net.numberOr(0) * (1 + rate / 100), 2);
+    price = rt::roundHalfAway(rt::money::percentOf(net.numberOr(0), rt::money::add(100, rate)), 2);
   }
   if (args[1].isArray()) rt::callFunction("DBREST", {args[1]});
   return price;

@@ -5,6 +5,7 @@
 
 #include "db/access/access.h"
 #include "platform/rt/memvar.h"
+#include "platform/rt/money.h"
 #include "platform/rt/numbers.h"
 #include "platform/rt/picture.h"
 #include "platform/rt/registry.h"
@@ -27,7 +28,7 @@ namespace {
 const std::string kTen(10, ' ');
 const std::string kThree(3, ' ');
 
-double cents(double v) { return std::round(v * 100) / 100; }
+double cents(double v) { return rt::roundHalfAway(v, 2); }
 rt::Date ymd(int y, int m, int d) { return rt::Date::fromYmd(y, m, d); }
 
 bool given(const Value& v) {
@@ -114,7 +115,7 @@ Walk walkLines(const Value& partner) {
   for (lines.goBottom(); !lines.bof() && !lines.eof(); lines.skip(-1)) {
     const uint32_t rec = lines.recNo();
     const Value number = lines.fieldGet(1), article = lines.fieldGet(3);
-    const double value = cents(lines.fieldGet(4).numberOr(0) * lines.fieldGet(5).numberOr(0));
+    const double value = cents(rt::money::times(lines.fieldGet(4).numberOr(0), lines.fieldGet(5).numberOr(0)));
     const Header h = headerOf(szlafej, number);
     areas.select(linesArea);
     lines.goTo(rec);
@@ -126,7 +127,7 @@ Walk walkLines(const Value& partner) {
       if (std::string(rt::rtrim(h.reference.stringOr(""))) == "Jóváírás" && v > 0) v = -v;
       w.currency = h.currency.stringOr("");
       if (partnerMode) {
-        w.total = cents(w.total + v);
+        w.total = cents(rt::money::add(w.total, v));
       } else {
         const Value payer = h.payer.isNumeric() ? h.payer : Value(0);
         auto it = std::find_if(w.rows.begin(), w.rows.end(), [&](const AdvanceStatementRow& r) { return rt::valuesEqual(r.payer, payer, true); });
@@ -138,12 +139,12 @@ Walk walkLines(const Value& partner) {
         if (v > 0) {
           it->invoice = rt::padr(h.number.stringOr(""), 10);
           it->date = date;
-          it->advances = cents(it->advances + v);
+          it->advances = cents(rt::money::add(it->advances, v));
           it->currency = h.currency.stringOr("");
         } else {
           it->usedBy = rt::padr(h.number.stringOr(""), 10);
           it->usedDate = date;
-          it->used = cents(it->used + std::fabs(v));
+          it->used = cents(rt::money::add(it->used, std::fabs(v)));
           it->usedCurrency = h.currency.stringOr("");
         }
       }
@@ -167,7 +168,7 @@ std::vector<AdvanceStatementRow> advanceStatement(bool onlyOpen) {
   for (auto it = w.rows.rbegin(); it != w.rows.rend(); ++it) {
     AdvanceStatementRow r = *it;
     r.name = TableDesc::isDescriptor(partner) ? std::string(rt::rtrim(lookup::KODKIF(partner, r.payer, Value(3), Value(false)).stringOr(""))) : "";
-    r.balance = cents(r.advances - r.used);
+    r.balance = cents(rt::money::sub(r.advances, r.used));
     if (rt::alltrim(r.usedCurrency).empty() && !rt::alltrim(r.currency).empty()) r.usedCurrency = r.currency;
     if (onlyOpen && std::fabs(r.balance) < 1) continue;
     kept.push_back(std::move(r));

@@ -15,6 +15,8 @@
 #include "platform/rt/files.h"
 #include "platform/rt/memfile.h"
 #include "platform/rt/memvar.h"
+#include "platform/rt/money.h"
+#include "platform/rt/numbers.h"
 #include "platform/rt/registry.h"
 #include "platform/rt/task.h"
 #include "platform/rt/strings.h"
@@ -52,7 +54,7 @@ void progressStep(double n) { rt::callFunction("MOZIZ", {Value::number(n)}); }
 void progressClose() { rt::callFunction("MOZIZ", {Value("U")}); }
 
 std::string trimmed(const Value& v) { return std::string(rt::rtrim(v.stringOr(""))); }
-double round2(double v) { return std::round(v * 100) / 100; }
+double round2(double v) { return rt::roundHalfAway(v, 2); }
 
 struct Note {
   Value number;
@@ -280,7 +282,7 @@ void SZTERMGY(const Value& number, std::vector<ArticleTotal>& totals) {
       const std::string article = trimmed(w.fieldGet(3));
       auto it = std::find_if(totals.begin(), totals.end(), [&](const ArticleTotal& t) { return t.article == article; });
       if (it == totals.end()) totals.push_back({article, sign * qty});
-      else it->quantity = round2(it->quantity + sign * qty);
+      else it->quantity = round2(rt::money::add(it->quantity, sign * qty));
     }
   }
   DBREST(save);

@@ -19,6 +19,7 @@
 #include "platform/rt/dates.h"
 #include "platform/rt/files.h"
 #include "platform/rt/memvar.h"
+#include "platform/rt/money.h"
 #include "platform/rt/numbers.h"
 #include "platform/rt/registry.h"
 #include "platform/rt/safe_write.h"
@@ -123,11 +124,11 @@ std::vector<CodeFigures> invoiceFigures(const std::string& number, const std::ar
       if (cache.rate != 0) {
         const int nKerek = prices::N_KEREK();
         const int devKerek = prices::defaultCurrencyDecimals();
-        net = rt::roundHalfAway(rt::roundHalfAway(net * cache.rate, nKerek), devKerek);
-        vat = rt::roundHalfAway(rt::roundHalfAway(vat * cache.rate, nKerek), devKerek);
+        net = rt::roundHalfAway(rt::roundHalfAway(rt::money::times(net, cache.rate), nKerek), devKerek);
+        vat = rt::roundHalfAway(rt::roundHalfAway(rt::money::times(vat, cache.rate), nKerek), devKerek);
       }
-      blank.net += net;
-      blank.vat += vat;
+      blank.net = rt::money::add(blank.net, net);
+      blank.vat = rt::money::add(blank.vat, vat);
     }
   }
   out.push_back(blank);

@@ -8,6 +8,8 @@
 #include "finance/bank_posting/bank_tables.h"
 #include "finance/bank_posting/currency_arith.h"
 #include "platform/rt/memvar.h"
+#include "platform/rt/money.h"
+#include "platform/rt/money_quotient.h"
 #include "platform/rt/numbers.h"
 #include "platform/rt/registry.h"
 #include "platform/rt/strings.h"
@@ -87,8 +89,8 @@ bool BBMEGJELL() {
 Value DEVVSZAM(const Value& value) {
   const int ft = formPos(kOsszeg), sdev = formPos(kSzdevert), srate = formPos(kSzdevsz);
   if (ft && sdev && srate && std::fabs(formValue(sdev).numberOr(0)) >= 0.01 && !settlementRateFixed()) {
-    const double rate = rt::roundHalfAway(formValue(ft).numberOr(0) / formValue(sdev).numberOr(0), 5);
-    if (activeChanged() || std::fabs(formValue(srate).numberOr(0) - rate) > 0.01) formSet(srate, Value::number(rate, 5));
+    const double rate = rt::money::quotient(formValue(ft).numberOr(0), formValue(sdev).numberOr(0), 5);
+    if (activeChanged() || rt::money::compare(std::fabs(rt::money::sub(formValue(srate).numberOr(0), rate)), 0.01) > 0) formSet(srate, Value::number(rate, 5));
   }
   return value;
 }
@@ -128,7 +130,7 @@ void BFTEDIT() {
       break;
     }
     const double now = form::callObj(get, "getData").numberOr(0);
-    if (std::fabs(now - start.numberOr(0)) <= 10 + 1e-9 * std::fabs(now)) break;
+    if (rt::money::compare(std::fabs(rt::money::sub(now, start.numberOr(0))), 10) <= 0) break;
     say("Az érték nagymértékben eltér az eredetitől,|nem javíthatja !");
     form::callObj(get, "setData", {start});
   }

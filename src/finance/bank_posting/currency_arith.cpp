@@ -7,6 +7,8 @@
 #include "finance/bank_posting/bank_switches.h"
 #include "finance/bank_posting/bank_tables.h"
 #include "platform/rt/memvar.h"
+#include "platform/rt/money.h"
+#include "platform/rt/money_quotient.h"
 #include "platform/rt/numbers.h"
 #include "platform/rt/registry.h"
 #include "platform/rt/strings.h"
@@ -86,7 +88,7 @@ bool DFTSZAMOL(const Value& arg) {
   const int ft = formPos(kOsszeg), dev = formPos(kDevertek), rate = formPos(kDevszorz);
   const int cur = formPos(kDeviza), sdev = formPos(kSzdeviza);
   if (!ft || !dev || !rate) return argOr(arg, false);
-  const Value forint = money(num(rate) * num(dev), accountDecimals());
+  const Value forint = money(rt::money::times(num(rate), num(dev)), accountDecimals());
   if (num(ft) == 0 || form::NLASTKEY().numberOr(0) != 3) {
     const bool sameCurrency =
         !sdev || rt::alltrim(text(sdev)).empty() || textEquals(cur ? text(cur) : std::string(), text(sdev));
@@ -109,21 +111,21 @@ bool DSZFTSZAMOL(const Value& arg) {
   const int cur = formPos(kDeviza), scur = formPos(kSzdeviza), sdev = formPos(kSzdevert),
             srate = formPos(kSzdevsz);
   if (!ft || !dev || !rate || !sdev || !srate) return argOr(arg, false);
-  const double forint = rt::roundHalfAway(num(srate) * num(sdev), accountDecimals());
+  const double forint = rt::roundHalfAway(rt::money::times(num(srate), num(sdev)), accountDecimals());
   const std::string c = cur ? text(cur) : std::string(), s = scur ? text(scur) : std::string();
   if (!textEquals(c, s)) {
     formSet(ft, Value::number(forint, accountDecimals()));
-    if (std::fabs(num(dev)) >= 0.01) formSet(rate, money(forint / num(dev), 5));
+    if (std::fabs(num(dev)) >= 0.01) formSet(rate, Value::number(rt::money::quotient(forint, num(dev), 5), 5));
   } else {
-    if (num(rate) != num(srate)) formSet(srate, Value::number(num(rate), 5));
-    if (num(dev) != num(sdev)) formSet(sdev, Value::number(num(dev), 2));
+    if (!rt::money::same(num(rate), num(srate))) formSet(srate, Value::number(num(rate), 5));
+    if (!rt::money::same(num(dev), num(sdev))) formSet(sdev, Value::number(num(dev), 2));
   }
   return argOr(arg, false);
 }
 
 bool FTDSZAMOL(const Value& arg) {
   const int ft = formPos(kOsszeg), dev = formPos(kDevertek), rate = formPos(kDevszorz);
-  if (ft && dev && rate && std::fabs(num(rate)) >= 0.01) formSet(dev, money(num(ft) / num(rate), 2));
+  if (ft && dev && rate && std::fabs(num(rate)) >= 0.01) formSet(dev, Value::number(rt::money::quotient(num(ft), num(rate), 2), 2));
   return argOr(arg, true);
 }
 
@@ -136,13 +138,13 @@ double documentForint(double floor) {
   const int dev = formPos(kDevertek), rate = formPos(kDevszorz), cur = formPos(kDeviza);
   const int scur = formPos(kSzdeviza), sdev = formPos(kSzdevert), srate = formPos(kSzdevsz);
   const int places = accountDecimals();
-  double forint = rt::roundHalfAway(num(dev) * num(rate), places);
+  double forint = rt::roundHalfAway(rt::money::times(num(dev), num(rate)), places);
   const std::string account = ownAccountCurrency();
   if (!rt::alltrim(account).empty() && scur && sdev && srate) {
     const std::string c = cur ? text(cur) : std::string(), s = text(scur);
     if (!textEquals(c, account) && !rt::alltrim(s).empty() && textEquals(s, account)) {
-      const double second = rt::roundHalfAway(num(sdev) * num(srate), places);
-      if (floor < 0 || std::fabs(second) > floor) forint = second;
+      const double second = rt::roundHalfAway(rt::money::times(num(sdev), num(srate)), places);
+      if (floor < 0 || rt::money::compare(std::fabs(second), floor) > 0) forint = second;
     }
   }
   return forint;
@@ -157,7 +159,8 @@ bool DFTDSZAMOL(const Value& arg) {
 
 bool DDEVSZAMOL(const Value& arg) {
   const int ft = formPos(kOsszeg), dev = formPos(kDevertek), rate = formPos(kDevszorz);
-  if (ft && dev && rate && num(rate) != 0) formSet(dev, money(num(ft) / num(rate), accountDecimals()));
+  if (ft && dev && rate && num(rate) != 0)
+    formSet(dev, Value::number(rt::money::quotient(num(ft), num(rate), accountDecimals()), accountDecimals()));
   return argOr(arg, true);
 }
 
@@ -165,15 +168,15 @@ bool BKDEVFT() {
   const int ft = formPos(kOsszeg);
   if (!ft) return true;
   const double forint = documentForint(-1);
-  if (activeChanged() || std::fabs(num(ft) - forint) > 0.01) formSet(ft, Value::number(forint, accountDecimals()), false);
+  if (activeChanged() || rt::money::compare(std::fabs(rt::money::sub(num(ft), forint)), 0.01) > 0) formSet(ft, Value::number(forint, accountDecimals()), false);
   return true;
 }
 
 bool BKSZDEVFT() {
   const int ft = formPos(kOsszeg), sdev = formPos(kSzdevert), srate = formPos(kSzdevsz);
   if (!ft || !sdev || !srate || std::fabs(num(sdev)) < 0.01 || settlementRateFixed()) return true;
-  const double rate = rt::roundHalfAway(num(ft) / num(sdev), 5);
-  if (activeChanged() || std::fabs(num(srate) - rate) > 0.02) formSet(srate, Value::number(rate, 5), false);
+  const double rate = rt::money::quotient(num(ft), num(sdev), 5);
+  if (activeChanged() || rt::money::compare(std::fabs(rt::money::sub(num(srate), rate)), 0.02) > 0) formSet(srate, Value::number(rate, 5), false);
   return true;
 }
 

@@ -18,6 +18,7 @@
 #include "platform/gui/fiber.h"
 #include "platform/rt/memvar.h"
 #include "platform/rt/money.h"
+#include "platform/rt/money_quotient.h"
 #include "platform/rt/numbers.h"
 #include "platform/rt/registry.h"
 #include "platform/rt/strings.h"
@@ -310,7 +311,7 @@ Value BankStock::value() const {
 
 double stockAverage(double stock, double forint, double kept) {
   if (std::abs(stock) < 0.01) return kept;
-  return rt::roundHalfAway(forint / stock, 5);
+  return rt::money::quotient(forint, stock, 5);
 }
 
 double BBDEVOSSZ(const std::string& accountCurrency, double& rate, int& ratePos, double& forint) {

@@ -12,6 +12,7 @@
 #include "platform/rt/files.h"
 #include "platform/rt/memvar.h"
 #include "platform/rt/money.h"
+#include "platform/rt/money_quotient.h"
 #include "platform/rt/numbers.h"
 #include "platform/rt/registry.h"
 #include "platform/rt/strings.h"
@@ -121,7 +122,7 @@ bool PTDEVIR(const Value& aGet, const ItemLayout& l, const Value& convert, const
   const double rate = at(aGet, 18).numberOr(0);
   if (rate == 0) return true;
   if (convert.logicalOr(false))
-    put(aGet, l.rowStart(1) + 4, Value::number(rt::roundHalfAway(invoiceTotal.numberOr(0) / rate, 2), 2));
+    put(aGet, l.rowStart(1) + 4, Value::number(rt::money::quotient(invoiceTotal.numberOr(0), rate, 2), 2));
   const double sum = callIfExists("PTETOSSZ").numberOr(0);
   if (convert.logicalOr(false)) put(aGet, l.totalElem(), Value::number(sum, 2));
   put(aGet, l.totalElem() + 1, Value::number(PTDEVTOFT(rate, sum), forintDecimals()));

@@ -8,6 +8,7 @@
 #include "finance/cash/voucher_window.h"
 #include "platform/rt/memvar.h"
 #include "platform/rt/money.h"
+#include "platform/rt/money_quotient.h"
 #include "platform/rt/numbers.h"
 #include "platform/rt/registry.h"
 #include "platform/rt/strings.h"
@@ -99,7 +100,7 @@ VatKey recompute(const Value& aGet, int r, const ItemLayout& l, const Value& job
   put(aGet, n + kRowText, sized(aGet, n + kRowText, PAFASZOVGEN(*code, base)));
   // Rounded as the split rounds: whole forints, or fillérs of a currency voucher.
   const int decimals = inCurrency(aGet) ? 2 : 0;
-  put(aGet, n + kRowAmount, Value::number(rt::roundHalfAway(base * vatPercent(*code) / 100, decimals), 2));
+  put(aGet, n + kRowAmount, Value::number(rt::roundHalfAway(rt::money::percentOf(base, vatPercent(*code)), decimals), 2));
   if (!rt::isEmpty(job)) put(aGet, n + kRowJob, job);
   PPSUM(aGet, l);
   return VatKey::Recomputed;
@@ -122,18 +123,10 @@ double vatPercent(const std::string& code) {
 }
 
 double vatBase(double gross, const std::string& code, int decimals) {
-  // Exactly on the decimals: gross = g / 100 and 100 + rate = r / 100, so the base in units of
-  // 10^-decimals is g x 100 x 10^decimals / r, rounded half away from zero.
-  const int64_t g = rt::money::units(gross, 2);
-  const int64_t r = rt::money::units(100 + vatPercent(code), 2);
-  if (r == 0) return gross;
-  int64_t scale = 1;
-  for (int i = 0; i < decimals; ++i) scale *= 10;
-  const int64_t num = g * 100 * scale;
-  int64_t q = num / r;
-  const int64_t rem = num % r;
-  if (2 * (rem < 0 ? -rem : rem) >= (r < 0 ? -r : r)) q += ((num < 0) != (r < 0)) ? -1 : 1;
-  return rt::money::value(q, decimals);
+  // The gross to the fillér, times 100 over 100 + rate, on the decimals.
+  const double percent = rt::money::add(100, vatPercent(code));
+  if (rt::money::same(percent, 0)) return gross;
+  return rt::money::quotient(rt::money::times(rt::roundHalfAway(gross, 2), 100), percent, decimals);
 }
 
 std::string PAFASZOVGEN(const std::string& code, double base) {

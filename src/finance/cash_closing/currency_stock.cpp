@@ -14,6 +14,7 @@
 #include "platform/gui/fiber.h"
 #include "platform/rt/memvar.h"
 #include "platform/rt/money.h"
+#include "platform/rt/money_quotient.h"
 #include "platform/rt/numbers.h"
 #include "platform/rt/registry.h"
 #include "platform/rt/strings.h"
@@ -199,7 +200,7 @@ Value CurrencyStock::value() const {
 
 double averageRate(double stock, double forint) {
   if (rt::money::same(stock, 0)) return 0;
-  return rt::roundHalfAway(forint / stock, 5);
+  return rt::money::quotient(forint, stock, 5);
 }
 
 double forintOf(double amount, double rate) { return rt::roundHalfAway(rt::money::times(amount, rate), 2); }

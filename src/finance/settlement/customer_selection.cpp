@@ -8,6 +8,7 @@
 #include "finance/settlement/amount_entry.h"
 #include "finance/settlement/selection.h"
 #include "platform/rt/memvar.h"
+#include "platform/rt/money.h"
 #include "platform/rt/registry.h"
 #include "platform/rt/numbers.h"
 #include "platform/rt/strings.h"
@@ -147,7 +148,7 @@ double KSZFIZFT() {
   const Value advance = util::callIfExists("ELOSZSZAM");
   if (!rt::isEmpty(advance)) {
     const Value part = util::callIfExists("ELOSZOSSZ", {advance, Value(lDev)});
-    if (!rt::isEmpty(part)) amount -= part.numberOr(0);
+    if (!rt::isEmpty(part)) amount = rt::money::sub(amount, part.numberOr(0));
   }
   return amount;
 }
@@ -159,14 +160,14 @@ bool SKELLSZLA(bool lJova, const Value& nPartKodL) {
   const double paid = rt::roundHalfAway(paidByLinks(field(1), "+").numberOr(0), 2);
   const bool credit = creditNote();
   // Money in fillér: the invoice is open while something of it is unpaid.
-  const bool open = std::llround(paid * 100) < std::llround(std::abs(nFt) * 100);
+  const bool open = rt::money::units(paid, 2) < rt::money::units(std::abs(nFt), 2);
   if (lJova) return (credit || nFt < 0) && open;
   return (!credit || nFt < 0) && open;
 }
 
 bool NEMUTALT(const Value& invoice) {
   const double paid = paidByLinks(invoice, "+").numberOr(0);
-  return std::llround(paid * 100) < std::llround(KSZFIZFT() * 100);
+  return rt::money::units(paid, 2) < rt::money::units(KSZFIZFT(), 2);
 }
 
 Value SZLASEL(const Value& aKesz, const Value& cFizkod, const Value& lVissza, const Value& lSzkAll, const Value& lJova,

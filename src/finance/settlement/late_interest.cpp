@@ -9,6 +9,8 @@
 #include "finance/tables/money_common.h"
 #include "platform/rt/dates.h"
 #include "platform/rt/memvar.h"
+#include "platform/rt/money.h"
+#include "platform/rt/money_quotient.h"
 #include "platform/rt/numbers.h"
 #include "platform/rt/registry.h"
 #include "platform/rt/strings.h"
@@ -79,7 +81,8 @@ double KKAMATOSSZ(const Value& due, const Value& paid, const Value& amount, cons
   std::vector<Period> all;
   if (!readPeriods(all)) {
     const double rate = markerRate();
-    return rt::roundHalfAway(static_cast<double>(paidDay.julian() - first.julian()) * rate * sum / 365 / 100, 0);
+    const double days = static_cast<double>(paidDay.julian() - first.julian());
+    return rt::money::quotient(rt::money::times(rt::money::times(days, rate), sum), 36500, 0);
   }
   const int lowest = std::min_element(all.begin(), all.end(), [](const Period& a, const Period& b) {
                        return a.partner < b.partner;
@@ -101,7 +104,7 @@ double KKAMATOSSZ(const Value& due, const Value& paid, const Value& amount, cons
     if (p.from > end) continue;
     const rt::Date from = std::max(p.from, first);
     const double days = static_cast<double>(end.julian() - from.julian() + 1);
-    total += rt::roundHalfAway(days * p.rate * sum / 365 / 100, 0);
+    total = rt::money::add(total, rt::money::quotient(rt::money::times(rt::money::times(days, p.rate), sum), 36500, 0));
     if (!out.empty()) out = ";" + out;
     out = rt::dtoc(from) + "-" + rt::dtoc(end) + ": " + rt::str(p.rate, 4, 1) + " %" + out;
     if (p.from <= first) break;

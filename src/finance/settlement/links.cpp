@@ -18,6 +18,7 @@
 #include "platform/rt/error.h"
 #include "platform/rt/memvar.h"
 #include "platform/rt/money.h"
+#include "platform/rt/money_quotient.h"
 #include "platform/rt/numbers.h"
 #include "platform/rt/registry.h"
 #include "platform/rt/strings.h"
@@ -157,7 +158,7 @@ bool writeLinks(bool sales, const Value& invoices, const Value& voucher, const V
           result = false;
           continue;
         }
-        value = rt::roundHalfAway(value / rate, DEVKEREK());
+        value = rt::money::quotient(value, rate, DEVKEREK());
       } else if (differs && !hasGiven) {
         say("A bizonylat devizaneme (" + voucherCur + ") eltér a(z) " + name + " számla devizanemétől (" + invCur +
             "), nem kapcsolható !");

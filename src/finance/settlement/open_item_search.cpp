@@ -22,6 +22,7 @@
 #include "platform/rt/files.h"
 #include "platform/rt/memvar.h"
 #include "platform/rt/money.h"
+#include "platform/rt/money_quotient.h"
 #include "platform/rt/numbers.h"
 #include "platform/rt/registry.h"
 #include "platform/rt/strings.h"
@@ -582,7 +583,7 @@ void TSZLAKERES(const Value& cBizTip) {
       const double done = linkVoucher(bank, voucherRec, number, invoiceNo, Value(salesSide ? "+" : "-"), Value(salesSide ? "K" : "B"),
                                       currency.empty() ? Value() : Value(currency), value);
       // What was linked, back in the voucher's own terms.
-      const double doneOwn = converted ? rt::roundHalfAway(done / rate, 2) : done;
+      const double doneOwn = converted ? rt::money::quotient(done, rate, 2) : done;
       *remaining = std::max(0.0, filler(rt::money::sub(*remaining, doneOwn)));
       table::workAreas().select(workArea);
       refresh(callIfExists("GETKBROWS"));

@@ -17,6 +17,7 @@
 #include "platform/rt/strings.h"
 #include "platform/rt/types.h"
 #include "platform/table/table.h"
+#include "sales/helpers/partner_helpers.h"
 #include "ui/form/entry_state.h"
 #include "ui/lookup/code_lookup.h"
 #include "ui/texts/lang.h"
@@ -41,8 +42,6 @@ Value linkField(int n) {
 }
 
 bool cashLink() { return !rt::isEmpty(linkField(4)); }
-
-double ntag(double v) { return std::trunc(rt::roundHalfAway(v, 2) * 100) / 100; }
 
 Value round2(const Value& v) { return Value::number(rt::roundHalfAway(v.numberOr(0), 2), 2); }
 
@@ -86,7 +85,7 @@ double BBFTOSSZ(const Value& serial, const Value& value) {
   if (rt::isEmpty(serial)) return 0;
   CurrentAreaBack back;
   const double rate = lookup::KODKIF(rt::publics::get("bankbiz"), serial, Value(25), Value(false)).numberOr(0);
-  return rate * value.numberOr(0);
+  return rt::money::times(rate, value.numberOr(0));
 }
 
 Value SZFIZKIF(int bankField, int cashField) {
@@ -199,16 +198,16 @@ void SZFIZET(const Value& nSzlaszam, const Value& cIrany, const Value& dFizHat, 
       }, "C"),
       column(linkedTitle, [] {
         table::WorkArea* w = current();
-        return Value::number(w && !w->eof() && !w->deleted() ? ntag(w->fieldGet(3).numberOr(0)) : 0, 2);
+        return Value::number(w && !w->eof() && !w->deleted() ? sales::NTAG(w->fieldGet(3)) : 0, 2);
       }, "N"),
-      column(txt("Bizonylat értéke", "Wert des Belegs", "Value of the record"), [] { return Value::number(ntag(SZFIZKIF(15, 6).numberOr(0)), 2); },
+      column(txt("Bizonylat értéke", "Wert des Belegs", "Value of the record"), [] { return Value::number(sales::NTAG(SZFIZKIF(15, 6)), 2); },
              "N"),
       column(txt("Dátum", "Datum", "Date"), [] { return SZFIZKIF(5, 3); }, "D"),
       column(txt("Típus", "Typ", "Type"), [] { return SZFIZKIF(3, 2); }, "C")};
   std::vector<int> summed{3};
   if (foreign) {
     cols[3] = column(txt("Bizonylat értéke", "Wert des Belegs", "Value of the record"),
-                     [] { return Value::number(ntag(SZFIZKIF(24, 6).numberOr(0)), 2); }, "N");
+                     [] { return Value::number(sales::NTAG(SZFIZKIF(24, 6)), 2); }, "N");
     cols.push_back(column(linkedTitle + " Ft-ban", [] { return round2(Value::number(BBFTOSSZ(linkField(2), linkField(3)))); }, "N"));
     const std::string dev = cSzlaDev;
     const bool salesDir = sales;
@@ -224,7 +223,7 @@ void SZFIZET(const Value& nSzlaszam, const Value& cIrany, const Value& dFizHat, 
   if (dated) {
     const Value due = dFizHat, partner = nPart;
     cols[3] = column("Késedelmi kamat", [due, partner] {
-      return Value::number(ntag(callIfExists("KKAMATOSSZ", {due, SZFIZKIF(5, 3), linkField(3), partner}).numberOr(0)), 2);
+      return Value::number(sales::NTAG(callIfExists("KKAMATOSSZ", {due, SZFIZKIF(5, 3), linkField(3), partner})), 2);
     }, "N");
     summed.push_back(4);
     cols.push_back(column(txt("Késés;(nap)", "Verspätung;(Tag)", "Late in pay.;(day)"), [due] {

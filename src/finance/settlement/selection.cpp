@@ -20,6 +20,7 @@
 #include "platform/gui/events.h"
 #include "platform/gui/window.h"
 #include "platform/rt/memvar.h"
+#include "platform/rt/money.h"
 #include "platform/rt/numbers.h"
 #include "platform/rt/registry.h"
 #include "platform/rt/numbers.h"
@@ -190,7 +191,7 @@ struct Window {
   void recount() const {
     long long cents = 0;
     for (const Value& v : aFizFt.asArray()->items)
-      if (!v.isNil()) cents += std::llround(v.numberOr(0) * 100);
+      if (!v.isNil()) cents += rt::money::units(v.numberOr(0), 2);
     setTotal(static_cast<double>(cents) / 100);
     hook();
   }

@@ -7,6 +7,7 @@
 #include "db/access/access.h"
 #include "finance/settlement/selection.h"
 #include "platform/rt/memvar.h"
+#include "platform/rt/money.h"
 #include "platform/rt/registry.h"
 #include "platform/rt/numbers.h"
 #include "platform/rt/strings.h"
@@ -141,7 +142,7 @@ Side supplierSide() {
 bool BNEMUTALT(const Value& invoice) {
   const double paid = paidByLinks(invoice, "-").numberOr(0);
   const double gross = rt::isEmpty(field(22)) ? field(12).numberOr(0) : field(22).numberOr(0);
-  return std::llround(paid * 100) < std::llround(gross * 100);
+  return rt::money::units(paid, 2) < rt::money::units(gross, 2);
 }
 
 Value BSZLASEL(const Value& aKesz, const Value& cFizkod, const Value& lVissza, const Value& lSzkAll, const Value& lJova,

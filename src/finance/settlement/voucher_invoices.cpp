@@ -9,6 +9,7 @@
 #include "finance/settlement/view_support.h"
 #include "platform/rt/memvar.h"
 #include "platform/rt/money.h"
+#include "platform/rt/money_quotient.h"
 #include "platform/rt/numbers.h"
 #include "platform/rt/picture.h"
 #include "platform/rt/registry.h"
@@ -108,7 +109,7 @@ void BSZAMLA(const Value& voucher, const Value& kindArg, const Value& keyHelpArg
           // A forint invoice paid from a currency voucher: its link value in the voucher's currency.
           total = invoiceTotal(number, false);
           const double rate = lookup::KODKIF(rt::publics::get("ptarfej"), link.fieldGet(4), Value(18), Value(false)).numberOr(0);
-          linked = rate == 0 ? 0 : rt::roundHalfAway(linked / rate, 2);
+          linked = rate == 0 ? 0 : rt::money::quotient(linked, rate, 2);
         }
         const Value partner = rt::publics::get("partner");
         const Value name = partner.isNil() ? Value("") : lookup::KODKIF(partner, payer, Value(3), Value(false));

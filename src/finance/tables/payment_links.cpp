@@ -8,6 +8,7 @@
 #include "finance/tables/money_common.h"
 #include "platform/rt/memvar.h"
 #include "platform/rt/money.h"
+#include "platform/rt/money_quotient.h"
 #include "platform/rt/numbers.h"
 #include "platform/rt/registry.h"
 #include "platform/rt/strings.h"
@@ -91,7 +92,7 @@ LinkWalk walkLinks(const Value& key, std::string_view direction, int mode, std::
           if (convert && invoiceCurrency(header, currencyPos, w->fieldGet(1), code, rate) && rate != 0 &&
               !code.empty() && !mc::startsWith(wanted, code)) {
             added = wanted.empty() ? rt::roundHalfAway(rt::money::times(value, rate), 0)
-                                   : rt::roundHalfAway(value / rate, foreignPlaces);
+                                   : rt::money::quotient(value, rate, foreignPlaces);
           }
           // Saturated, never wrapped: a damaged value cannot turn the sum round.
           if (__builtin_add_overflow(units, rt::money::units(added, places), &units)) units = added < 0 ? -INT64_MAX : INT64_MAX;

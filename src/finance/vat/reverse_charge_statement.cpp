@@ -18,6 +18,7 @@
 #include "platform/rt/files.h"
 #include "platform/rt/memvar.h"
 #include "platform/rt/money.h"
+#include "platform/rt/money_quotient.h"
 #include "platform/rt/numbers.h"
 #include "platform/rt/picture.h"
 #include "platform/rt/registry.h"
@@ -281,7 +282,7 @@ std::optional<std::vector<ReverseChargeRow>> statement(Source source, const Valu
     r.net = rt::roundHalfAway(r.net, 0) + 0.0;
     r.kg = rt::roundHalfAway(r.kg, 0) + 0.0;
     // Each row's thousands rounded on its own: the column adds up what the rows show.
-    r.thousands = rt::roundHalfAway(r.net / 1000, 0) + 0.0;
+    r.thousands = rt::money::quotient(r.net, 1000, 0) + 0.0;
     net = rt::money::add(net, r.net);
     kg = rt::money::add(kg, r.kg);
     thousands = rt::money::add(thousands, r.thousands);

@@ -12,6 +12,7 @@
 #include "db/access/access.h"
 #include "master/articles/article_values.h"
 #include "platform/rt/memvar.h"
+#include "platform/rt/money.h"
 #include "platform/rt/numbers.h"
 #include "platform/rt/registry.h"
 #include "platform/rt/strings.h"
@@ -83,7 +84,7 @@ BaseColumns baseColumns(bool withOrders) {
   }, "{||Val(str(AKTKESZC(TELEP_KOD(),ASZAM,.F.),12,2))}")));
   b.list.push_back(column(txt("Klt.akt.ért", "Lagerw(ak.)", "Stock value(ak.)"), block([] {
     const double qty = callIfExists("AKTKESZC", {site(), code(), Value(true)}).numberOr(0);
-    return asShown(fieldOfRow(13).numberOr(0) * qty, 12, 2);
+    return asShown(rt::money::times(fieldOfRow(13).numberOr(0), qty), 12, 2);
   }, "{||Val(str(FieldGet(13)*AKTKESZC(TELEP_KOD(),ASZAM,.T.),12,2))}")));
   for (int f : {3, 8, 4, 5, 6, 9, 10, 11, 12, 13, 14, 7, 15, 16, 17, 18, 19}) b.list.emplace_back(f);
   return b;

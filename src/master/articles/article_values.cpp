@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "platform/rt/money.h"
 #include "platform/rt/numbers.h"
 #include "platform/rt/registry.h"
 #include "platform/rt/strings.h"
@@ -50,7 +51,7 @@ double BRAR(int fieldNo) {
   const double net = wa->fieldGet(fieldNo).numberOr(0);
   // The rate is the leading number of the VAT text ("27"; "AM" has none and counts as 0).
   const double rate = rt::val(field(*wa, "AAFA").stringOr("")).value;
-  const double gross = rt::roundHalfAway(net * (100 + rate) / 100, 1);
+  const double gross = rt::roundHalfAway(rt::money::percentOf(net, rt::money::add(100, rate)), 1);
   return std::isfinite(gross) ? rt::roundHalfAway(gross, 2) : 0;
 }
 

@@ -6,6 +6,8 @@
 
 #include "db/access/access.h"
 #include "platform/rt/memvar.h"
+#include "platform/rt/money.h"
+#include "platform/rt/money_quotient.h"
 #include "platform/rt/numbers.h"
 #include "platform/rt/registry.h"
 #include "platform/table/table.h"
@@ -72,8 +74,9 @@ bool askCorrection(bool& multiply, double& percent) {
 }  // namespace
 
 double correctedPrice(double price, double percent, bool multiply) {
-  const double factor = 100 + percent;
-  return rt::roundHalfAway(multiply ? price * factor / 100 : price / factor * 100, 1);
+  const double factor = rt::money::add(100, percent);
+  return multiply ? rt::roundHalfAway(rt::money::percentOf(price, factor), 1)
+                  : rt::money::quotient(rt::money::times(price, 100), factor, 1);
 }
 
 void ARKORR(const Value& work) {

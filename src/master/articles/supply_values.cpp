@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "platform/rt/money.h"
 #include "platform/rt/numbers.h"
 #include "platform/rt/registry.h"
 #include "platform/rt/strings.h"
@@ -93,7 +94,7 @@ double BSZUTERT() {
   VAB_PROC("BSZUTERT");
   const LastSupply s = lastSupply(true);
   if (!s.found) return 0;
-  return rt::roundHalfAway(s.quantity * s.price * rateOf(s.document), 2);
+  return rt::roundHalfAway(rt::money::times(rt::money::times(s.quantity, s.price), rateOf(s.document)), 2);
 }
 
 double BSZKESZLERT() {

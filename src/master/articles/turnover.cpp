@@ -15,6 +15,8 @@
 #include "platform/rt/files.h"
 #include "platform/rt/macro.h"
 #include "platform/rt/memvar.h"
+#include "platform/rt/money.h"
+#include "platform/rt/money_quotient.h"
 #include "platform/rt/numbers.h"
 #include "platform/rt/registry.h"
 #include "platform/rt/strings.h"
@@ -396,7 +398,7 @@ void fillOpening(Run& r, int site, double qty, double value, bool oneSite) {
   if (r.valueFlag) {
     wa.fieldPut("ERTEK", Value::number(value));
     // One site leaves the unit price out below 0.01 pieces, all sites only at exactly none.
-    if (oneSite ? std::fabs(qty) >= 0.01 : qty != 0) wa.fieldPut("EGYSAR", Value::number(rt::roundHalfAway(value / qty, 2)));
+    if (oneSite ? std::fabs(qty) >= 0.01 : qty != 0) wa.fieldPut("EGYSAR", Value::number(rt::money::quotient(value, qty, 2)));
   }
 }
 
@@ -506,7 +508,7 @@ bool runPass(Run& r, const Pass& p, bool countFromStart) {
             wa.fieldPut("MENNYISEG", qty);
             if (r.valueFlag) {
               wa.fieldPut("EGYSAR", price);
-              wa.fieldPut("ERTEK", Value::number(rt::roundHalfAway(num(price) * num(qty), 2)));
+              wa.fieldPut("ERTEK", Value::number(rt::roundHalfAway(rt::money::times(num(price), num(qty)), 2)));
             }
             if (!lot.isNil()) putIf(wa, "GYARISZAM", lot);
           }
@@ -547,7 +549,7 @@ bool runPass(Run& r, const Pass& p, bool countFromStart) {
             wa.fieldPut("MENNYISEG", qty);
             if (withValue) {
               wa.fieldPut("EGYSAR", settle);
-              wa.fieldPut("ERTEK", Value::number(rt::roundHalfAway(num(settle) * num(qty), 2)));
+              wa.fieldPut("ERTEK", Value::number(rt::roundHalfAway(rt::money::times(num(settle), num(qty)), 2)));
             }
           }
           if (lot.isString()) putIf(wa, "GYARISZAM", lot);

@@ -18,6 +18,7 @@
 #include "master/currencies/rate_tables.h"
 #include "platform/rt/dates.h"
 #include "platform/rt/error.h"
+#include "platform/rt/money.h"
 #include "platform/rt/registry.h"
 #include "platform/rt/strings.h"
 #include "platform/rt/task.h"
@@ -206,7 +207,7 @@ void DEVFELV1(const Value& dDat, const Value& cBankIn, const Value& fill) {
   table::workAreas().select(arfArea);
   a = table::workAreas().area(arfArea);
   for (const Row& r : rows) {
-    const double sum = r[2].numberOr(0) + r[3].numberOr(0) + r[4].numberOr(0) + r[5].numberOr(0);
+    const double sum = rt::money::sum(std::vector<double>{r[2].numberOr(0), r[3].numberOr(0), r[4].numberOr(0), r[5].numberOr(0)});
     if (sum < 0.01) continue;
     const Value key = keyOf(r[0]);
     bool held = false;

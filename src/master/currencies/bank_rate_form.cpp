@@ -9,6 +9,8 @@
 #include "master/currencies/rate_screen_common.h"
 #include "master/currencies/rate_tables.h"
 #include "platform/rt/memvar.h"
+#include "platform/rt/money.h"
+#include "platform/rt/money_quotient.h"
 #include "platform/rt/numbers.h"
 #include "platform/rt/registry.h"
 #include "platform/rt/strings.h"
@@ -107,7 +109,7 @@ bool TOLTEK(const Value& step, const Value& code) {
       putAt(arfmcol::kUsd, w->fieldGet(arfmcol::kEgys).numberOr(0));
     } else if (w->seek(Value("USD"), false) && w->fieldGet(arfmcol::kEgys).numberOr(0) > 0) {
       const double perDollar = w->fieldGet(arfmcol::kKozep).numberOr(0) / w->fieldGet(arfmcol::kEgys).numberOr(0);
-      if (perDollar > 0) putAt(arfmcol::kUsd, rt::roundHalfAway(num(arfmcol::kKozep) / perDollar, 5));
+      if (perDollar > 0) putAt(arfmcol::kUsd, rt::money::quotient(num(arfmcol::kKozep), perDollar, 5));
     }
   } else if (rt::isEmpty(getAt(arfmcol::kUsd)) && (rt::isEmpty(getAt(arfmcol::kVetel)) || rt::isEmpty(getAt(arfmcol::kElad)))) {
     result = false;
@@ -117,8 +119,8 @@ bool TOLTEK(const Value& step, const Value& code) {
     const double unit = num(arfmcol::kEgys);
     if (unit > 0) {
       const double share = num(arfmcol::kUsd) / unit;
-      if (rt::isEmpty(getAt(arfmcol::kVetel))) putAt(arfmcol::kVetel, w->fieldGet(arfmcol::kVetel).numberOr(0) * share);
-      if (rt::isEmpty(getAt(arfmcol::kElad))) putAt(arfmcol::kElad, w->fieldGet(arfmcol::kElad).numberOr(0) * share);
+      if (rt::isEmpty(getAt(arfmcol::kVetel))) putAt(arfmcol::kVetel, rt::money::times(w->fieldGet(arfmcol::kVetel).numberOr(0), share));
+      if (rt::isEmpty(getAt(arfmcol::kElad))) putAt(arfmcol::kElad, rt::money::times(w->fieldGet(arfmcol::kElad).numberOr(0), share));
       if (rt::isEmpty(getAt(arfmcol::kKozep))) putAt(arfmcol::kKozep, (num(arfmcol::kVetel) + num(arfmcol::kElad)) / 2);
     }
   } else {

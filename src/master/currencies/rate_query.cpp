@@ -6,6 +6,8 @@
 #include "master/currencies/rate_tables.h"
 #include "platform/rt/clock.h"
 #include "platform/rt/memvar.h"
+#include "platform/rt/money.h"
+#include "platform/rt/money_quotient.h"
 #include "platform/rt/numbers.h"
 #include "platform/rt/registry.h"
 #include "platform/rt/types.h"
@@ -34,7 +36,7 @@ double listRate(const std::string& code) {
   const Value fields = lookup::KODKIF(deviza, Value(code), Value::array({Value(3), Value(4)}), Value(false));
   if (!fields.isArray() || fields.asArray()->size() < 2) return 0;
   const double unit = unitOrOne(fields.asArray()->at(1).numberOr(0));
-  return rt::roundHalfAway(fields.asArray()->at(2).numberOr(0) / unit, 5);
+  return rt::money::quotient(fields.asArray()->at(2).numberOr(0), unit, 5);
 }
 
 // Model 1: the rate of the latest date on or before `date`; of one date, the record added last.

@@ -15,6 +15,7 @@
 #include "platform/rt/arrays.h"
 #include "platform/rt/clock.h"
 #include "platform/rt/memvar.h"
+#include "platform/rt/money.h"
 #include "platform/rt/numbers.h"
 #include "platform/rt/registry.h"
 #include "platform/rt/strings.h"
@@ -321,7 +322,7 @@ double TELJNUM(const Value& inCurrency) {
   const int decimals = prices::defaultCurrencyDecimals();
   double settled = 0;
   if (state >= 6) {
-    settled = amount - lookup::ELOSZKERES();
+    settled = rt::money::sub(amount, lookup::ELOSZKERES());
   } else if (state >= 2 && rt::functionExists("BANKVISZ")) {
     const Value number = w->fieldGet(1);
     const Value docs = rt::callFunction("BANKVISZ", {number, Value("+"), Value(1)});
@@ -334,15 +335,15 @@ double TELJNUM(const Value& inCurrency) {
         const Value doc = docs.asArray()->at(static_cast<int64_t>(i));
         const double statement = lookup::KODKIF(bankbiz, doc, Value(2), Value(false)).numberOr(0);
         const std::string kind = lookup::KODKIF(bankbiz, doc, Value(3), Value(false)).stringOr("");
-        if (statement != 0 || rt::substr(kind, 2, 3) == "NBM") bank += values.asArray()->at(static_cast<int64_t>(i)).numberOr(0);
+        if (statement != 0 || rt::substr(kind, 2, 3) == "NBM") bank = rt::money::add(bank, values.asArray()->at(static_cast<int64_t>(i)).numberOr(0));
       }
     }
     areas.select(here);
     const Value cash = rt::callFunction("BANKVISZ", {number, Value("+"), Value(), Value("P")});
     areas.select(here);
-    settled = bank + cash.numberOr(0);
+    settled = rt::money::add(bank, cash.numberOr(0));
     const double rate = w->fieldGet(20).numberOr(0);
-    if (!currency && !rt::isEmpty(w->fieldGet(19)) && rate != 0) settled = rt::roundHalfAway(settled * rate, decimals);
+    if (!currency && !rt::isEmpty(w->fieldGet(19)) && rate != 0) settled = rt::roundHalfAway(rt::money::times(settled, rate), decimals);
   }
   if (!currency) settled = rt::roundHalfAway(settled, decimals);
   return settled * sign;

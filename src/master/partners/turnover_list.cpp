@@ -11,6 +11,7 @@
 #include "platform/rt/error.h"
 #include "platform/rt/files.h"
 #include "platform/rt/memvar.h"
+#include "platform/rt/money.h"
 #include "platform/rt/registry.h"
 #include "platform/rt/strings.h"
 #include "platform/rt/types.h"
@@ -173,8 +174,8 @@ void PFORGLIST(const Value& rows, const Value& partnerName, const Value& withPay
       w.fieldPut(7, Value::number(r.at(7).numberOr(0), 2));
       w.fieldPut(8, r.at(1).isString() ? r.at(1) : Value(""));
       if (r.size() > 7 && r.at(8).isDate()) w.fieldPut(9, r.at(8));
-      totalAmount += r.at(6).numberOr(0);
-      totalPayable += r.at(7).numberOr(0);
+      totalAmount = rt::money::add(totalAmount, r.at(6).numberOr(0));
+      totalPayable = rt::money::add(totalPayable, r.at(7).numberOr(0));
     }
   }
   w.commit();

@@ -8,6 +8,7 @@
 #include "master/prices/promo_prices.h"
 #include "platform/rt/clock.h"
 #include "platform/rt/memvar.h"
+#include "platform/rt/money.h"
 #include "platform/rt/numbers.h"
 #include "platform/rt/picture.h"
 #include "platform/rt/registry.h"
@@ -40,7 +41,7 @@ Value articleCode() { return current() && !current()->eof() ? current()->fieldGe
 
 std::string priceText(double v) { return rt::transform(Value::number(v, 1), kPrice); }
 
-double gross(double net) { return rt::roundHalfAway(net * (100 + articleVatRate()) / 100, 0); }
+double gross(double net) { return rt::roundHalfAway(rt::money::percentOf(net, rt::money::add(100, articleVatRate())), 0); }
 
 }  // namespace
 

@@ -124,24 +124,24 @@ double GBRUTTOSZAM(int kind, const Value& rate, const Value& altField, const Val
   Value pos;
   if (rt::findVar("nFejEngPos", pos) && pos.numberOr(0) > 0) {
     const Value discount = formValue("aFejGet", static_cast<int>(pos.asInt()));
-    if (!isEmptyArg(discount)) net = (net * (100 - discount.numberOr(0))) / 100;
+    if (!isEmptyArg(discount)) net = rt::money::percentOff(net, discount.numberOr(0));
   }
   if (!given(rate)) {
-    const double vat = round((net * percent) / 100, 0);
-    return kind == 1 ? vat + net : vat;
+    const double vat = round(rt::money::percentOf(net, percent), 0);
+    return kind == 1 ? rt::money::add(vat, net) : vat;
   }
   const double r = rate.numberOr(0);
   const int currencyPlaces = defaultCurrencyDecimals();
-  const double vat = round((net * percent) / 100, currencyPlaces);
+  const double vat = round(rt::money::percentOf(net, percent), currencyPlaces);
   switch (kind) {
-    case 0: return round(vat * r, currencyPlaces);
-    case 1: return round((net + vat) * r, decimals().sztDev);
+    case 0: return round(rt::money::times(vat, r), currencyPlaces);
+    case 1: return round(rt::money::times(rt::money::add(net, vat), r), decimals().sztDev);
     case 2: return vat;
-    default: return net + vat;
+    default: return rt::money::add(net, vat);
   }
 }
 
-double GNETARDFT(double rate) { return round(GNETAR() * rate, decimals().sztDev); }
+double GNETARDFT(double rate) { return round(rt::money::times(GNETAR(), rate), decimals().sztDev); }
 
 // ---- customer-order and offer line entry -------------------------------------------------
 
@@ -158,12 +158,12 @@ double RGBRUTTOSZAM(int kind, const Value& rate, bool domestic) {
   if (!given(rate) || domestic) {
     const Value noVat(!domestic);
     const double percent = vatPercentOf(enteredArticleVat("RTAGKIF", {Value(6), noVat}, !domestic, true));
-    double result = round((net * percent) / 100, 0);
-    if (kind == 1) result += net;
-    if (given(rate)) result = round(result * rate.numberOr(0), 2);
+    double result = round(rt::money::percentOf(net, percent), 0);
+    if (kind == 1) result = rt::money::add(result, net);
+    if (given(rate)) result = round(rt::money::times(result, rate.numberOr(0)), 2);
     return result;
   }
-  return round(net * rate.numberOr(0), 2);
+  return round(rt::money::times(net, rate.numberOr(0)), 2);
 }
 
 // ---- supplier-order line entry -----------------------------------------------------------
@@ -176,10 +176,10 @@ double SGNETAR(const Value& currency) {
 
 double SGBRUTTOSZAM(int kind, const Value& rate) {
   const double net = SGNETAR(rate);
-  if (given(rate)) return round(net * rate.numberOr(0), 2);
+  if (given(rate)) return round(rt::money::times(net, rate.numberOr(0)), 2);
   const double percent = vatPercentOf(enteredArticleVat("STAGKIF", {Value(6), Value(false)}, false, false));
-  const double vat = round((net * percent) / 100, 0);
-  return kind == 1 ? vat + net : vat;
+  const double vat = round(rt::money::percentOf(net, percent), 0);
+  return kind == 1 ? rt::money::add(vat, net) : vat;
 }
 
 // ---- incoming-supply line entry ----------------------------------------------------------
@@ -195,10 +195,10 @@ double BGNETAR(const Value& rate, const Value& second) {
 
 double BGBRUTTOSZAM(int kind, const Value& rate) {
   const double net = BGNETAR(rate, Value());
-  if (supplyRate(rate)) return round(net * rate.numberOr(0), 2);
+  if (supplyRate(rate)) return round(rt::money::times(net, rate.numberOr(0)), 2);
   const double percent = vatPercentOf(enteredArticleVat("TAGKIF", {Value(6), Value(true)}, false, true));
-  const double vat = round((net * percent) / 100, 0);
-  return kind == 1 ? vat + net : vat;
+  const double vat = round(rt::money::percentOf(net, percent), 0);
+  return kind == 1 ? rt::money::add(vat, net) : vat;
 }
 
 // ---- quick-sale line entry ---------------------------------------------------------------
@@ -226,13 +226,13 @@ Value TEAGKIF(int field) {
 }
 
 double GEBRUTTOAR() {
-  return round((GEKEREKEAR() * (100 + vatPercentOf(TEAGKIF(6)))) / 100, decimals().sztBelf);
+  return round(rt::money::percentOf(GEKEREKEAR(), rt::money::add(100, vatPercentOf(TEAGKIF(6)))), decimals().sztBelf);
 }
 
 double GEBRUTTOSZAM(int kind) {
   const double net = GENETAR();
-  const double vat = round((net * vatPercentOf(TEAGKIF(6))) / 100, 0);
-  return kind == 1 ? net + vat : vat;
+  const double vat = round(rt::money::percentOf(net, vatPercentOf(TEAGKIF(6))), 0);
+  return kind == 1 ? rt::money::add(net, vat) : vat;
 }
 
 // ---- registration ------------------------------------------------------------------------

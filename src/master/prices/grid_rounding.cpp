@@ -5,6 +5,7 @@
 #include "db/access/access.h"
 #include "platform/gui/fiber.h"
 #include "platform/gui/window.h"
+#include "platform/rt/money.h"
 #include "platform/rt/numbers.h"
 #include "platform/rt/registry.h"
 #include "platform/rt/strings.h"
@@ -117,7 +118,7 @@ bool ARHKSZAM(int column, int purchasePos, int mode) {
     if (column == 1) {
       w->fieldPut(3, Value::number(margin(w->fieldGet(2).numberOr(0)), 2));
     } else if (w->fieldGet(2).numberOr(0) > 0) {
-      w->fieldPut(2, Value::number(rt::roundHalfAway(p * (100 + w->fieldGet(3).numberOr(0)) / 100, mode), 2));
+      w->fieldPut(2, Value::number(rt::roundHalfAway(rt::money::percentOf(p, rt::money::add(100, w->fieldGet(3).numberOr(0))), mode), 2));
     }
   } else if (column == 1) {
     double list = articleField(code, 0, "AAR4");

@@ -12,6 +12,7 @@
 #include "platform/rt/error.h"
 #include "platform/rt/macro.h"
 #include "platform/rt/memvar.h"
+#include "platform/rt/money.h"
 #include "platform/rt/numbers.h"
 #include "platform/rt/registry.h"
 #include "platform/rt/strings.h"
@@ -219,7 +220,7 @@ void PARTARROGZ(const Value& selection, const Value& preset) {
     w.fieldPut(5, Value(name));
     if (gross) {
       w.fieldPut(6, Value::number(rate));
-      w.fieldPut(3, Value::number(rt::roundHalfAway(price * (100 + rate) / 100, 2), 2));
+      w.fieldPut(3, Value::number(rt::roundHalfAway(rt::money::percentOf(price, rt::money::add(100, rate)), 2), 2));
     } else {
       w.fieldPut(3, Value::number(shownMargin(price > 0 ? price : list, purchase), 2));
     }

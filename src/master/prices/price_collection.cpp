@@ -6,6 +6,7 @@
 #include "platform/rt/clock.h"
 #include "platform/rt/files.h"
 #include "platform/rt/memvar.h"
+#include "platform/rt/money.h"
 #include "platform/rt/numbers.h"
 #include "platform/rt/registry.h"
 #include "platform/rt/strings.h"
@@ -92,7 +93,7 @@ void BSZARFELD() {
     p->fieldPut(1, code);
     p->fieldPut(2, Value::number(supplier));
     p->fieldPut(3, date);
-    p->fieldPut(4, Value::number(it->fieldGet(5).numberOr(0) * rate, 2));
+    p->fieldPut(4, Value::number(rt::money::times(it->fieldGet(5).numberOr(0), rate), 2));
     DB_IO(prices, DBIO_COMMIT);
     areas.select(it->number());
   }

@@ -7,6 +7,8 @@
 #include "platform/rt/error.h"
 #include "platform/rt/files.h"
 #include "platform/rt/memvar.h"
+#include "platform/rt/money.h"
+#include "platform/rt/money_quotient.h"
 #include "platform/rt/numbers.h"
 #include "platform/rt/registry.h"
 #include "platform/rt/strings.h"
@@ -83,11 +85,11 @@ double BRUTTOAR() {
   const double price = num(w, 2);
   table::WorkArea* art = articles();
   const double rate = vatRate(art);
-  if (price > 0) return rt::roundHalfAway(price * (100 + rate) / 100, 1);
+  if (price > 0) return rt::roundHalfAway(rt::money::percentOf(price, rt::money::add(100, rate)), 1);
   const Value code = w && !w->eof() ? w->fieldGet(1) : Value();
   double list = art ? articleField(code, art->fieldPos("AAR4")) : 0;
   if (list == 0 && art) list = articleField(code, art->fieldPos("AAR1"));
-  return rt::roundHalfAway(list * (100 + rate) / 100, 1);
+  return rt::roundHalfAway(rt::money::percentOf(list, rt::money::add(100, rate)), 1);
 }
 
 double HKULCS(int pricePos, int purchasePos) {
@@ -102,9 +104,9 @@ double HKULCS(int pricePos, int purchasePos) {
 bool ARVALTL(int field) {
   table::WorkArea* w = row();
   if (!w || w->eof() || w->fieldCount() < 6) return true;
-  const double factor = (100 + num(w, 6)) / 100;
-  if (field == 2) w->fieldPut(3, Value::number(rt::roundHalfAway(num(w, 2) * factor, 2), 2));
-  else if (field == 3) w->fieldPut(2, Value::number(rt::roundHalfAway(num(w, 3) / factor, 2), 2));
+  const double percent = rt::money::add(100, num(w, 6));
+  if (field == 2) w->fieldPut(3, Value::number(rt::roundHalfAway(rt::money::percentOf(num(w, 2), percent), 2), 2));
+  else if (field == 3) w->fieldPut(2, Value::number(rt::money::quotient(rt::money::times(num(w, 3), 100), percent, 2), 2));
   return true;
 }
 
@@ -139,7 +141,7 @@ bool ARSZAM0() {
   const Value field = callIfExists("XGETACTIVE");
   const bool changed = field.isObject() && field.asObject()->getMember("changed").logicalOr(false);
   if ((rt::isEmpty(price) && !rt::isEmpty(margin)) || changed) {
-    const double v = rt::roundHalfAway(aGetAt(4).numberOr(0) * (100 + margin.numberOr(0)) / 100, 1);
+    const double v = rt::roundHalfAway(rt::money::percentOf(aGetAt(4).numberOr(0), rt::money::add(100, margin.numberOr(0))), 1);
     callIfExists("GETSET", {Value(2), Value::number(v, 2)});
   }
   return true;
@@ -170,7 +172,7 @@ void ARKARB(const Value& descriptor, int purchasePos, int mode) {
   const double purchase = articleField(w->fieldGet(1), purchasePos);
   aGet.asArray()->at(4) = Value::number(purchase, 2);
   const double price = aGet.asArray()->at(2).numberOr(0);
-  if (price != 0 && purchase != 0) aGet.asArray()->at(3) = Value::number(rt::roundHalfAway(price / purchase * 100, 0) - 100, 2);
+  if (price != 0 && purchase != 0) aGet.asArray()->at(3) = Value::number(rt::money::quotient(rt::money::times(price, 100), purchase, 0) - 100, 2);
   const Value win = Value::array({Value(1), Value(15), Value(12), Value(65), Value(), Value(true), Value(3), Value(1)});
   const Value how = callIfExists("AGETINP", {descriptor, win, Value("Ártábla megadás"), fields, Value(mode)});
   if (how.numberOr(0) == 3) AGETFELD(fields, mode);

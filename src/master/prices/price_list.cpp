@@ -6,6 +6,7 @@
 #include "master/prices/promo_prices.h"
 #include "platform/rt/clock.h"
 #include "platform/rt/dates.h"
+#include "platform/rt/money.h"
 #include "platform/rt/numbers.h"
 #include "platform/rt/picture.h"
 #include "platform/rt/registry.h"
@@ -62,7 +63,7 @@ Value ARFELTOLT(const Value& position, const Value& keepSalePrices, const Value&
     const double rate = art->fieldPos("AAFA") > 0 ? rt::val(rt::alltrim(art->fieldGet("AAFA").stringOr(""))).value : 0;
     for (Value& e : list) {
       const std::string text = textOf(e);
-      const double gross = rt::roundHalfAway(rt::val(rt::alltrim(text)).value * (100 + rate) / 100, 1);
+      const double gross = rt::roundHalfAway(rt::money::percentOf(rt::val(rt::alltrim(text)).value, rt::money::add(100, rate)), 1);
       e = entry(text + " N" + rt::transform(Value::number(gross, 2), picture) + " B");
     }
     if (position.isArray() && position.asArray()->size() >= 2)

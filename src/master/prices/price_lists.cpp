@@ -14,6 +14,7 @@
 #include "platform/rt/files.h"
 #include "platform/rt/macro.h"
 #include "platform/rt/memvar.h"
+#include "platform/rt/money.h"
 #include "platform/rt/numbers.h"
 #include "platform/rt/registry.h"
 #include "platform/rt/strings.h"
@@ -65,7 +66,7 @@ std::string partnerName(const Value& code) {
 double FOGYAR(const Value& code, double net) {
   const Value vat = lookup::KODKIF(var("agtor"), code, Value(6), Value(false));
   const double rate = vat.isString() ? rt::val(rt::alltrim(vat.asString())).value : vat.numberOr(0);
-  return gridNumber(rt::roundHalfAway(net * (100 + rate) / 100, 1), 10);
+  return gridNumber(rt::roundHalfAway(rt::money::percentOf(net, rt::money::add(100, rate)), 1), 10);
 }
 
 void PARTARLIST() {

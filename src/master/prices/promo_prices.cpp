@@ -10,6 +10,8 @@
 #include "platform/rt/files.h"
 #include "platform/rt/macro.h"
 #include "platform/rt/memvar.h"
+#include "platform/rt/money.h"
+#include "platform/rt/money_quotient.h"
 #include "platform/rt/numbers.h"
 #include "platform/rt/registry.h"
 #include "platform/rt/strings.h"
@@ -109,8 +111,8 @@ Value SPECARVAN(const Value& code, rt::Date start, uint32_t& recNo) {
   return answer;
 }
 
-double promoGross(double net, double rate) { return rt::roundHalfAway(net * (100 + rate) / 100, 1); }
-double promoNet(double gross, double rate) { return rt::roundHalfAway(gross * 100 / (100 + rate), 1); }
+double promoGross(double net, double rate) { return rt::roundHalfAway(rt::money::percentOf(net, rt::money::add(100, rate)), 1); }
+double promoNet(double gross, double rate) { return rt::money::quotient(rt::money::times(gross, 100), rt::money::add(100, rate), 1); }
 
 double articleVatRate() {
   table::WorkArea* w = table::workAreas().currentArea();

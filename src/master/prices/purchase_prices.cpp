@@ -5,6 +5,8 @@
 #include "db/access/access.h"
 #include "platform/rt/clock.h"
 #include "platform/rt/memvar.h"
+#include "platform/rt/money.h"
+#include "platform/rt/money_quotient.h"
 #include "platform/rt/numbers.h"
 #include "platform/rt/registry.h"
 #include "platform/rt/strings.h"
@@ -75,7 +77,7 @@ double DEVSZAR(const Value& currency, double price) {
   // A currency missing from the table gives 0 for both.
   const Value found = lookup::KODKIF(deviza, currency, Value::array({Value(3), Value(4)}), Value(false));
   const double unit = elem(found, 1).numberOr(0), rate = elem(found, 2).numberOr(0);
-  return unit != 0 && rate != 0 ? rt::roundHalfAway(price * unit / rate, 1) : price;
+  return unit != 0 && rate != 0 ? rt::money::quotient(rt::money::times(price, unit), rate, 1) : price;
 }
 
 bool BSZAR_KARB(int mode, const Value& article) {
@@ -369,7 +371,7 @@ double BSZLOTKESZL(const Value& id, const Value& item) {
   Value save;
   if (TableDesc::isDescriptor(lots) && DBSET(lots, save, Value(2))) {
     table::WorkArea* w = current();
-    if (w && w->seek(callIfExists("BSZT", {id, item}), false)) left = w->fieldGet(4).numberOr(0) - w->fieldGet(5).numberOr(0);
+    if (w && w->seek(callIfExists("BSZT", {id, item}), false)) left = rt::money::sub(w->fieldGet(4).numberOr(0), w->fieldGet(5).numberOr(0));
   }
   DBREST(save);
   return left;

@@ -43,7 +43,7 @@ bool isEmptyArg(const Value& v) { return v.isNil() || rt::isEmpty(v); }
 // The VAT of a line: whole forints on a domestic line; in the currency's decimals on a foreign
 // one, as the entry form and the header totals count it.
 double vatOf(double net, double percent, bool domestic) {
-  return round(net * percent / 100, domestic ? 0 : defaultCurrencyDecimals());
+  return round(rt::money::percentOf(net, percent), domestic ? 0 : defaultCurrencyDecimals());
 }
 
 // The header table of an invoice or delivery-note line by its table's alias.
@@ -194,13 +194,13 @@ std::string BRUTTSZAM(int kind) {
     percent = vatPercentOf(articleField(a, 6));
   }
   const double vat = vatOf(net, percent, dom);
-  return amountText(kind == 1 ? net + vat : vat);
+  return amountText(kind == 1 ? rt::money::add(net, vat) : vat);
 }
 
 std::string RFTSZAM(int kind, double rate) {
   const Decimals d = decimals();
-  if (kind == 1) return amountText(round(NET1AR() * rate, d.sztBelf));
-  return amountText(round(KEREK1AR() * rate, d.szeBelf));
+  if (kind == 1) return amountText(round(rt::money::times(NET1AR(), rate), d.sztBelf));
+  return amountText(round(rt::money::times(KEREK1AR(), rate), d.szeBelf));
 }
 
 // ---- invoice and delivery-note lines -----------------------------------------------------
@@ -285,16 +285,15 @@ std::string SZFTSZAM(int kind, const Value& rate) {
   table::WorkArea& a = line("SZFTSZAM");
   if (a.eof()) return rt::space(static_cast<int64_t>(amountText(0).size()));
   const double value = kind == 1 ? NETAR() : KEREKAR();
-  return amountText(round(value * rate.numberOr(0), SZLAKEREK(Value(kind), rate)));
+  return amountText(round(rt::money::times(value, rate.numberOr(0)), SZLAKEREK(Value(kind), rate)));
 }
 
 std::string SZFTSZAME(int kind, const Value& rate) {
   table::WorkArea& a = line("SZFTSZAME");
   const double discount = headerDiscount(a);
-  const double multiplier = discount != 0 ? (100 - discount) / 100 : 1;
   if (a.eof()) return rt::space(static_cast<int64_t>(amountText(0).size()));
-  const double value = kind == 1 ? NETAR() : KEREKAR();
-  return amountText(round(value * rate.numberOr(0) * multiplier, SZLAKEREK(Value(kind), rate)));
+  const double value = rt::money::times(kind == 1 ? NETAR() : KEREKAR(), rate.numberOr(0));
+  return amountText(round(discount != 0 ? rt::money::percentOff(value, discount) : value, SZLAKEREK(Value(kind), rate)));
 }
 
 std::string BRUTTOSZAM(int kind, bool withHeaderDiscount) {
@@ -305,10 +304,10 @@ std::string BRUTTOSZAM(int kind, bool withHeaderDiscount) {
   double percent = 0;
   if (!storedLineVat(a, percent)) percent = currentArticleVat();
   const double vat = vatOf(net, percent, dom);
-  double result = kind == 1 ? vat + net : vat;
+  double result = kind == 1 ? rt::money::add(vat, net) : vat;
   if (withHeaderDiscount) {
     const double discount = headerDiscount(a);
-    if (discount != 0) result = (result * (100 - discount)) / 100;
+    if (discount != 0) result = rt::money::percentOff(result, discount);
   }
   return amountText(result);
 }
@@ -319,9 +318,9 @@ double BRUTTO1() {
   const double net = NETAR(false, &dom);
   double percent = 0;
   if (!storedLineVat(a, percent)) percent = vatPercentOf(articleField(a, 6));
-  double gross = net + vatOf(net, percent, dom);
+  double gross = rt::money::add(net, vatOf(net, percent, dom));
   const double discount = headerDiscount(a);
-  if (discount != 0) gross = (gross * (100 - discount)) / 100;
+  if (discount != 0) gross = rt::money::percentOff(gross, discount);
   return gross;
 }
 
@@ -338,7 +337,7 @@ double SNET1AR(bool force, bool domestic) {
 std::string SBRUTTSZAM(int kind, bool domestic) {
   const double net = SNET1AR(false, domestic);
   const double vat = vatOf(net, currentArticleVat(), domestic);
-  return amountText(kind == 1 ? vat + net : vat);
+  return amountText(kind == 1 ? rt::money::add(vat, net) : vat);
 }
 
 // ---- quick-sale lines --------------------------------------------------------------------
@@ -360,12 +359,12 @@ Value EAGKIF(int field) {
   return isEmptyArg(code) ? lookup::emptyValue(v) : v;
 }
 
-double EBRUTAR() { return round((ENETAR() * (100 + vatPercentOf(EAGKIF(6)))) / 100, decimals().sztBelf); }
+double EBRUTAR() { return round(rt::money::percentOf(ENETAR(), rt::money::add(100, vatPercentOf(EAGKIF(6)))), decimals().sztBelf); }
 
 double EBRUTTOSZAM(int kind) {
   const double net = ENETAR();
-  const double vat = round(net * vatPercentOf(EAGKIF(6)) / 100, 0);
-  return kind == 1 ? net + vat : vat;
+  const double vat = round(rt::money::percentOf(net, vatPercentOf(EAGKIF(6))), 0);
+  return kind == 1 ? rt::money::add(net, vat) : vat;
 }
 
 // ---- registration ------------------------------------------------------------------------

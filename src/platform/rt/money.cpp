@@ -1,4 +1,5 @@
 #include "platform/rt/money.h"
+#include "platform/rt/money_quotient.h"
 
 #include <algorithm>
 #include <charconv>
@@ -124,6 +125,27 @@ double product(double a, double b, int shift) {
 double percentOf(double x, double percent) { return product(x, percent, 2); }
 double times(double a, double b) { return product(a, b, 0); }
 double percentOff(double x, double percent) { return product(x, sub(100, percent), 2); }
+
+double quotient(double a, double b, int places) {
+  if (b == 0 || !std::isfinite(a) || !std::isfinite(b)) return 0;
+  const int pa = decimalsOf(a), pb = decimalsOf(b);
+  const int shift = pb - pa + places;
+  __int128 n = units(a, pa), d = units(b, pb);
+  if (d == 0) return 0;
+  // a / b = (A / B) * 10^(pb - pa); times 10^places, as a fraction of whole numbers.
+  if (shift > 20 || shift < -20) return roundHalfAway(a / b, places);
+  for (int i = 0; i < shift; ++i) n *= 10;
+  for (int i = 0; i > shift; --i) d *= 10;
+  if (d < 0) {
+    n = -n;
+    d = -d;
+  }
+  __int128 q = n / d, r = n % d;
+  if (r < 0) r = -r;
+  if (2 * r >= d) q += n < 0 ? -1 : 1;
+  if (q > kMaxUnits || q < -kMaxUnits) return roundHalfAway(a / b, places);
+  return value(static_cast<int64_t>(q), places);
+}
 
 double roundingLoss(double x, int decimals) {
   const int p = std::max(placesFor(x), decimals);

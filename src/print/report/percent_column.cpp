@@ -5,6 +5,8 @@
 
 #include "platform/gui/browse.h"
 #include "platform/rt/memvar.h"
+#include "platform/rt/money.h"
+#include "platform/rt/money_quotient.h"
 #include "platform/rt/numbers.h"
 #include "platform/rt/registry.h"
 #include "platform/rt/task.h"
@@ -60,7 +62,7 @@ double BR_OSZLADAT(double total, const Value& dataLink) {
   // Worked out as a number: a share too wide for eight characters still shows.
   if (total == 0) return 0;
   const double v = NUM_GEN(dataLink.isBlock() ? rt::evalBlock(dataLink) : Value());
-  return rt::roundHalfAway(v * 100 / total, 2);
+  return rt::money::quotient(rt::money::times(v, 100), total, 2);
 }
 
 Value BR_OSZLGEN(double total, const Value& dataLink) {

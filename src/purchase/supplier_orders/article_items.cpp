@@ -8,6 +8,7 @@
 #include "db/access/access.h"
 #include "platform/rt/clock.h"
 #include "platform/rt/memvar.h"
+#include "platform/rt/money.h"
 #include "platform/rt/numbers.h"
 #include "platform/rt/registry.h"
 #include "platform/rt/strings.h"
@@ -110,7 +111,7 @@ std::string codeTitle(const Value& table, const Value& code) {
 }
 
 double toDeliver(const Member& m) {
-  const double rest = num(4) - num(m.delivered);
+  const double rest = rt::money::sub(num(4), num(m.delivered));
   return m.offer && !m.customer ? rest : std::max(rest, 0.0);
 }
 
@@ -269,9 +270,9 @@ void list(const Member& m, const Value& nRsz, const Value& nSzamArg, const Value
   table::WorkArea* wt = areas.area(static_cast<int>(work.asNumber()));
   for (wt->goTop(); !wt->eof(); wt->skip(1)) {
     w->goTo(static_cast<uint32_t>(wt->fieldGet(1).numberOr(0)));
-    ordered += num(4);
-    delivered += num(m.delivered);
-    rest += toDeliver(m);
+    ordered = rt::money::add(ordered, num(4));
+    delivered = rt::money::add(delivered, num(m.delivered));
+    rest = rt::money::add(rest, toDeliver(m));
   }
   wt->goTop();
   if (!wt->eof()) w->goTo(static_cast<uint32_t>(wt->fieldGet(1).numberOr(0)));

@@ -7,6 +7,7 @@
 #include "db/access/access.h"
 #include "platform/rt/clock.h"
 #include "platform/rt/memvar.h"
+#include "platform/rt/money.h"
 #include "platform/rt/numbers.h"
 #include "platform/rt/registry.h"
 #include "platform/rt/strings.h"
@@ -214,10 +215,10 @@ void BSZFEJTET_LST(const Value& nRsz, const Value& nSzamArg, const Value& aDatTo
   for (wt->goTop(); !wt->eof(); wt->skip(1)) {
     w->goTo(static_cast<uint32_t>(wt->fieldGet(1).numberOr(0)));
     const double counted = num(5) < 0 ? 0 : num(4);
-    qty = rt::roundHalfAway(qty + counted, 3);
-    booking = rt::roundHalfAway(booking + rt::roundHalfAway(counted * num(6), 1), 2);
-    currency = rt::roundHalfAway(currency + rt::roundHalfAway(counted * num(5), 1), 2);
-    forint = rt::roundHalfAway(forint + rt::roundHalfAway(counted * num(5) * rate(), 1), 2);
+    qty = rt::roundHalfAway(rt::money::add(qty, counted), 3);
+    booking = rt::roundHalfAway(rt::money::add(booking, rt::roundHalfAway(rt::money::times(counted, num(6)), 1)), 2);
+    currency = rt::roundHalfAway(rt::money::add(currency, rt::roundHalfAway(rt::money::times(counted, num(5)), 1)), 2);
+    forint = rt::roundHalfAway(rt::money::add(forint, rt::roundHalfAway(rt::money::times(rt::money::times(counted, num(5)), rate()), 1)), 2);
   }
   wt->goTop();
   if (!wt->eof()) w->goTo(static_cast<uint32_t>(wt->fieldGet(1).numberOr(0)));

@@ -7,6 +7,8 @@
 #include "master/articles/article_values.h"
 #include "master/prices/decimals.h"
 #include "platform/rt/memvar.h"
+#include "platform/rt/money.h"
+#include "platform/rt/money_quotient.h"
 #include "platform/rt/numbers.h"
 #include "platform/rt/picture.h"
 #include "platform/rt/registry.h"
@@ -125,7 +127,7 @@ std::vector<Fulfilment> readFulfilment(const std::string& memo, bool numericOrde
 double netOfGross(double gross, const Value& vatCode, const Value& currency) {
   const double rate = rt::parseNumber(rt::ltrim(vatCode.stringOr(DATATOSTR(vatCode))));
   const int decimals = prices::SZLAKEREK(Value(2), domesticCurrency(currency) ? Value("") : currency);
-  return rt::roundHalfAway(gross * 100 / (100 + rate), decimals);
+  return rt::money::quotient(rt::money::times(gross, 100), rt::money::add(100, rate), decimals);
 }
 
 double openOfRow(const SupplyEntryState& rows, size_t row) {
@@ -205,7 +207,7 @@ bool postItem(const ItemPosting& p) {
       // Settlement price: exact, or the article's (the warehouse's three under SUTU_UJAR), as it
       // stands before this item changes it.
       if (rt::publics::get("lEgzaktAr").logicalOr(false)) {
-        w->fieldPut(6, Value::number(num(*w, 5) * p.rate));
+        w->fieldPut(6, Value::number(rt::money::times(num(*w, 5), p.rate)));
       } else if (util::logicalIfExists("SUTU_UJAR", {}, false)) {
         Value prices = Value::array({Value::number(0), Value::number(0)});
         w->fieldPut(6, Value::number(stock::SUTUELSZAR(warehouse, article, prices)));
@@ -228,7 +230,7 @@ bool postItem(const ItemPosting& p) {
           a->fieldPut(10, Value(rt::padr(p.currency.stringOr(""), 3)));
           if (p.deliveryDate.isDate()) a->fieldPut(11, p.deliveryDate);
           if (const int margin = a->fieldPos("AHASZON1"); margin > 0) {
-            const double price = domesticCurrency(p.currency) ? num(*w, 5) : rt::roundHalfAway(num(*w, 5) * p.rate, 2);
+            const double price = domesticCurrency(p.currency) ? num(*w, 5) : rt::roundHalfAway(rt::money::times(num(*w, 5), p.rate), 2);
             util::callIfExists("BELADAR_S1", {Value(agtor), Value::number(price, 2), Value(margin)});
             areas.select(items);
             a->goTo(articleRec);

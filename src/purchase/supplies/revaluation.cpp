@@ -9,6 +9,7 @@
 #include "db/access/run_tables.h"
 #include "platform/rt/files.h"
 #include "platform/rt/memvar.h"
+#include "platform/rt/money.h"
 #include "platform/rt/numbers.h"
 #include "platform/rt/registry.h"
 #include "platform/rt/strings.h"
@@ -75,7 +76,7 @@ bool ELSZARAKT() {
     if (!a->seek(Value(last->article), false) || a->deleted()) return;
     table::AreaScope scope(agtor);
     if (!DB_IO(Value(agtor), DBIO_RLOCK)) return;
-    a->fieldPut(13, Value::number(last->price * rate, a->fieldDef(13).dec));
+    a->fieldPut(13, Value::number(rt::money::times(last->price, rate), a->fieldDef(13).dec));
     DB_IO(Value(agtor), DBIO_COMMIT);
     DB_IO(Value(agtor), DBIO_UNLOCK);
   };
@@ -107,7 +108,7 @@ bool ELSZARAKT() {
       // Every value at the settlement price: opening, increase and decrease alike, so the closing
       // value is the closing quantity at that price.
       for (const auto& [qty, value] : {std::pair{3, 4}, std::pair{6, 7}, std::pair{8, 9}})
-        s->fieldPut(value, Value::number(s->fieldGet(qty).numberOr(0) * price, s->fieldDef(value).dec));
+        s->fieldPut(value, Value::number(rt::money::times(s->fieldGet(qty).numberOr(0), price), s->fieldDef(value).dec));
       DB_IO(Value(raktar), DBIO_COMMIT);
       DB_IO(Value(raktar), DBIO_UNLOCK);
     }

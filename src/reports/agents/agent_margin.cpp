@@ -88,7 +88,7 @@ Value RBESZALLIT(const std::string& key) { return lotField(key, 6); }
 double KERARRES() {
   double net = prices::NETAR();
   const double rate = headerField(20).numberOr(0);
-  if (rate != 0) net = rt::roundHalfAway(net * rate, 2);
+  if (rate != 0) net = rt::roundHalfAway(rt::money::times(net, rate), 2);
   double unit = lineField(8).numberOr(0);
   if (db::switchOn("LKATOZE")) {
     const double special = ARRESKERES(lineKey());

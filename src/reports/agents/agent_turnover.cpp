@@ -12,6 +12,7 @@
 #include "master/prices/stored_lines.h"
 #include "platform/rt/memvar.h"
 #include "platform/rt/money.h"
+#include "platform/rt/money_quotient.h"
 #include "platform/rt/numbers.h"
 #include "platform/rt/registry.h"
 #include "platform/rt/strings.h"
@@ -368,7 +369,7 @@ void UGYNLST5() {
     }
   });
   const Value commission = computed("Jutalék", [] {
-    return VALTRANSFORM(Value::number(rt::roundHalfAway(workNum(5) * workNum(6) / 100, 0), 2), "999,999,999.99");
+    return VALTRANSFORM(Value::number(rt::roundHalfAway(rt::money::percentOf(workNum(5), workNum(6)), 0), 2), "999,999,999.99");
   }, "{||VALTRANSFORM(Round(W5*W6/100,0),\"999,999,999.99\")}");
   r.table.browse(arr({agentName(), Value(1), Value(2), Value(3), arr({rt::publics::get("agtor"), Value(3), Value(2)}), Value(4), Value(5),
                       Value(6), commission}),
@@ -445,7 +446,7 @@ void LISTAGEN() {
   }, closeArticle);
   auto ratio = [](int a, int b) {
     const double d = workNum(b);
-    return Value::number(d != 0 ? rt::roundHalfAway(workNum(a) / d, 2) : 0, 2);
+    return Value::number(d != 0 ? rt::money::quotient(workNum(a), d, 2) : 0, 2);
   };
   auto product = [](int a, int b) { return Value::number(rt::roundHalfAway(money::times(workNum(a), workNum(b)), 2), 2); };
   const Value periodAverage = computed("H.átl.ár", [ratio] { return ratio(5, 3); }, "{||IIF(W3<>0,Round(W5/W3,2),0)}");
@@ -502,7 +503,7 @@ void UGYNLST4() {
       work.fieldPut(5, Value::number(value, 2));
       work.fieldPut(6, Value::number(rt::roundHalfAway(discount, 0)));
       work.fieldPut(7, Value::number(percent));
-      work.fieldPut(8, Value::number(rt::roundHalfAway(value * percent / 100, 2), 2));
+      work.fieldPut(8, Value::number(rt::roundHalfAway(rt::money::percentOf(value, percent), 2), 2));
     }
   });
   r.table.buildRecordTable();

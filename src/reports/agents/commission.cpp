@@ -56,7 +56,9 @@ double JUTALEK(int nAgtor) {
   const double base = art && !art->eof() ? art->fieldGet(7).numberOr(0) : 0;
   const double unit = prices::KEREKAR();
   if (unit < 0) return 0;
-  return (base * 0.04 + std::max(unit - base, 0.0) / 2) * lineField(4);
+  // 4 % of the base and half of what the unit price is above it, per piece.
+  const double perPiece = rt::money::add(rt::money::percentOf(base, 4), rt::money::times(std::max(rt::money::sub(unit, base), 0.0), 0.5));
+  return rt::money::times(perPiece, lineField(4));
 }
 
 double JUTALEKSZ() {
@@ -75,7 +77,7 @@ double JUTALEKSZ() {
   return percent;
 }
 
-double JUTALEKH() { return rt::roundHalfAway(JUTALEKSZ() * prices::NETAR() / 100, 1); }
+double JUTALEKH() { return rt::roundHalfAway(rt::money::percentOf(prices::NETAR(), JUTALEKSZ()), 1); }
 
 namespace detail {
 void forgetCommissionPercent() {

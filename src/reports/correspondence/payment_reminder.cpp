@@ -14,6 +14,7 @@
 #include "platform/rt/clock.h"
 #include "platform/rt/dates.h"
 #include "platform/rt/memvar.h"
+#include "platform/rt/money.h"
 #include "platform/rt/numbers.h"
 #include "platform/rt/registry.h"
 #include "platform/rt/strings.h"
@@ -227,10 +228,10 @@ void FIZFEL(const Value& work, const Value& rowArg, const Value& partner, const 
           amountCol = col();
           say(r, amountCol, Value(tag1(open)));
           say(r, col() + 2, Value(currency));
-          openTotal += open;
+          openTotal = rt::money::add(openTotal, open);
           if (inCurrency && std::find(currencies.begin(), currencies.end(), currency) == currencies.end())
             currencies.push_back(currency);
-          if (withInterest) interestTotal += callIfExists("KKAMAT", {Value(), Value(true), Value(true)}).numberOr(0);
+          if (withInterest) interestTotal = rt::money::add(interestTotal, callIfExists("KKAMAT", {Value(), Value(true), Value(true)}).numberOr(0));
           lastForeign = inCurrency;
           lastCurrency = currency;
           listed.push_back({rec});

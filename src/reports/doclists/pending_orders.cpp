@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "db/access/access.h"
+#include "platform/rt/money.h"
 #include "platform/rt/picture.h"
 #include "platform/rt/registry.h"
 #include "platform/rt/task.h"
@@ -129,7 +130,7 @@ std::vector<PendingArticle> pendingArticles(PendingSide side) {
     r.name = lookup::KODKIF(agtor, r.code, Value(2), Value(false));
     r.stock = callIfExists("AKTKESZC", {Value(0), r.code, Value(true)}).numberOr(0);
     r.otherSide = callIfExists(s.otherSum, {r.code}).numberOr(0);
-    if (s.toOrder) r.toOrder = std::max(r.missing - (r.stock + r.otherSide), 0.0);
+    if (s.toOrder) r.toOrder = std::max(rt::money::sub(r.missing, rt::money::add(r.stock, r.otherSide)), 0.0);
   }
   if (progress) progress->close();
   return rows;

@@ -15,6 +15,7 @@
 
 #include "db/access/access.h"
 #include "platform/rt/memvar.h"
+#include "platform/rt/money.h"
 #include "platform/rt/numbers.h"
 #include "platform/rt/registry.h"
 #include "platform/rt/strings.h"
@@ -314,7 +315,7 @@ void salesList(const Kind& k, const Value& settlement) {
 
 double settlementValue(double settlementPrice, double quantity, double unitPrice) {
   if (unitPrice <= 0) return 0;
-  return rt::roundHalfAway(settlementPrice * quantity, 0);
+  return rt::roundHalfAway(rt::money::times(settlementPrice, quantity), 0);
 }
 
 Value SZLAT_LST2() { return criteriaSetup(kInvoices); }

@@ -7,6 +7,7 @@
 #include "db/access/access.h"
 #include "db/keys/keys.h"
 #include "finance/tables/money.h"
+#include "platform/rt/money.h"
 #include "platform/rt/numbers.h"
 #include "platform/rt/per_task.h"
 #include "platform/rt/registry.h"
@@ -51,7 +52,7 @@ rt::PerTask<LineSums>& kept() {
 }
 
 // Whole fillér, so that many lines add up exactly.
-int64_t filler(double amount) { return std::llround(rt::roundHalfAway(amount, 2) * 100); }
+int64_t filler(double amount) { return rt::money::units(amount, 2); }
 
 std::array<double, 4> readLines(const Value& number) {
   std::array<double, 4> out{};
@@ -68,18 +69,17 @@ std::array<double, 4> readLines(const Value& number) {
     if (lines->deleted()) continue;
     const double discount = lines->fieldGet(6).numberOr(0);
     if (discount >= 100) continue;
-    const double v = lines->fieldGet(5).numberOr(0) * lines->fieldGet(4).numberOr(0);
+    const double v = rt::money::times(lines->fieldGet(5).numberOr(0), lines->fieldGet(4).numberOr(0));
     double rate = 0;
     if (TableDesc::isDescriptor(agtor)) {
       const Value r = lookup::KODKIF(agtor, lines->fieldGet(3), Value(6), Value(false));
       rate = r.isNumeric() ? r.asNumber() : rt::val(textOf(r)).value;
     }
-    const double g = (100 + rate) / 100;
-    const double d = (100 - discount) / 100;
-    net += v;
-    gross += filler(v * g);
-    netDisc += filler(v * d);
-    grossDisc += filler(v * g * d);
+    const double g = rt::money::add(100, rate);
+    net = rt::money::add(net, v);
+    gross += filler(rt::money::percentOf(v, g));
+    netDisc += filler(rt::money::percentOff(v, discount));
+    grossDisc += filler(rt::money::percentOff(rt::money::percentOf(v, g), discount));
   }
   out[0] = rt::roundHalfAway(rt::roundHalfAway(net, 8), 0);
   out[1] = rt::roundHalfAway(static_cast<double>(gross) / 100, 0);

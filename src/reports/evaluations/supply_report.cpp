@@ -10,6 +10,7 @@
 #include "db/access/access.h"
 #include "db/dict/dictionary.h"
 #include "platform/rt/memvar.h"
+#include "platform/rt/money.h"
 #include "platform/rt/numbers.h"
 #include "platform/rt/registry.h"
 #include "platform/rt/settings_scope.h"
@@ -99,9 +100,9 @@ double BSZNETTO(bool inCurrency) {
   if (lines->seek(key, false)) {
     for (; !lines->eof() && rt::valuesEqual(lines->fieldGet(1), key, true); lines->skip(1)) {
       if (lines->deleted()) continue;
-      double v = lines->fieldGet(4).numberOr(0) * lines->fieldGet(5).numberOr(0);
-      if (!inCurrency) v *= rate;
-      sum += rt::roundHalfAway(v, decimals);
+      double v = rt::money::times(lines->fieldGet(4).numberOr(0), lines->fieldGet(5).numberOr(0));
+      if (!inCurrency) v = rt::money::times(v, rate);
+      sum = rt::money::add(sum, rt::roundHalfAway(v, decimals));
     }
   }
   lines->setOrder(order);

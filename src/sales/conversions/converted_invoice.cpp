@@ -5,6 +5,7 @@
 
 #include "db/access/access.h"
 #include "platform/rt/memvar.h"
+#include "platform/rt/money.h"
 #include "platform/rt/numbers.h"
 #include "platform/rt/registry.h"
 #include "platform/rt/strings.h"
@@ -113,10 +114,10 @@ double BRUTTO_SZ(double qty, double price, double discount, double headDiscount)
     if (table::WorkArea* a = area ? table::workAreas().area(area) : nullptr)
       vat = rt::val(rt::alltrim(a->fieldGet("AAFA").stringOr(""))).value;
   }
-  const double unit = rt::roundHalfAway(price * (100 - discount) / 100, 1);
-  const double net = rt::roundHalfAway(qty * unit, 1);
-  double gross = net + rt::roundHalfAway(net * vat / 100, 0);
-  if (headDiscount != 0) gross = gross * (100 - headDiscount) / 100;
+  const double unit = rt::roundHalfAway(rt::money::percentOff(price, discount), 1);
+  const double net = rt::roundHalfAway(rt::money::times(qty, unit), 1);
+  double gross = rt::money::add(net, rt::roundHalfAway(rt::money::percentOf(net, vat), 0));
+  if (headDiscount != 0) gross = rt::money::percentOff(gross, headDiscount);
   return gross;
 }
 

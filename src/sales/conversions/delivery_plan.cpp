@@ -16,6 +16,7 @@
 #include "platform/rt/clock.h"
 #include "platform/rt/dates.h"
 #include "platform/rt/files.h"
+#include "platform/rt/money.h"
 #include "platform/rt/numbers.h"
 #include "platform/rt/registry.h"
 #include "platform/rt/strings.h"
@@ -314,7 +315,7 @@ void SZALLOTABL() {
     sheet.names.push_back(name);
     sheet.cells.emplace_back(items.begin() + 1, items.end());
     for (size_t k = 0; k + 1 < items.size(); ++k)
-      if (items[k + 1].isNumeric()) sheet.sums[k] += items[k + 1].asNumber();
+      if (items[k + 1].isNumeric()) sheet.sums[k] = rt::money::add(sheet.sums[k], items[k + 1].asNumber());
   }
   for (double& s : sheet.sums) s = rt::roundHalfAway(s, 4);
 

@@ -11,6 +11,7 @@
 #include "platform/rt/dates.h"
 #include "platform/rt/files.h"
 #include "platform/rt/memvar.h"
+#include "platform/rt/money.h"
 #include "platform/rt/registry.h"
 #include "platform/rt/strings.h"
 #include "platform/rt/types.h"
@@ -215,7 +216,7 @@ void SZSZAMLAGEN(Value& marked) {
         if (merge) {
           if (const int same = conv::sameInvoiceLine(collected, t); same >= 0) {
             Value& q = collected[static_cast<size_t>(same)].asArray()->items[3];
-            q = Value(q.numberOr(0) + t->fieldGet(4).numberOr(0), 2);
+            q = Value(rt::money::add(q.numberOr(0), t->fieldGet(4).numberOr(0)), 2);
             continue;
           }
         }

@@ -7,6 +7,7 @@
 #include "master/articles/article_values.h"
 #include "platform/rt/clock.h"
 #include "platform/rt/memvar.h"
+#include "platform/rt/money.h"
 #include "platform/rt/registry.h"
 #include "platform/rt/strings.h"
 #include "platform/rt/types.h"
@@ -124,7 +125,7 @@ void AJTOSZALL(const Value& number, bool invoice, bool offer) {
     std::vector<Value> e;
     for (int k = 1; k <= s->fieldCount(); ++k) e.push_back(s->fieldGet(k));
     const double ordered = e[3].numberOr(0), delivered = e[6].numberOr(0);
-    const double left = ordered > 0 ? std::max(ordered - delivered, 0.0) : ordered;
+    const double left = ordered > 0 ? std::max(rt::money::sub(ordered, delivered), 0.0) : ordered;
     if (!offer) {
       e[3] = Value(left, 2);
       pending.push_back({left, e[2].stringOr(""), e[1], s->recNo()});
@@ -192,7 +193,7 @@ void AJTOSZALL(const Value& number, bool invoice, bool offer) {
           if (const int k = conv::bookingItem(pending, article.stringOr("")); k >= 0) {
             auto& p = pending[static_cast<size_t>(k)];
             lv[8] = p.item;
-            p.left -= e[3].numberOr(0);
+            p.left = rt::money::sub(p.left, e[3].numberOr(0));
             orderRec = p.rec;
           }
         }

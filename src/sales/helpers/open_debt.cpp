@@ -13,6 +13,7 @@
 #include "platform/rt/clock.h"
 #include "platform/rt/error.h"
 #include "platform/rt/memvar.h"
+#include "platform/rt/money.h"
 #include "platform/rt/picture.h"
 #include "platform/rt/registry.h"
 #include "platform/rt/strings.h"
@@ -71,7 +72,7 @@ Walk walk(const Value& payer, int grace, bool collect) {
       counted = !(performed.isDate() && performed.asDate() >= today) && !(invoiced.isDate() && invoiced.asDate() >= today);
     }
     if (counted) {
-      r.total += w->fieldGet(12).numberOr(0);
+      r.total = rt::money::add(r.total, w->fieldGet(12).numberOr(0));
       ++r.count;
       const int year = yearOf(w->fieldGet(2));
       if (year > 0 && year < oldest) break;

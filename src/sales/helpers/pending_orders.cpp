@@ -6,6 +6,7 @@
 #include "db/access/access.h"
 #include "platform/rt/clock.h"
 #include "platform/rt/memvar.h"
+#include "platform/rt/money.h"
 #include "platform/rt/picture.h"
 #include "platform/rt/registry.h"
 #include "platform/rt/strings.h"
@@ -46,7 +47,7 @@ double pending(const char* items, const char* headers, int dateField, const Valu
         const Value date = lookup::KODKIF(rt::publics::get(headers), w->fieldGet(1), Value(dateField), Value(false));
         // An order without its header has no date: it counts nothing and does not end the walk.
         if (date.isDate() && !date.asDate().empty()) {
-          if (date.asDate().julian() >= counts.julian()) total += w->fieldGet(4).numberOr(0);
+          if (date.asDate().julian() >= counts.julian()) total = rt::money::add(total, w->fieldGet(4).numberOr(0));
           else if (date.asDate().julian() < ends.julian()) break;
         }
         w->skip(-1);

@@ -5,6 +5,7 @@
 
 #include "db/access/access.h"
 #include "platform/rt/memvar.h"
+#include "platform/rt/money.h"
 #include "platform/rt/task.h"
 #include "platform/rt/numbers.h"
 #include "platform/rt/picture.h"
@@ -83,7 +84,7 @@ std::vector<std::string> largeDigits(const std::string& text) {
 bool VJSZAM(const Value& nRounded, const Value& aPaid) {
   if (!aPaid.isArray() || aPaid.asArray()->size() < 2) return true;
   rt::Array& a = *aPaid.asArray();
-  a.at(2) = Value::number(a.at(1).numberOr(0) - nRounded.numberOr(0));
+  a.at(2) = Value::number(rt::money::sub(a.at(1).numberOr(0), nRounded.numberOr(0)));
   Value list = util::varValue("GetList");
   if (!list.isArray()) list = form::AGETLIST();
   if (list.isArray() && list.asArray()->size() >= 4) form::callObj(list.asArray()->at(4), "SetData", {a.at(2)});

@@ -4,6 +4,7 @@
 
 #include "db/access/access.h"
 #include "master/prices/stored_lines.h"
+#include "platform/rt/money.h"
 #include "platform/rt/numbers.h"
 #include "platform/rt/picture.h"
 #include "platform/rt/registry.h"
@@ -141,8 +142,8 @@ void exportRow(PrintJob& job, table::WorkArea& t, const CompressedItem& item) {
     say(r, k + 108, fit(DECTOROL(amount(job.nNetto, "999,999,999.99")), 14, false, false));
   }
   if (!cArtNr.empty()) say(row() + 1, nameCol, cArtNr);
-  job.nOsszSuly += rt::roundHalfAway(unitWeight * qty, 2);
-  job.nOsszMenny += qty;
+  job.nOsszSuly = rt::money::add(job.nOsszSuly, rt::roundHalfAway(rt::money::times(unitWeight, qty), 2));
+  job.nOsszMenny = rt::money::add(job.nOsszMenny, qty);
 }
 
 }  // namespace
@@ -150,7 +151,7 @@ void exportRow(PrintJob& job, table::WorkArea& t, const CompressedItem& item) {
 double SZTETSURU(PrintJob& job, const CompressedItem& item) {
   table::WorkArea* t = table::workAreas().currentArea();
   // The compressed row's line VAT is kept to one decimal.
-  const double vat = rt::roundHalfAway(job.nNetto * item.texts.nAfaSzaz / 100, 1);
+  const double vat = rt::roundHalfAway(rt::money::percentOf(job.nNetto, item.texts.nAfaSzaz), 1);
   if (!t) return vat;
   if (variantOn("RIZEVAZIT")) exportRow(job, *t, item);
   else compressedRow(job, *t, item, vat);

@@ -6,6 +6,7 @@
 #include "master/prices/decimals.h"
 #include "master/prices/stored_lines.h"
 #include "platform/rt/memvar.h"
+#include "platform/rt/money.h"
 #include "platform/rt/numbers.h"
 #include "platform/rt/picture.h"
 #include "platform/rt/registry.h"
@@ -108,7 +109,7 @@ void lineVat(PrintJob& job, const std::string& classCode, ItemTexts& x) {
     job.lFordAfa = true;
   if (rt::alltrim(x.cAfaKulcs) == "TA") job.lTargyMentes = true;
   x.nAfaSzaz = prices::vatPercentOf(Value(x.cAfaKulcs));
-  x.nTetAfaErt = rt::roundHalfAway(job.nNetto * x.nAfaSzaz / 100, 0);
+  x.nTetAfaErt = rt::roundHalfAway(rt::money::percentOf(job.nNetto, x.nAfaSzaz), 0);
 
   // A foreign-currency document: no VAT to a foreign payer (the export code where the article
   // has one), the line VAT in the currency's decimals.
@@ -124,7 +125,7 @@ void lineVat(PrintJob& job, const std::string& classCode, ItemTexts& x) {
         x.nAfaSzaz = prices::vatPercentOf(Value(x.cAfaKulcs));
       }
     }
-    x.nTetAfaErt = rt::roundHalfAway(job.nNetto * x.nAfaSzaz / 100, prices::defaultCurrencyDecimals());
+    x.nTetAfaErt = rt::roundHalfAway(rt::money::percentOf(job.nNetto, x.nAfaSzaz), prices::defaultCurrencyDecimals());
   }
 }
 

@@ -297,7 +297,7 @@ void printForeignRate(const PrintJob& job) {
   if (!h || h->fieldCount() < 20) return;
   const double rate = h->fieldGet(20).numberOr(0);
   const std::string currency(rt::alltrim(SZFDEVNEM().stringOr("")));
-  printForeignRate(rate, currency, rt::roundHalfAway(job.Ossz * rate, prices::defaultCurrencyDecimals()));
+  printForeignRate(rate, currency, rt::roundHalfAway(rt::money::times(job.Ossz, rate), prices::defaultCurrencyDecimals()));
 }
 
 void printForeignRate(double rate, const std::string& currency, double forintTotal) {
@@ -314,7 +314,7 @@ void writeBackPayable(PrintJob& job) {
   t.total = job.Ossz;
   t.forint = job.lForint;
   t.rate = h->fieldCount() >= 21 ? h->fieldGet(20).numberOr(0) : 0;
-  t.forintTotal = job.lForint ? job.Ossz : rt::roundHalfAway(job.Ossz * t.rate, prices::defaultCurrencyDecimals());
+  t.forintTotal = job.lForint ? job.Ossz : rt::roundHalfAway(rt::money::times(job.Ossz, t.rate), prices::defaultCurrencyDecimals());
   t.advance = job.nEloleg;
   t.credit = job.lHelyes && job.Ossz < 0;
   t.lines = job.nTetelSzam > 0;

@@ -152,7 +152,7 @@ void variantD(PrintJob& job) {
       job.nAfaOssz = job.aAfaAdo[0];
       job.Ossz = rt::money::add(job.Ossz, job.aAfaAdo[0]);
     }
-    job.nFtOssz = rt::roundHalfAway(job.Ossz * job.nDevSzorz, d);
+    job.nFtOssz = rt::roundHalfAway(rt::money::times(job.Ossz, job.nDevSzorz), d);
   }
   if (job.lSuru) rule(122, row() + 1, kPos() - 0.5);
 }

@@ -6,6 +6,7 @@
 #include "master/prices/stored_lines.h"
 #include "platform/gui/controls.h"
 #include "platform/rt/memvar.h"
+#include "platform/rt/money.h"
 #include "platform/rt/numbers.h"
 #include "platform/rt/picture.h"
 #include "platform/rt/registry.h"
@@ -275,7 +276,7 @@ void lineVat(PrintRun2& run, table::WorkArea& t, ItemLine2& x) {
     if (reverseCharge && run.nMeSzorzPos > 0) {
       const double kg = quantity(t) * lines::AGKIF(Value(run.nMeSzorzPos)).numberOr(0);
       double value = prices::NETAR();
-      if (run.nDevSzorzo != 0) value = rt::roundHalfAway(value * run.nDevSzorzo, 0);
+      if (run.nDevSzorzo != 0) value = rt::roundHalfAway(rt::money::times(value, run.nDevSzorzo), 0);
       auto it = run.aFordAdo.begin();
       for (; it != run.aFordAdo.end(); ++it)
         if (std::get<0>(*it).starts_with(x.cFaVtsz)) break;
@@ -288,7 +289,7 @@ void lineVat(PrintRun2& run, table::WorkArea& t, ItemLine2& x) {
     }
   }
   x.nAfaKulcs = rt::val(x.cAfaKulcs).value;
-  x.nAfa = rt::roundHalfAway(x.nNetto * x.nAfaKulcs / 100, run.lKerekFt ? 0 : 2);
+  x.nAfa = rt::roundHalfAway(rt::money::percentOf(x.nNetto, x.nAfaKulcs), run.lKerekFt ? 0 : 2);
   if (run.nSzTAfaPos == 0 && !run.lKerekFt) {
     if (!run.lBelfoldi) {
       if (x.nAfaKulcs > 0) {
@@ -301,7 +302,7 @@ void lineVat(PrintRun2& run, table::WorkArea& t, ItemLine2& x) {
         x.nAfaKulcs = rt::val(x.cAfaKulcs).value;
       }
     }
-    x.nAfa = rt::roundHalfAway(x.nNetto * x.nAfaKulcs / 100, prices::defaultCurrencyDecimals());
+    x.nAfa = rt::roundHalfAway(rt::money::percentOf(x.nNetto, x.nAfaKulcs), prices::defaultCurrencyDecimals());
   }
 }
 

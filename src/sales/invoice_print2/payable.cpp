@@ -108,7 +108,7 @@ void totalsRow(const PrintRun2& run) {
   boldOff();
   if (EV2008(util::varValue("dTeljDat")) && run.nDevSzorzo != 0 && std::abs(run.nAfaOssz) > 0.01) {
     const int d = prices::defaultCurrencyDecimals();
-    const auto forint = [&](double x) { return rt::roundHalfAway(run.nDevSzorzo * x, d); };
+    const auto forint = [&](double x) { return rt::roundHalfAway(rt::money::times(run.nDevSzorzo, x), d); };
     const std::string c = currency(run);
     say(row() + 1, run.nOsszCimPos - shift, c.empty() ? caption : rt::strtran(caption, c, "HUF"));
     threeAmounts(run, forint(net), forint(run.nAfaOssz), forint(run.Ossz));
@@ -270,7 +270,7 @@ void finalAmounts(const PrintRun2& run) {
     sayAmount(row(), run.nOsszPos + 17, fitted(rounded, 13), 13);
   }
   if (variantOn("SUTU"))
-    boldFinal(run, row() + gap(run), run.nOsszCimPos, "A számla végösszege (HUF):", rt::roundHalfAway(payable * run.nDevSzorzo, 9));
+    boldFinal(run, row() + gap(run), run.nOsszCimPos, "A számla végösszege (HUF):", rt::roundHalfAway(rt::money::times(payable, run.nDevSzorzo), 9));
 }
 
 void sayWords(const std::string& words) {

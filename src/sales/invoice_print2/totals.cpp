@@ -166,7 +166,7 @@ void layoutB(PrintRun2& run) {
       run.nAfaOssz = rt::money::add(run.nAfaOssz, v);
       run.Ossz = rt::money::add(run.Ossz, v);
     }
-    run.nFtOssz = rt::roundHalfAway(run.Ossz * run.nDevSzorzo, d);
+    run.nFtOssz = rt::roundHalfAway(rt::money::times(run.Ossz, run.nDevSzorzo), d);
   }
   if (run.nTetelAfa < 2 && run.lBidomozi && run.nNyelvPos > 1) {
     std::string total = run.nNyelvPos == 2 ? "BETRAG" : "TOTAL ";
@@ -177,7 +177,7 @@ void layoutB(PrintRun2& run) {
     if (run.lArak) {
       const size_t width = kPictureWidth + 2 + rt::utf8Length(run.cDevNem);
       sayAmount(row(), 65, pic(run.nExpNetto) + "  " + run.cDevNem, width);
-      sayAmount(row() + 1, 65, pic(rt::roundHalfAway(run.nExpNetto * run.nDevSzorzo, d)) + "  HUF", kPictureWidth + 5);
+      sayAmount(row() + 1, 65, pic(rt::roundHalfAway(rt::money::times(run.nExpNetto, run.nDevSzorzo), d)) + "  HUF", kPictureWidth + 5);
     }
     const std::string boldOff = PR_V(6);
     PRINTCODES(boldOff);

@@ -6,6 +6,7 @@
 #include "platform/rt/clock.h"
 #include "platform/rt/files.h"
 #include "platform/rt/memvar.h"
+#include "platform/rt/money.h"
 #include "platform/rt/registry.h"
 #include "platform/rt/strings.h"
 #include "platform/rt/task.h"
@@ -476,7 +477,7 @@ Value Editor::totalsAndPrint(bool noInvoiceDate, bool cash) {
   }
   w = headerArea();
   const Value gross = w ? w->fieldGet(12) : Value(0);
-  if (letter == "B") callIfExists("SZLAOSSZIR", {Value::number(gross.numberOr(0) - advance, 2)});
+  if (letter == "B") callIfExists("SZLAOSSZIR", {Value::number(rt::money::sub(gross.numberOr(0), advance), 2)});
   if (letter == "B" || letter == "M") callOrSay("SPTARGEPIR", {gross}, pick3("A pénztárgép", "Die Registrierkasse", "The cash register"));
   if (letter == "S" || letter == "M") {
     if (formOpen) {

@@ -206,7 +206,7 @@ double SZLAOSSZR(const Value& number, const Value& net, const Value& vatCode, co
     } else {
       finalDate = Value("");
     }
-    amount -= sign * call(advance, net, vatCode, force, rewrite, currency);
+    amount = rt::money::sub(amount, sign * call(advance, net, vatCode, force, rewrite, currency));
     table::workAreas().select(h->number());
     if (rt::alltrim(rest).empty()) break;
     Value next(std::string(rt::substr(rest, 2, len)));

@@ -162,13 +162,13 @@ double SZLAOSSZ(const TotalsCall& call) {
         amount = call.net ? num(*caller, netPos) : num(*caller, 12);
       } else {
         const double gross = num(*caller, 21);
-        const double vat = gross - num(*caller, caller->fieldPos("SZFNETTOD"));
-        amount = call.net ? gross - vat : gross;
+        const double vat = rt::money::sub(gross, num(*caller, caller->fieldPos("SZFNETTOD")));
+        amount = call.net ? rt::money::sub(gross, vat) : gross;
         rate = num(*caller, 20);
       }
       if (rate != 0 && !call.inCurrency) {
         if (call.currency) *call.currency = Value::number(amount);
-        amount = round(amount * rate, devKerek);
+        amount = round(rt::money::times(amount, rate), devKerek);
       }
       return round(amount, nKerek);
     }
@@ -337,9 +337,9 @@ double SZLAOSSZ(const TotalsCall& call) {
             if (DB_IO(Value(lineArea), DBIO_RLOCK)) {
               double net = prices::NETAR();
               areas.select(lineArea);
-              if (discount != 0) net = net * (100 - discount) / 100;
+              if (discount != 0) net = rt::money::percentOff(net, discount);
               net = round(net, 0);
-              const double vat = round(net * prices::vatPercentOf(Value(code)) / 100, 0);
+              const double vat = round(rt::money::percentOf(net, prices::vatPercentOf(Value(code))), 0);
               if (tafakodPos > 0) lines->fieldPut(tafakodPos, Value(code));
               lines->fieldPut(tnettoPos, Value::number(net));
               lines->fieldPut(tafaPos, Value::number(vat));
@@ -349,10 +349,10 @@ double SZLAOSSZ(const TotalsCall& call) {
               DB_IO(Value(lineArea), DBIO_UNLOCK);
             }
           }
-          if (keepWeight && art && !art->eof()) *weight = Value::number(weight->numberOr(0) + qty * num(*art, atomegPos));
+          if (keepWeight && art && !art->eof()) *weight = Value::number(rt::money::add(weight->numberOr(0), rt::money::times(qty, num(*art, atomegPos))));
           if (keepVolume && art && !art->eof() && beginsWith(art->fieldGet(aaltmePos).stringOr(""), "M3") &&
               given(art->fieldGet(aaltmePos + 1)))
-            *volume = Value::number(volume->numberOr(0) + qty * num(*art, aaltmePos + 1));
+            *volume = Value::number(rt::money::add(volume->numberOr(0), rt::money::times(qty, num(*art, aaltmePos + 1))));
         }
       }
 
@@ -386,7 +386,7 @@ double SZLAOSSZ(const TotalsCall& call) {
     result = 0;
   } else if (netsAsked) {
     result = sum(c.nets);
-    if (convert) result = round(round(result * c.rate, nKerek), devKerek);
+    if (convert) result = round(round(rt::money::times(result, c.rate), nKerek), devKerek);
   } else if (codeAsked) {
     const std::string code = call.vatCode.asString();
     size_t i = 0;
@@ -395,7 +395,7 @@ double SZLAOSSZ(const TotalsCall& call) {
       result = call.net ? c.nets[i] : c.vats[i];
       if (c.rate != 0) {
         if (call.currency) *call.currency = Value::number(result);
-        if (!call.inCurrency) result = round(round(result * c.rate, nKerek), devKerek);
+        if (!call.inCurrency) result = round(round(rt::money::times(result, c.rate), nKerek), devKerek);
       }
     }
   } else if (wholeDocument) {
@@ -406,7 +406,7 @@ double SZLAOSSZ(const TotalsCall& call) {
         FIELDPUT_R(header->fieldPos("SZFNETTO"), Value::number(std::fabs(c.total)));
       } else if (const int dpos = header->fieldPos("SZFNETTOD"); dpos > 0) {
         FIELDPUT_R(dpos, Value::number(std::fabs(c.total)));
-        FIELDPUT_R(header->fieldPos("SZFNETTO"), Value::number(std::fabs(round(c.total * c.rate, devKerek))));
+        FIELDPUT_R(header->fieldPos("SZFNETTO"), Value::number(std::fabs(round(rt::money::times(c.total, c.rate), devKerek))));
       }
     }
     // The packed breakdowns: written once; a forced total writes them again, so that a changed
@@ -426,8 +426,8 @@ double SZLAOSSZ(const TotalsCall& call) {
           }
           std::vector<double> nets, vats;
           for (size_t i = 0; i < c.codes.size(); ++i) {
-            nets.push_back(round(c.rate * c.nets[i], devKerek));
-            vats.push_back(round(c.rate * c.vats[i], devKerek));
+            nets.push_back(round(rt::money::times(c.rate, c.nets[i]), devKerek));
+            vats.push_back(round(rt::money::times(c.rate, c.vats[i]), devKerek));
           }
           text = packed(sum(nets), c.codes, nets, vats);
         }
@@ -437,7 +437,7 @@ double SZLAOSSZ(const TotalsCall& call) {
     if (!call.net) result = rt::money::add(result, sum(c.vats));
     if (convert) {
       if (call.currency) *call.currency = Value::number(result);
-      result = round(result * c.rate, devKerek);
+      result = round(rt::money::times(result, c.rate), devKerek);
     }
     // The lines rewritten: their nets and VAT made to add up to the document's.
     if (rewriteLines && lineArea) {

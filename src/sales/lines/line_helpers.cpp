@@ -10,6 +10,7 @@
 #include "master/prices/decimals.h"
 #include "master/prices/stored_lines.h"
 #include "platform/rt/memvar.h"
+#include "platform/rt/money.h"
 #include "platform/rt/numbers.h"
 #include "platform/rt/registry.h"
 #include "platform/rt/strings.h"
@@ -104,9 +105,9 @@ std::string TETSUMSTR(const Value& kindArg, const Value& rate, const Value& colu
   if (kind == 1) {
     value = n.numberOr(0);
   } else if (kind == 2 && isEmptyArg(rate)) {
-    value = t.gross.numberOr(0) - n.numberOr(0);
+    value = rt::money::sub(t.gross.numberOr(0), n.numberOr(0));
   } else if (kind == 2) {
-    value = rt::roundHalfAway(t.netCur.numberOr(0) * rate.numberOr(0), prices::defaultCurrencyDecimals());
+    value = rt::roundHalfAway(rt::money::times(t.netCur.numberOr(0), rate.numberOr(0)), prices::defaultCurrencyDecimals());
   } else {
     value = t.gross.numberOr(0);
   }
@@ -128,7 +129,7 @@ Value SZKESZLR(const Value& article) {
   if (w && w->seek(article, false)) {
     for (; !w->eof() && rt::valuesEqual(w->fieldGet(2), article, false); w->skip(1)) {
       if (w->deleted()) continue;
-      const double stock = w->fieldGet(3).numberOr(0) + w->fieldGet(6).numberOr(0) - w->fieldGet(8).numberOr(0);
+      const double stock = rt::money::sub(rt::money::add(w->fieldGet(3).numberOr(0), w->fieldGet(6).numberOr(0)), w->fieldGet(8).numberOr(0));
       if (stock > 0) pairs.push_back(Value::array({w->fieldGet(1), Value::number(stock)}));
     }
   }

@@ -5,6 +5,7 @@
 #include "master/prices/decimals.h"
 #include "master/prices/entry_lines.h"
 #include "platform/rt/memvar.h"
+#include "platform/rt/money.h"
 #include "platform/rt/numbers.h"
 #include "platform/rt/strings.h"
 #include "platform/rt/types.h"
@@ -138,7 +139,7 @@ Value TESZAM(const Value& nJelArg, const Value& number, const Value& kindArg, co
   }
 
   // The line's forint net of a currency line, to the default currency decimals.
-  auto forintNet = [&] { return rt::roundHalfAway(prices::GNETAR() * rateNum, devKerek); };
+  auto forintNet = [&] { return rt::roundHalfAway(rt::money::times(prices::GNETAR(), rateNum), devKerek); };
   // The line's figures as the net and the VAT sums take them; the net less the header discount,
   // as the stored document net is.
   auto sumNet = [&] {

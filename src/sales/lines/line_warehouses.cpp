@@ -6,6 +6,7 @@
 #include "app/menu/hotkeys.h"
 #include "db/access/access.h"
 #include "platform/rt/memvar.h"
+#include "platform/rt/money.h"
 #include "platform/rt/registry.h"
 #include "platform/rt/strings.h"
 #include "platform/rt/types.h"
@@ -94,7 +95,7 @@ void RAKKESZTSZ(const Value& warehouse, const Value& article, const Value& rows)
   if (lots && lots->seek(article, true)) {
     for (; !lots->eof() && rt::valuesEqual(lots->fieldGet(3), article, false); lots->skip(1)) {
       if (lots->deleted() || !rt::valuesEqual(lots->fieldGet(2), warehouse, true)) continue;
-      const double remaining = lots->fieldGet(4).numberOr(0) - lots->fieldGet(5).numberOr(0);
+      const double remaining = rt::money::sub(lots->fieldGet(4).numberOr(0), lots->fieldGet(5).numberOr(0));
       if (remaining <= 0) continue;
       rows.asArray()->items.push_back(
           Value::array({article, lots->fieldGet(2), Value::number(remaining), Value(0), lots->fieldGet(9), Value(false)}));

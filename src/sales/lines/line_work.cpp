@@ -14,6 +14,7 @@
 #include "master/prices/stored_lines.h"
 #include "platform/rt/files.h"
 #include "platform/rt/memvar.h"
+#include "platform/rt/money.h"
 #include "platform/rt/numbers.h"
 #include "platform/rt/registry.h"
 #include "platform/rt/strings.h"
@@ -152,8 +153,8 @@ void LineEditor::addToTotals() {
   areas.select(nSzlaTetFile);
   const double vat = rt::val(prices::BRUTTOSZAM(0, false)).value;
   areas.select(nSzlaTetFile);
-  rt::assignVar("OsszFt", Value::number(util::varValue("OsszFt").numberOr(0) + net));
-  rt::assignVar("OsszAfa", Value::number(util::varValue("OsszAfa").numberOr(0) + vat));
+  rt::assignVar("OsszFt", Value::number(rt::money::add(util::varValue("OsszFt").numberOr(0), net)));
+  rt::assignVar("OsszAfa", Value::number(rt::money::add(util::varValue("OsszAfa").numberOr(0), vat)));
 }
 
 void LineEditor::combinedIntake() {

@@ -9,6 +9,7 @@
 #include "master/prices/price_list.h"
 #include "platform/rt/dates.h"
 #include "platform/rt/memvar.h"
+#include "platform/rt/money_quotient.h"
 #include "platform/rt/numbers.h"
 #include "platform/rt/picture.h"
 #include "platform/rt/registry.h"
@@ -207,7 +208,7 @@ Value ARVALASZT(const Value& nValaszt, const Value& nAreaArg, const Value& nJel,
       double price = rowValue(rows[static_cast<size_t>(chosen) - 1]);
       // Sale prices I to III are forint prices: a currency document gets them at its rate.
       const bool convert = util::logicalIfExists("DEVARSET", {}, true);
-      if (c.rate != 1 && c.rate != 0 && convert && chosen <= 3) price = rt::roundHalfAway(price / c.rate, 2);
+      if (c.rate != 1 && c.rate != 0 && convert && chosen <= 3) price = rt::money::quotient(price, c.rate, 2);
       const Value nPrice = Value::number(price, 2);
       if (c.source == Source::Movement) {
         callIfExists("GETSET", {Value(8), nPrice});

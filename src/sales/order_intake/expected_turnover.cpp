@@ -9,6 +9,7 @@
 #include "db/access/access.h"
 #include "platform/rt/clock.h"
 #include "platform/rt/memvar.h"
+#include "platform/rt/money.h"
 #include "platform/rt/numbers.h"
 #include "platform/rt/picture.h"
 #include "platform/rt/registry.h"
@@ -150,9 +151,9 @@ Value expectedTurnoverRows(const Value& nWarehouse, const Value& cArticle, bool&
   rows.push_back(Value::array(std::move(first)));
   // The running balance in hundredths: quantities have two decimals, and no float rest turns
   // a zero balance negative.
-  long long balance = std::llround(stock * 100);
+  long long balance = rt::money::units(stock, 2);
   for (Item& it : items) {
-    const long long q = std::llround(it.quantity * 100);
+    const long long q = rt::money::units(it.quantity, 2);
     balance += it.kind == kSupplierOrderRow ? q : -q;
     it.cells[1] = Value(rt::transform(Value::number(it.quantity, 2), pic));
     it.cells[2] = Value(rt::transform(Value::number(static_cast<double>(balance) / 100, 2), balancePic));
@@ -225,13 +226,13 @@ Value RKGYUJT(const Value& dPeriodEnd, const Value& cArticle, bool& lNegative) {
     for (bool on = seekArticle(items, article); on && !items.eof() && sameArticle(items, article); items.skip(1)) {
       if (items.deleted() || !(openQuantity(items, 4, delivered) > 0)) continue;
       if (end < heads.date(items.fieldGet(1), deadlineField)) continue;
-      sum += std::llround((customer ? customerQuantity(items, lMasme) : openQuantity(items, 4, delivered)) * 100);
+      sum += rt::money::units(customer ? customerQuantity(items, lMasme) : openQuantity(items, 4, delivered), 2);
     }
     return sum;
   };
   const long long ordered = due("rendtet", "rendfej", 7, 8, true);
   const long long supplied = due("srendtet", "srendfej", 6, 7, false);
-  const long long balance = std::llround(stock * 100) - ordered + supplied;
+  const long long balance = rt::money::units(stock, 2) - ordered + supplied;
   row[2] = Value::number(stock, 2);
   row[3] = Value::number(static_cast<double>(ordered) / 100, 2);
   row[4] = Value::number(static_cast<double>(supplied) / 100, 2);

@@ -1,6 +1,7 @@
 #include "sales/order_intake/open_item_heads.h"
 
 #include "db/access/access.h"
+#include "platform/rt/money.h"
 #include "platform/rt/numbers.h"
 
 namespace vab::sales::order_intake::open_items {
@@ -41,7 +42,7 @@ rt::Date OrderHeads::date(const Value& number, int field) {
 
 double openQuantity(table::WorkArea& items, int ordered, int delivered) {
   // Two-decimal quantities: the difference settled to them, so 0.3 - 0.1 - 0.2 is no open rest.
-  return rt::roundHalfAway(items.fieldGet(ordered).numberOr(0) - items.fieldGet(delivered).numberOr(0), 6);
+  return rt::money::sub(items.fieldGet(ordered).numberOr(0), items.fieldGet(delivered).numberOr(0));
 }
 
 }  // namespace vab::sales::order_intake::open_items

@@ -13,6 +13,8 @@
 #include "platform/rt/dates.h"
 #include "platform/rt/files.h"
 #include "platform/rt/memvar.h"
+#include "platform/rt/money.h"
+#include "platform/rt/money_quotient.h"
 #include "platform/rt/numbers.h"
 #include "platform/rt/registry.h"
 #include "platform/rt/strings.h"
@@ -322,7 +324,7 @@ bool Parser::addItem(const std::string& code, double quantity, double total) {
   } else if (quantity == 0) {
     notes_.push_back("Mennyiség 0: " + std::string(rt::alltrim(code)) + ", egységár 0");
   } else {
-    net = rt::roundHalfAway(total / quantity * 100 / (100 + a.vat), 2);
+    net = rt::money::quotient(rt::money::times(total, 100), rt::money::times(quantity, rt::money::add(100, a.vat)), 2);
   }
   items_.asArray()->items.push_back(Value::array({Value(code), Value(quantity, 2), Value(net, 2), Value(0)}));
   if (items_.asArray()->size() > kMostItems) {

@@ -12,6 +12,7 @@
 #include "platform/rt/clock.h"
 #include "platform/rt/files.h"
 #include "platform/rt/memvar.h"
+#include "platform/rt/money.h"
 #include "platform/rt/numbers.h"
 #include "platform/rt/picture.h"
 #include "platform/rt/registry.h"
@@ -184,7 +185,7 @@ void lines(Run& run, const Value& number, std::vector<VatEntry>& vat, double& to
 
     const std::string vatCode = run.forint ? (inArticles ? a->fieldGet(6).stringOr("") : std::string()) : std::string(" 0");
     const double rate = rt::val(vatCode).value;
-    const double vatAmount = rt::roundHalfAway(net * rate / 100, 0);
+    const double vatAmount = rt::roundHalfAway(rt::money::percentOf(net, rate), 0);
     const double r2 = row() + 1;
     sayFitted(r2, static_cast<double>(posWidth) + 1, articleText, articleRoom);
     sayFitted(r2, 16, tariff, 6);
@@ -227,7 +228,7 @@ void totals(Run& run, table::WorkArea& h, std::vector<VatEntry>& vat, double tot
   if (run.forint) {
     roundNets(vat, total);
     say(row() + 1, 0, " ");
-    for (VatEntry& e : vat) e.vat = rt::roundHalfAway(e.net * e.rate / 100, 0);
+    for (VatEntry& e : vat) e.vat = rt::roundHalfAway(rt::money::percentOf(e.net, e.rate), 0);
     std::stable_sort(vat.begin(), vat.end(), [](const VatEntry& a, const VatEntry& b) { return a.code < b.code; });
     for (const VatEntry& e : vat) {
       const double rr = row() + 1;

@@ -6,6 +6,7 @@
 #include "db/access/access.h"
 #include "platform/rt/clock.h"
 #include "platform/rt/memvar.h"
+#include "platform/rt/money.h"
 #include "platform/rt/registry.h"
 #include "platform/rt/strings.h"
 #include "platform/rt/types.h"
@@ -106,8 +107,9 @@ bool ZAKOLTSON(bool validation) {
   const double amount = doc::get(aGet, 24).numberOr(0), price = doc::get(aGet, 25).numberOr(0),
                quantity = doc::get(aGet, 26).numberOr(0);
   const bool filled = quantity != 0 && price != 0;
-  if (filled && (amount == 0 || std::fabs(quantity * price - amount) > 100))
-    doc::set(aGet, 24, Value::number(quantity * price, doc::get(aGet, 24).isNumeric() ? doc::get(aGet, 24).decimals() : 2));
+  const double product = rt::money::times(quantity, price);
+  if (filled && (amount == 0 || rt::money::compare(std::fabs(rt::money::sub(product, amount)), 100) > 0))
+    doc::set(aGet, 24, Value::number(product, doc::get(aGet, 24).isNumeric() ? doc::get(aGet, 24).decimals() : 2));
   return validation || filled;
 }
 

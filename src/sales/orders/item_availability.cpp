@@ -3,6 +3,7 @@
 
 #include "master/articles/article_values.h"
 #include "platform/rt/memvar.h"
+#include "platform/rt/money.h"
 #include "platform/rt/numbers.h"
 #include "platform/rt/per_task.h"
 #include "platform/rt/registry.h"
@@ -79,7 +80,7 @@ bool VANARUR(const Value& nTelep, const Value& nJel, bool lPromoVan, bool& lProm
     if (showPending && nJel.numberOr(0) == 2) {
       // The item being changed is among the pending orders already.
       if (table::WorkArea* w = table::workAreas().currentArea(); w && !w->eof() && w->fieldCount() >= 4)
-        pending -= w->fieldGet(4).numberOr(0);
+        pending = rt::money::sub(pending, w->fieldGet(4).numberOr(0));
     }
     const std::string line = availabilityLine(stock, showPending ? pending : 0, showPending, rt::callFunction("FUGGOSREND", {article}).numberOr(0));
     Value& label = shownLabel().mine();

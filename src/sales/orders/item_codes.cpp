@@ -4,6 +4,7 @@
 #include "db/access/access.h"
 #include "platform/rt/macro.h"
 #include "platform/rt/memvar.h"
+#include "platform/rt/money.h"
 #include "platform/rt/numbers.h"
 #include "platform/rt/per_task.h"
 #include "platform/rt/registry.h"
@@ -145,7 +146,7 @@ double offerPurchaseValue(const Value& firstRecord, const Value& endBlock) {
     const Value article = w->fieldGet(3);
     double price = articleField(article, purchase).numberOr(0);
     if (price == 0) price = articleField(article, settlement).numberOr(0);
-    total += price * w->fieldGet(4).numberOr(0);
+    total = rt::money::add(total, rt::money::times(price, w->fieldGet(4).numberOr(0)));
     areas.select(items);
     w->skip(1);
   }

@@ -121,7 +121,7 @@ Value TESZAM(const Value& nJelArg, const Value& order, const Value& kindArg, con
   if (kind == "SB") {
     if (withRate && domestic) {
       const double l = live ? sub(RGBRUTTOSZAM(1, Value(1), true), startGross) : 0;
-      return Value::number(add(grossTotal, l) * num(rate));
+      return Value::number(rt::money::times(add(grossTotal, l), num(rate)));
     }
     return Value::number(add(grossTotal, live ? sub(RGBRUTTOSZAM(1, rate, domestic), startGross) : 0));
   }

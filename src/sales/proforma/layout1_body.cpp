@@ -9,6 +9,7 @@
 #include "master/prices/stored_lines.h"
 #include "platform/print/printer_device.h"
 #include "platform/rt/memvar.h"
+#include "platform/rt/money.h"
 #include "platform/rt/numbers.h"
 #include "platform/rt/picture.h"
 #include "platform/rt/registry.h"
@@ -43,7 +44,7 @@ using header_parts::sayBold;
 namespace proforma1 {
 
 void settleVat(std::vector<VatGroup>& groups) {
-  for (VatGroup& g : groups) g.vat = rt::roundHalfAway(g.net * g.rate / 100, 0);
+  for (VatGroup& g : groups) g.vat = rt::roundHalfAway(rt::money::percentOf(g.net, g.rate), 0);
   if (groups.size() > 1)
     std::stable_sort(groups.begin(), groups.end(), [](const VatGroup& x, const VatGroup& y) { return x.rate < y.rate; });
 }

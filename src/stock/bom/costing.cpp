@@ -7,6 +7,7 @@
 
 #include "db/access/access.h"
 #include "platform/rt/memvar.h"
+#include "platform/rt/money.h"
 #include "platform/rt/registry.h"
 #include "platform/rt/strings.h"
 #include "platform/rt/task.h"
@@ -137,7 +138,7 @@ double AKTANYKTG(const Value& product, const Value&) {
     for (; walk::rowOf(wa, product); wa.skip(1)) {
       const double qty = wa.fieldGet(3).numberOr(0);
       if (wa.deleted() || qty <= 0) continue;
-      cost += qty * settlementPrice(wa.fieldGet(2));
+      cost = rt::money::add(cost, rt::money::times(qty, settlementPrice(wa.fieldGet(2))));
     }
   }
   DBREST(save);

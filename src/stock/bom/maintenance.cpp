@@ -14,6 +14,7 @@
 #include "db/access/access.h"
 #include "db/engine/engine.h"
 #include "platform/rt/memvar.h"
+#include "platform/rt/money.h"
 #include "platform/rt/numbers.h"
 #include "platform/rt/registry.h"
 #include "platform/rt/strings.h"
@@ -298,7 +299,7 @@ Value BEEPT_LSTR(const Value& nSzam, const Value& lAlap) {
   const auto rowValue = [agtor] {
     const Value c = fieldOfRow(2);
     if (rt::isEmpty(c) || VANBEE(c)) return 0.0;
-    return lookup::KODKIF(agtor, c, Value(13), Value(false)).numberOr(0) * fieldOfRow(3).numberOr(0);
+    return rt::money::times(lookup::KODKIF(agtor, c, Value(13), Value(false)).numberOr(0), fieldOfRow(3).numberOr(0));
   };
   const auto sumRows = [rowValue, aRecno, total] {
     *total = 0;
@@ -310,7 +311,7 @@ Value BEEPT_LSTR(const Value& nSzam, const Value& lAlap) {
     const bool eofHere = t->eof();
     for (const Value& r : aRecno.asArray()->items) {
       t->goTo(static_cast<uint32_t>(r.numberOr(0)));
-      if (!t->eof() && !t->deleted()) units += std::llround(rt::roundHalfAway(rowValue(), 2) * 100);
+      if (!t->eof() && !t->deleted()) units += rt::money::units(rowValue(), 2);
     }
     *total = static_cast<double>(units) / 100;
     t->goTo(eofHere ? t->lastRec() + 1 : here);

@@ -6,6 +6,7 @@
 
 #include "db/access/access.h"
 #include "platform/rt/memvar.h"
+#include "platform/rt/money.h"
 #include "platform/rt/numbers.h"
 #include "platform/rt/registry.h"
 #include "platform/rt/strings.h"
@@ -76,7 +77,7 @@ bool changeUsed(const Tables& t, uint32_t rec, double delta) {
   table::WorkArea& b = t.b();
   b.goTo(rec);
   if (!DB_IO(Value(t.lots), DBIO_RLOCK)) return false;
-  b.fieldPut(5, Value::number(num(b, 5) + delta, 3));
+  b.fieldPut(5, Value::number(rt::money::add(num(b, 5), delta), 3));
   if (t.commit) DB_IO(Value(t.lots), DBIO_COMMIT);
   DB_IO(Value(t.lots), DBIO_UNLOCK);
   return true;
@@ -108,13 +109,15 @@ double moveOnLot(const Tables& t, const Item& it, uint32_t rec, double want, dou
   }
   const double price = num(b, 8);
   if (lastPrice) *lastPrice = price;
-  const double take = want > 0 ? std::min(want, num(b, 4) - num(b, 5)) : -std::min(-want, num(b, 5));
-  if (take == 0 || (want > 0) != (take > 0)) {
+  // On the decimals: 0.3 received less 0.1 used is 0.2 free, not a hair less.
+  const double free = rt::money::sub(num(b, 4), num(b, 5)), used = num(b, 5);
+  const double take = want > 0 ? (rt::money::compare(want, free) <= 0 ? want : free) : -(rt::money::compare(-want, used) <= 0 ? -want : used);
+  if (rt::money::compare(take, 0) == 0 || (want > 0) != (take > 0)) {
     DB_IO(Value(t.lots), DBIO_UNLOCK);
     return 0;
   }
   const Value number = b.fieldGet(1);
-  b.fieldPut(5, Value::number(num(b, 5) + take, 3));
+  b.fieldPut(5, Value::number(rt::money::add(num(b, 5), take), 3));
   if (t.commit) DB_IO(Value(t.lots), DBIO_COMMIT);
   DB_IO(Value(t.lots), DBIO_UNLOCK);
   if (!appendLink(t, it, number, take)) {
@@ -122,7 +125,7 @@ double moveOnLot(const Tables& t, const Item& it, uint32_t rec, double want, dou
     changeUsed(t, rec, -take);
     return 0;
   }
-  value += (take > 0 ? take : -take) * price;
+  value = rt::money::add(value, rt::money::times(take > 0 ? take : -take, price));
   return take;
 }
 
@@ -139,26 +142,28 @@ double sell(const Tables& t, const Item& it, const std::string& prefix, double w
   table::WorkArea& b = t.b();
   double remaining = it.quantity, lastPrice = 0;
   std::set<uint32_t> visited;
-  while (remaining > 0) {
+  while (rt::money::compare(remaining, 0) > 0) {
     b.setOrder(3);
     std::vector<uint32_t> batch;
     double seen = 0;
     b.seek(Value(prefix + "1"), true);
     for (; !b.eof() && num(b, 2) == wh && sameArticle(b.fieldGet(3), it.article); b.skip(1)) {
-      const double free = num(b, 4) - num(b, 5);
-      if (free <= 0 || visited.count(b.recNo()) || !counts(b, it)) continue;
+      const double free = rt::money::sub(num(b, 4), num(b, 5));
+      if (rt::money::compare(free, 0) <= 0 || visited.count(b.recNo()) || !counts(b, it)) continue;
       batch.push_back(b.recNo());
-      if ((seen += free) >= remaining) break;
+      seen = rt::money::add(seen, free);
+      if (rt::money::compare(seen, remaining) >= 0) break;
     }
     if (batch.empty()) break;
     for (const uint32_t r : batch) {
-      if (remaining <= 0) break;
+      if (rt::money::compare(remaining, 0) <= 0) break;
       visited.insert(r);
-      remaining -= moveOnLot(t, it, r, remaining, value, &lastPrice);
+      remaining = rt::money::sub(remaining, moveOnLot(t, it, r, remaining, value, &lastPrice));
     }
   }
-  value += remaining * lastPrice;
-  return std::max(0.0, remaining);
+  if (rt::money::compare(remaining, 0) <= 0) return 0;
+  value = rt::money::add(value, rt::money::times(remaining, lastPrice));
+  return remaining;
 }
 
 // Chosen lots: the chosen quantities, as far as each lot still has them free.
@@ -172,10 +177,10 @@ double sellChosen(const Tables& t, const Item& it, const Value& chosen, double& 
     if (want <= 0) continue;
     const Value number = lots::fitted(b, 1, numberOf(c.asArray()->items[2]));
     if (!b.seek(number, false)) {
-      uncovered += want;
+      uncovered = rt::money::add(uncovered, want);
       continue;
     }
-    uncovered += want - moveOnLot(t, it, b.recNo(), want, value);
+    uncovered = rt::money::add(uncovered, rt::money::sub(want, moveOnLot(t, it, b.recNo(), want, value)));
   }
   return uncovered;
 }
@@ -187,7 +192,7 @@ double giveBackReturn(const Tables& t, const Item& it, const std::string& wareho
   table::WorkArea& b = t.b();
   double q = -it.quantity;
   std::set<uint32_t> visited;
-  while (q > 0) {
+  while (rt::money::compare(q, 0) > 0) {
     b.setOrder(3);
     std::vector<uint32_t> batch;
     double seen = 0;
@@ -195,21 +200,22 @@ double giveBackReturn(const Tables& t, const Item& it, const std::string& wareho
     if (b.eof()) b.goBottom();
     else if (!(num(b, 2) == wh && sameArticle(b.fieldGet(3), it.article))) b.skip(-1);
     while (!b.eof() && num(b, 2) == wh && sameArticle(b.fieldGet(3), it.article)) {
-      if (num(b, 5) > 0 && !visited.count(b.recNo()) && counts(b, it)) {
+      if (rt::money::compare(num(b, 5), 0) > 0 && !visited.count(b.recNo()) && counts(b, it)) {
         batch.push_back(b.recNo());
-        if ((seen += num(b, 5)) >= q) break;
+        seen = rt::money::add(seen, num(b, 5));
+        if (rt::money::compare(seen, q) >= 0) break;
       }
       b.skip(-1);
       if (b.bof()) break;
     }
     if (batch.empty()) break;
     for (const uint32_t r : batch) {
-      if (q <= 0) break;
+      if (rt::money::compare(q, 0) <= 0) break;
       visited.insert(r);
-      q += moveOnLot(t, it, r, -q, value);
+      q = rt::money::add(q, moveOnLot(t, it, r, -q, value));
     }
   }
-  if (q <= 0) return 0;
+  if (rt::money::compare(q, 0) <= 0) return 0;
   const Value number = BESZALLAZ(Value::number(wh));
   if (numberOf(number) == 0 || !DB_IO(Value(t.lots), DBIO_APPEND)) return q;
   b.fieldPut(1, lots::fitted(b, 1, numberOf(number)));
@@ -266,8 +272,8 @@ void giveBackLinks(const Tables& t, const Item& it, double& value) {
     DB_IO(Value(t.links), DBIO_UNLOCK);
     if (!b.seek(lots::fitted(b, 1, numberOf(lot)), false)) continue;
     if (!DB_IO(Value(t.lots), DBIO_RLOCK)) continue;
-    b.fieldPut(5, Value::number(num(b, 5) - q, 3));
-    value += q * num(b, 8);
+    b.fieldPut(5, Value::number(rt::money::sub(num(b, 5), q), 3));
+    value = rt::money::add(value, rt::money::times(q, num(b, 8)));
     if (t.commit) DB_IO(Value(t.lots), DBIO_COMMIT);
     DB_IO(Value(t.lots), DBIO_UNLOCK);
   }

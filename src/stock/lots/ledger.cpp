@@ -9,6 +9,8 @@
 #include "db/counters/counters.h"
 #include "db/keys/keys.h"
 #include "platform/rt/memvar.h"
+#include "platform/rt/money.h"
+#include "platform/rt/money_quotient.h"
 #include "platform/rt/numbers.h"
 #include "platform/rt/picture.h"
 #include "platform/rt/registry.h"
@@ -96,7 +98,10 @@ void remakeUsed() {
   std::map<double, double> linked;
   if (const int la = selectLots(linkDesc, 0)) {
     table::WorkArea& l = *areas.area(la);
-    for (l.goTop(); !l.eof(); l.skip(1)) linked[numberOf(l.fieldGet(3))] += l.fieldGet(4).numberOr(0);
+    for (l.goTop(); !l.eof(); l.skip(1)) {
+      double& sum = linked[numberOf(l.fieldGet(3))];
+      sum = rt::money::add(sum, l.fieldGet(4).numberOr(0));
+    }
     l.setOrder(1);
   }
   if (const int a = selectLots(lotDesc, 0)) {
@@ -105,7 +110,7 @@ void remakeUsed() {
       if (numberOf(b.fieldGet(6)) == kUncoveredReturn) continue;
       const auto it = linked.find(numberOf(b.fieldGet(1)));
       const double want = it == linked.end() ? 0 : rt::roundHalfAway(it->second, 3);
-      if (std::fabs(b.fieldGet(5).numberOr(0) - want) < 0.0005) continue;
+      if (rt::money::same(b.fieldGet(5).numberOr(0), want)) continue;
       if (!DB_IO(Value(a), DBIO_RLOCK)) continue;
       b.fieldPut(5, Value::number(want, 3));
       DB_IO(Value(a), DBIO_COMMIT);
@@ -269,7 +274,7 @@ double BSZHFELDE(const Value& warehouse, const Value& mode, const Value& quantit
   Value sale = s.sale;
   if (lots::femir() && s.saleGross && !rt::isEmpty(sale)) {
     const double vat = rt::val(lookup::KODKIF(pub::get("agtor"), s.article, Value(6), Value(false)).stringOr("0")).value;
-    sale = Value::number(rt::roundHalfAway(sale.numberOr(0) * 100 / (100 + vat), 2));
+    sale = Value::number(rt::money::quotient(rt::money::times(sale.numberOr(0), 100), rt::money::add(100, vat), 2));
   }
   const rt::Date date = s.date.empty() ? rt::Date::fromYmd(1998, 1, 1) : s.date;
   const double purchase = numberOf(s.price);
@@ -321,7 +326,7 @@ double BSZHFELDE(const Value& warehouse, const Value& mode, const Value& quantit
       }
       b.setOrder(2);
     }
-    LotValues v{Value::number(wh), s.article, stored, sale, s.item, q, rate != 0 ? purchase * rate : purchase, date, Value()};
+    LotValues v{Value::number(wh), s.article, stored, sale, s.item, q, rate != 0 ? rt::money::times(purchase, rate) : purchase, date, Value()};
     std::vector<std::pair<double, Value>> pieces;
     if (util::logicalIfExists("VANTERMSZAM", {}, false) && productionList.isArray()) {
       for (const Value& pair : productionList.asArray()->items)
@@ -335,21 +340,21 @@ double BSZHFELDE(const Value& warehouse, const Value& mode, const Value& quantit
       if (i == 0 && found != 0) {
         b.goTo(found);
         if (!DB_IO(Value(area), DBIO_RLOCK)) {
-          unrecorded += v.quantity;
+          unrecorded = rt::money::add(unrecorded, v.quantity);
           continue;
         }
         // Read again under the lock: the used quantity may have grown meanwhile.
         const double used = num(b, 5);
-        if (opening) v.quantity += num(b, 4);
-        if (v.quantity < used) {
-          unrecorded += used - v.quantity;
+        if (opening) v.quantity = rt::money::add(v.quantity, num(b, 4));
+        if (rt::money::compare(v.quantity, used) < 0) {
+          unrecorded = rt::money::add(unrecorded, rt::money::sub(used, v.quantity));
           v.quantity = used;
         }
         putLot(b, v);
         if (doCommit) DB_IO(Value(area), DBIO_COMMIT);
         DB_IO(Value(area), DBIO_UNLOCK);
       } else if (!appendLot(area, v, doCommit)) {
-        unrecorded += v.quantity;
+        unrecorded = rt::money::add(unrecorded, v.quantity);
       }
     }
     return done();
@@ -371,18 +376,20 @@ double BSZHFELDE(const Value& warehouse, const Value& mode, const Value& quantit
     }
     // The records as found: a lot that closes moves in this order, so it is not walked on from.
     for (const uint32_t r : open) {
-      if (q <= 0) break;
+      if (rt::money::compare(q, 0) <= 0) break;
       b.goTo(r);
       if (!DB_IO(Value(area), DBIO_RLOCK)) continue;
-      const double take = std::min(num(b, 4) - num(b, 5), q);
-      if (take > 0 && !b.deleted()) {
-        b.fieldPut(4, Value::number(num(b, 4) - take, 3));
+      // On the decimals: a lot of 0.3 with 0.1 used has the whole 0.2 of a return free.
+      const double free = rt::money::sub(num(b, 4), num(b, 5));
+      const double take = rt::money::compare(free, q) <= 0 ? free : q;
+      if (rt::money::compare(take, 0) > 0 && !b.deleted()) {
+        b.fieldPut(4, Value::number(rt::money::sub(num(b, 4), take), 3));
         if (doCommit) DB_IO(Value(area), DBIO_COMMIT);
-        q -= take;
+        q = rt::money::sub(q, take);
       }
       DB_IO(Value(area), DBIO_UNLOCK);
     }
-    unrecorded = std::max(0.0, q);
+    unrecorded = rt::money::compare(q, 0) > 0 ? q : 0;
     return done();
   }
 
@@ -423,15 +430,15 @@ double SZABADARU(const Value& warehouse, const Value& article, Value& need, Valu
     for (; !b.eof() && num(b, 2) == wh && sameArticle(b.fieldGet(3), article); b.skip(1)) {
       if (b.deleted()) continue;
       if (lots::femir() && !samePrice(num(b, 8), price.numberOr(0))) continue;
-      double q = num(b, 4) - num(b, 5);
-      if (q <= 0) continue;
+      double q = rt::money::sub(num(b, 4), num(b, 5));
+      if (rt::money::compare(q, 0) <= 0) continue;
       if (lots::femir() && salePrice)
         if (const int p = b.fieldPos("BSZTELADAR"); p > 0) *salePrice = b.fieldGet(p);
       if (reserving) {
-        q = std::min(need.numberOr(0), q);
-        need = Value::number(need.numberOr(0) - q);
+        if (rt::money::compare(need.numberOr(0), q) < 0) q = need.numberOr(0);
+        need = Value::number(rt::money::sub(need.numberOr(0), q));
       }
-      total += q;
+      total = rt::money::add(total, q);
       list.asArray()->items.push_back(Value::array({b.fieldGet(1), Value::number(b.recNo()), Value::number(q, 3)}));
     }
   }

@@ -5,6 +5,7 @@
 
 #include "platform/rt/memvar.h"
 #include "platform/rt/money.h"
+#include "platform/rt/money_quotient.h"
 #include "platform/rt/numbers.h"
 #include "platform/rt/registry.h"
 #include "platform/rt/strings.h"
@@ -41,7 +42,7 @@ Value articleField(const Value& article, int field) {
 // The article's sale price I as a margin is told against it: 0 for a price of 0, which has no
 // margin (nor has a stock whose value is 0).
 double margin(double saleI, double purchase) {
-  return purchase == 0 ? 0 : rt::roundHalfAway(saleI * 100 / purchase, 0);
+  return purchase == 0 ? 0 : rt::money::quotient(rt::money::times(saleI, 100), purchase, 0);
 }
 
 // Walks the article's lots in stock in the warehouse on the lot table (availability order); the

@@ -8,6 +8,7 @@
 #include "db/access/access.h"
 #include "db/keys/keys.h"
 #include "platform/rt/memvar.h"
+#include "platform/rt/money.h"
 #include "platform/rt/numbers.h"
 #include "platform/rt/registry.h"
 #include "platform/rt/strings.h"
@@ -51,7 +52,7 @@ bool sameArticle(const Value& stored, const Value& article) {
 double sumOfChosen(table::WorkArea& w, uint32_t replaced = 0, double typed = 0) {
   const uint32_t here = w.recNo();
   double sum = 0;
-  for (w.goTop(); !w.eof(); w.skip(1)) sum += w.recNo() == replaced ? typed : w.fieldGet(3).numberOr(0);
+  for (w.goTop(); !w.eof(); w.skip(1)) sum = rt::money::add(sum, w.recNo() == replaced ? typed : w.fieldGet(3).numberOr(0));
   w.goTo(here);
   return sum;
 }
@@ -84,8 +85,8 @@ bool TMOSSZELL(const Value& quantity, const Value& final) {
   if (!w) return false;
   const double sum = sumOfChosen(*w);
   const double needed = quantity.numberOr(0);
-  if (!rt::isEmpty(final) && final.logicalOr(false)) return std::fabs(sum - needed) < 0.1;
-  return sum <= needed;
+  if (!rt::isEmpty(final) && final.logicalOr(false)) return rt::money::compare(std::fabs(rt::money::sub(sum, needed)), 0.1) < 0;
+  return rt::money::compare(sum, needed) <= 0;
 }
 
 void TSZVALASZT(Value& lots, const Value& quantity, const Value& earlier) {

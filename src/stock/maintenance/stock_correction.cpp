@@ -11,6 +11,7 @@
 #include "platform/rt/clock.h"
 #include "platform/rt/files.h"
 #include "platform/rt/memvar.h"
+#include "platform/rt/money.h"
 #include "platform/rt/registry.h"
 #include "platform/rt/strings.h"
 #include "platform/rt/task.h"
@@ -192,9 +193,9 @@ void KLTJAV() {
     for (stock->goTop(); !stock->eof(); stock->skip(1), progress.count()) {
       if (stock->deleted()) continue;
       const double p = articleFacts(articleArea, stock->fieldGet(2)).price;
-      stock->fieldPut(4, Value::number(stock->fieldGet(3).numberOr(0) * p));
-      stock->fieldPut(7, Value::number(stock->fieldGet(6).numberOr(0) * p));
-      stock->fieldPut(9, Value::number(stock->fieldGet(8).numberOr(0) * p));
+      stock->fieldPut(4, Value::number(rt::money::times(stock->fieldGet(3).numberOr(0), p)));
+      stock->fieldPut(7, Value::number(rt::money::times(stock->fieldGet(6).numberOr(0), p)));
+      stock->fieldPut(9, Value::number(rt::money::times(stock->fieldGet(8).numberOr(0), p)));
     }
     stock->commit();
   }

@@ -16,6 +16,7 @@
 #include "platform/rt/codepage.h"
 #include "platform/rt/files.h"
 #include "platform/rt/memvar.h"
+#include "platform/rt/money.h"
 #include "platform/rt/numbers.h"
 #include "platform/rt/registry.h"
 #include "platform/rt/strings.h"
@@ -213,9 +214,9 @@ void KESZLREG(bool confirm) {
       for (wa->goTop(); !wa->eof(); wa->skip(1), progress.count()) {
         if (wa->deleted()) continue;
         const double p = articleFacts(articleArea, wa->fieldGet(2)).price;
-        wa->fieldPut(4, Value::number(wa->fieldGet(3).numberOr(0) * p));
-        wa->fieldPut(7, Value::number(wa->fieldGet(6).numberOr(0) * p));
-        wa->fieldPut(9, Value::number(wa->fieldGet(8).numberOr(0) * p));
+        wa->fieldPut(4, Value::number(rt::money::times(wa->fieldGet(3).numberOr(0), p)));
+        wa->fieldPut(7, Value::number(rt::money::times(wa->fieldGet(6).numberOr(0), p)));
+        wa->fieldPut(9, Value::number(rt::money::times(wa->fieldGet(8).numberOr(0), p)));
       }
       DB_IO(raktar, DBIO_COMMIT);
       DB_IO(raktar, DBIO_UNLOCK);

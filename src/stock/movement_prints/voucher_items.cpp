@@ -10,6 +10,7 @@
 #include "platform/rt/dates.h"
 #include "platform/rt/memvar.h"
 #include "platform/rt/money.h"
+#include "platform/rt/money_quotient.h"
 #include "platform/rt/numbers.h"
 #include "platform/rt/picture.h"
 #include "platform/rt/strings.h"
@@ -173,7 +174,7 @@ void voucherItem(VoucherRun& run) {
 
   if (run.nAcsomagdbPos > 0) {
     const double perCarton = voucherArticleField(run.nAcsomagdbPos).numberOr(0);
-    const double cartons = perCarton == 0 ? 0 : rt::roundHalfAway(fmenny / perCarton, 1);
+    const double cartons = perCarton == 0 ? 0 : rt::money::quotient(fmenny, perCarton, 1);
     run.nKartonOssz = rt::money::add(run.nKartonOssz, cartons);
   }
   if (run.nAtomegPos > 0)

@@ -6,6 +6,7 @@
 
 #include "db/access/access.h"
 #include "platform/rt/files.h"
+#include "platform/rt/money.h"
 #include "platform/rt/numbers.h"
 #include "platform/rt/picture.h"
 #include "platform/rt/registry.h"
@@ -57,7 +58,7 @@ void voucherTotals(VoucherRun& run) {
     for (const VoucherRun::AfaGroup& g : run.aAfa) {
       const size_t i = static_cast<size_t>(g.slot - 1);
       if (i < run.aAfaNetto.size() && i < run.aAfaErt.size())
-        run.aAfaErt[i] = rt::roundHalfAway(run.aAfaNetto[i] * g.rate / 100, 0);
+        run.aAfaErt[i] = rt::roundHalfAway(rt::money::percentOf(run.aAfaNetto[i], g.rate), 0);
     }
     std::stable_sort(run.aAfa.begin(), run.aAfa.end(),
                      [](const VoucherRun::AfaGroup& a, const VoucherRun::AfaGroup& b) { return a.rate < b.rate; });

@@ -12,6 +12,7 @@
 #include "db/counters/counters.h"
 #include "platform/rt/clock.h"
 #include "platform/rt/memvar.h"
+#include "platform/rt/money.h"
 #include "platform/rt/registry.h"
 #include "platform/rt/strings.h"
 #include "platform/rt/task.h"
@@ -360,7 +361,7 @@ bool FORG_KARB(const Value& nSzam, const Value& nJelV) {
   } else {
     loc->nRegiCikk = wa->fieldGet(6);
     KIVETELL(Value(true));
-    setAt(valueSlot, Value::number(wa->fieldGet(8).numberOr(0) * wa->fieldGet(7).numberOr(0), 2));
+    setAt(valueSlot, Value::number(rt::money::times(wa->fieldGet(8).numberOr(0), wa->fieldGet(7).numberOr(0)), 2));
   }
 
   const uint32_t here = wa->recNo();

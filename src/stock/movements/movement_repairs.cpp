@@ -8,6 +8,7 @@
 #include "db/access/access.h"
 #include "platform/rt/files.h"
 #include "platform/rt/memvar.h"
+#include "platform/rt/money.h"
 #include "platform/rt/numbers.h"
 #include "platform/rt/registry.h"
 #include "platform/rt/strings.h"
@@ -96,7 +97,7 @@ bool FORGOSSZ(const Value& flag) {
   if (!wa) return true;
   const uint32_t here = wa->recNo();
   double sum = 0;
-  for (wa->goTop(); !wa->eof(); wa->skip(1)) sum += wa->fieldGet(3).numberOr(0);
+  for (wa->goTop(); !wa->eof(); wa->skip(1)) sum = rt::money::add(sum, wa->fieldGet(3).numberOr(0));
   wa->goTo(here);
   util::callIfExists("DEVOUTPICT", {Value(23), Value(19), Value::number(sum, 3), Value("999999.999")});
   return true;

@@ -7,6 +7,7 @@
 #include "db/access/access.h"
 #include "platform/rt/files.h"
 #include "platform/rt/memvar.h"
+#include "platform/rt/money.h"
 #include "platform/rt/numbers.h"
 #include "platform/rt/registry.h"
 #include "platform/rt/strings.h"
@@ -86,12 +87,12 @@ bool FERTEKIR(const Value& onlyCompute) {
   const size_t valueSlot = getSize();
   if (valueSlot == 0) return true;
   if (onlyCompute.logicalOr(false)) {
-    setAt(valueSlot, Value::number(getAt(8).numberOr(0) * getAt(7).numberOr(0), 2));
+    setAt(valueSlot, Value::number(rt::money::times(getAt(8).numberOr(0), getAt(7).numberOr(0)), 2));
     return true;
   }
   if (!rt::publics::get("lEgzaktAr").logicalOr(false) && rt::isEmpty(getAt(8)))
     showAt(8, Value::number(articleField(getAt(6), 13).numberOr(0), 2));
-  if (getAt(8).numberOr(0) > 0) showAt(valueSlot, Value::number(getAt(8).numberOr(0) * getAt(7).numberOr(0), 2));
+  if (getAt(8).numberOr(0) > 0) showAt(valueSlot, Value::number(rt::money::times(getAt(8).numberOr(0), getAt(7).numberOr(0)), 2));
   return true;
 }
 

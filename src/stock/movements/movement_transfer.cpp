@@ -12,6 +12,7 @@
 #include "db/access/access.h"
 #include "platform/rt/clock.h"
 #include "platform/rt/error.h"
+#include "platform/rt/money.h"
 #include "platform/rt/utf8.h"
 #include "platform/rt/files.h"
 #include "platform/rt/memvar.h"
@@ -152,7 +153,7 @@ std::string postTransferLines(const Value& head, const Value& modeV, const Value
       op.beforeReceipt = [salePos, article, sale](table::WorkArea& w) {
         const Value vat = lookup::KODKIF(rt::publics::get("agtor"), article, Value(6), Value(false));
         const double rate = vat.isNumeric() ? vat.asNumber() : rt::parseNumber(rt::alltrim(vat.stringOr("")));
-        w.fieldPut(salePos, Value::number(rt::roundHalfAway(sale.numberOr(0) / 100 * (100 + rate), 2), 2));
+        w.fieldPut(salePos, Value::number(rt::roundHalfAway(rt::money::percentOf(sale.numberOr(0), rt::money::add(100, rate)), 2), 2));
       };
     }
     unit.ops.push_back(std::move(op));
@@ -160,7 +161,7 @@ std::string postTransferLines(const Value& head, const Value& modeV, const Value
   };
   for (work->goTop(); !work->eof(); work->skip(1)) {
     const Value article = work->fieldGet(3), qty = work->fieldGet(4);
-    total += qty.numberOr(0);
+    total = rt::money::add(total, qty.numberOr(0));
     if (qty.numberOr(0) == 0) continue;
     Value price = Value::number(lookup::KODKIF(rt::publics::get("agtor"), article, Value(13), Value(false)).numberOr(0), 2);
     if (rt::publics::get("lEgzaktAr").logicalOr(false) && work->fieldCount() > 4) price = work->fieldGet(5);
@@ -312,7 +313,7 @@ std::string ARUROGZ(const Value& head, const Value& mode, const Value& mixing, c
     cols.push_back(arr({Value("Érték"), block([] {
       table::WorkArea* w = table::workAreas().currentArea();
       if (!w || w->eof() || w->fieldCount() < 5) return Value::number(0, 2);
-      return Value::number(rt::parseNumber(rt::str(w->fieldGet(4).numberOr(0) * w->fieldGet(5).numberOr(0), 12, 2)), 2);
+      return Value::number(rt::parseNumber(rt::str(rt::money::times(w->fieldGet(4).numberOr(0), w->fieldGet(5).numberOr(0)), 12, 2)), 2);
     }, "{||Val(Str(FieldGet(4)*FieldGet(5),12,2))}"), Value("N")}));
     sums.push_back(arr({Value(5), block([] { return Value(FSUMSTR(Value(2))); }, "{||FSUMSTR(2)}")}));
   } else if (femir) {
@@ -382,8 +383,9 @@ Value FMEOSSZ() {
     const uint32_t here = wa->recNo();
     for (wa->goTop(); !wa->eof(); wa->skip(1)) {
       if (wa->deleted()) continue;
-      qty += wa->fieldGet(4).numberOr(0);
-      if (wa->fieldCount() > 4) value += rt::roundHalfAway(wa->fieldGet(4).numberOr(0) * wa->fieldGet(5).numberOr(0), 2);
+      qty = rt::money::add(qty, wa->fieldGet(4).numberOr(0));
+      if (wa->fieldCount() > 4)
+        value = rt::money::add(value, rt::roundHalfAway(rt::money::times(wa->fieldGet(4).numberOr(0), wa->fieldGet(5).numberOr(0)), 2));
     }
     wa->goTo(here);
   }

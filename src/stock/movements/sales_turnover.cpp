@@ -8,6 +8,7 @@
 #include "db/access/access.h"
 #include "platform/rt/clock.h"
 #include "platform/rt/memvar.h"
+#include "platform/rt/money.h"
 #include "platform/rt/numbers.h"
 #include "platform/rt/registry.h"
 #include "platform/rt/strings.h"
@@ -272,7 +273,7 @@ void list(const Twin& t, const Value& nRsz, const Value& nSzam, const Value& aDa
 }  // namespace
 
 double TETMENNY() { return deduction() ? 0 : num("ELMENNY"); }
-double SZLAERTE() { return deduction() ? 0 : num("ELMENNY") * num("ELSZAMAR"); }
+double SZLAERTE() { return deduction() ? 0 : rt::money::times(num("ELMENNY"), num("ELSZAMAR")); }
 double SZLAERTEAR() { return deduction() ? 0 : num("ELSZAMAR"); }
 
 void SZLFEJTET_LST(const Value& nRsz, const Value& nSzam, const Value& aDatTolIg) {

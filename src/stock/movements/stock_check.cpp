@@ -9,6 +9,7 @@
 #include "db/keys/keys.h"
 #include "master/articles/article_values.h"
 #include "platform/rt/memvar.h"
+#include "platform/rt/money.h"
 #include "platform/rt/numbers.h"
 #include "platform/rt/registry.h"
 #include "platform/rt/strings.h"
@@ -159,10 +160,11 @@ bool VANARU(const Value& warehouse, const Value& article, const Value& quantity,
     for (; !wa->eof() && wa->fieldGet(1).numberOr(0) == warehouse.numberOr(0) && sameCode(wa->fieldGet(2), article);
          wa->skip(1)) {
       if (wa->deleted()) continue;
-      available += wa->fieldGet(3).numberOr(0) + wa->fieldGet(6).numberOr(0) - wa->fieldGet(8).numberOr(0);
+      available = rt::money::add(available, rt::money::sub(rt::money::add(wa->fieldGet(3).numberOr(0), wa->fieldGet(6).numberOr(0)),
+                                                           wa->fieldGet(8).numberOr(0)));
     }
-    available += booked.numberOr(0);
-    if (available - requested - others < -0.01) {
+    available = rt::money::add(available, booked.numberOr(0));
+    if (rt::money::compare(rt::money::sub(rt::money::sub(available, requested), others), -0.01) < 0) {
       if (strict) {
         std::string note;
         if (others != 0) note = "|További tételeken " + std::string(rt::ltrim(rt::str(others, 12, 2))) + " felhasználás található !";

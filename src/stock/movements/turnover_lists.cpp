@@ -8,6 +8,7 @@
 #include "db/access/access.h"
 #include "platform/rt/clock.h"
 #include "platform/rt/memvar.h"
+#include "platform/rt/money.h"
 #include "platform/rt/numbers.h"
 #include "platform/rt/registry.h"
 #include "platform/rt/strings.h"
@@ -168,13 +169,13 @@ void FORGCR_LST(const Value& warehouse, const Value& article, const Value& range
         for (w2->goTop(); !w2->eof(); w2->skip(1)) {
           wa->goTo(static_cast<uint32_t>(w2->fieldGet(1).numberOr(0)));
           if (!first) first = wa->recNo();
-          qty += wa->fieldGet(7).numberOr(0);
-          value += rt::roundHalfAway(wa->fieldGet(7).numberOr(0) * wa->fieldGet(8).numberOr(0), 2);
+          qty = rt::money::add(qty, wa->fieldGet(7).numberOr(0));
+          value = rt::money::add(value, rt::roundHalfAway(rt::money::times(wa->fieldGet(7).numberOr(0), wa->fieldGet(8).numberOr(0)), 2));
         }
         rt::assignVar("nOMenny", Value::number(qty, 2));
         rt::assignVar("nOElszar", Value::number(rt::roundHalfAway(value, 2), 2));
         const Value valueCol = arr({Value(call("R_IDSTR", {Value(21)}).stringOr("Érték")),
-                                    block([] { return Value::number(rt::roundHalfAway(field(7).numberOr(0) * field(8).numberOr(0), 2), 2); },
+                                    block([] { return Value::number(rt::roundHalfAway(rt::money::times(field(7).numberOr(0), field(8).numberOr(0)), 2), 2); },
                                           "{||Round(FieldGet(7)*FieldGet(8),2)}"),
                                     Value("N")});
         Value columns = arr({Value(1), kind, other, Value(5), Value(7), Value(8), valueCol});

@@ -8,6 +8,7 @@
 #include "db/access/access.h"
 #include "db/keys/keys.h"
 #include "platform/rt/memvar.h"
+#include "platform/rt/money.h"
 #include "platform/rt/registry.h"
 #include "platform/rt/strings.h"
 #include "platform/rt/task.h"
@@ -31,8 +32,9 @@ bool sameArticle(const Value& stored, const Value& article) {
 }
 
 StockFigure current(table::WorkArea& wa) {
-  return {wa.fieldGet(3).numberOr(0) + wa.fieldGet(6).numberOr(0) - wa.fieldGet(8).numberOr(0),
-          wa.fieldGet(4).numberOr(0) + wa.fieldGet(7).numberOr(0) - wa.fieldGet(9).numberOr(0)};
+  using rt::money::add, rt::money::sub;
+  return {sub(add(wa.fieldGet(3).numberOr(0), wa.fieldGet(6).numberOr(0)), wa.fieldGet(8).numberOr(0)),
+          sub(add(wa.fieldGet(4).numberOr(0), wa.fieldGet(7).numberOr(0)), wa.fieldGet(9).numberOr(0))};
 }
 
 // Sums the records from the seek onwards while `inRange` holds; deleted records never count,
@@ -44,8 +46,8 @@ StockFigure sumFrom(table::WorkArea& wa, const Value& key, InRange inRange) {
   for (; !wa.eof() && inRange(wa); wa.skip(1)) {
     if (wa.deleted()) continue;
     const StockFigure f = current(wa);
-    sum.quantity += f.quantity;
-    sum.value += f.value;
+    sum.quantity = rt::money::add(sum.quantity, f.quantity);
+    sum.value = rt::money::add(sum.value, f.value);
   }
   return sum;
 }

@@ -10,6 +10,7 @@
 #include "db/access/access.h"
 #include "db/keys/keys.h"
 #include "platform/rt/memvar.h"
+#include "platform/rt/money.h"
 #include "platform/rt/numbers.h"
 #include "platform/rt/registry.h"
 #include "platform/rt/strings.h"
@@ -144,7 +145,7 @@ Got holdRecord(table::WorkArea& wa, const Target& t) {
 
 double num(table::WorkArea& wa, int pos) { return pos > 0 ? wa.fieldGet(pos).numberOr(0) : 0; }
 void add(table::WorkArea& wa, int pos, double delta) {
-  if (pos > 0) wa.fieldPut(pos, Value::number(wa.fieldGet(pos).numberOr(0) + delta));
+  if (pos > 0) wa.fieldPut(pos, Value::number(rt::money::add(wa.fieldGet(pos).numberOr(0), delta)));
 }
 void add(table::WorkArea& wa, const char* name, double delta) { add(wa, wa.fieldPos(name), delta); }
 
@@ -175,12 +176,12 @@ int turnoverMisfit(table::WorkArea& wa, bool appended, bool in, bool ordinary, d
   std::vector<std::pair<int, double>> writes;
   const auto now = [&](int pos) { return appended ? 0.0 : num(wa, pos); };
   if (appended) writes = in ? decltype(writes){{6, q}, {7, v}} : decltype(writes){{8, q}, {9, v}};
-  else if (in && ordinary) writes = {{6, now(6) + q}, {7, now(7) + v}};
-  else if (in) writes = {{8, now(8) - q}, {9, now(9) - v}};
-  else if (ordinary) writes = {{8, now(8) + q}, {9, now(9) + v}};
-  else writes = {{6, now(6) - q}, {7, now(7) - v}};
+  else if (in && ordinary) writes = {{6, rt::money::add(now(6), q)}, {7, rt::money::add(now(7), v)}};
+  else if (in) writes = {{8, rt::money::sub(now(8), q)}, {9, rt::money::sub(now(9), v)}};
+  else if (ordinary) writes = {{8, rt::money::add(now(8), q)}, {9, rt::money::add(now(9), v)}};
+  else writes = {{6, rt::money::sub(now(6), q)}, {7, rt::money::sub(now(7), v)}};
   for (const auto& [pos, delta] : extra)
-    if (pos > 0) writes.emplace_back(pos, now(pos) + delta);
+    if (pos > 0) writes.emplace_back(pos, rt::money::add(now(pos), delta));
   const auto defs = wa.structure();
   for (const auto& [pos, value] : writes)
     if (pos >= 1 && static_cast<size_t>(pos) <= defs.size() && !table::numberFits(value, defs[static_cast<size_t>(pos - 1)]))
@@ -262,17 +263,17 @@ bool KESZALL(StockMove& m, const PostingContext& ctx) {
   if (m.warehouse.numberOr(0) == 0 || isEmptyArticle(m.article)) return true;
   if (stockPostingOff()) return true;
 
-  const double q = m.quantity * m.factor;
+  const double q = rt::money::times(m.quantity, m.factor);
   m.quantity = q;
-  double v = q * m.price;
+  double v = rt::money::times(q, m.price);
   double w2 = 0, w3 = 0;
   Value femirPrice;
   table::WorkArea* src = ctx.sourceArea > 0 ? areas.area(ctx.sourceArea) : nullptr;
   const auto fromSource = [&](const char* p1, const char* p2, const char* p3) {
     if (!src) return;
-    v = q * num(*src, src->fieldPos(p1));
-    w2 = q * num(*src, src->fieldPos(p2));
-    w3 = q * num(*src, src->fieldPos(p3));
+    v = rt::money::times(q, num(*src, src->fieldPos(p1)));
+    w2 = rt::money::times(q, num(*src, src->fieldPos(p2)));
+    w3 = rt::money::times(q, num(*src, src->fieldPos(p3)));
   };
   if (rt::publics::get("lFemir").logicalOr(false) && movementContext && src && src->fieldCount() >= 12) femirPrice = src->fieldGet(12);
   if (sutu && ctx.rebuild) {
@@ -372,9 +373,9 @@ bool KESZALL(StockMove& m, const PostingContext& ctx) {
   }
 
   if (sutu && !ctx.rebuild && got == Got::Existing) {
-    v = q * num(*wa, wa->fieldPos(kRecordPrices[0]));
-    w2 = q * num(*wa, wa->fieldPos(kRecordPrices[1]));
-    w3 = q * num(*wa, wa->fieldPos(kRecordPrices[2]));
+    v = rt::money::times(q, num(*wa, wa->fieldPos(kRecordPrices[0])));
+    w2 = rt::money::times(q, num(*wa, wa->fieldPos(kRecordPrices[1])));
+    w3 = rt::money::times(q, num(*wa, wa->fieldPos(kRecordPrices[2])));
   }
   {
     // Again under the lock, with the value as the batches and prices left it.
@@ -422,8 +423,8 @@ bool KESZALLM(const Value& copy, const Value& warehouse, const Value& article, d
   table::WorkArea* caller = areas.currentArea();
   const uint32_t rec = caller ? caller->recNo() : 0;
   const int order = caller ? caller->order() : 0;
-  const double q = quantity * factor;
-  const double v = q * price;
+  const double q = rt::money::times(quantity, factor);
+  const double v = rt::money::times(q, price);
   bool ok = false;
   if (DBSELECT(copy, Value(false), Value(1))) {
     table::WorkArea* wa = areas.currentArea();

@@ -9,6 +9,7 @@
 #include "platform/rt/dates.h"
 #include "platform/rt/error.h"
 #include "platform/rt/files.h"
+#include "platform/rt/money_quotient.h"
 #include "platform/rt/numbers.h"
 #include "platform/rt/registry.h"
 #include "platform/rt/strings.h"
@@ -263,7 +264,7 @@ double allocateSale(const Value& warehouse, double quantity) {
   const Value uncovered = args[5];
   if (!rt::isEmpty(uncovered)) HIBADOK(uncovered);
   if (quantity == 0) return 0;
-  return rt::roundHalfAway(std::fabs(args[2].numberOr(0) / quantity), 2);
+  return std::fabs(rt::money::quotient(args[2].numberOr(0), quantity, 2));
 }
 
 bool createWorkTable(Run& run) {

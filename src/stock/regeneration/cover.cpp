@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "platform/rt/money.h"
 #include "platform/rt/numbers.h"
 #include "platform/rt/registry.h"
 #include "platform/rt/strings.h"
@@ -42,7 +43,7 @@ double BEFTAR() {
   if (!head || head->eof()) return unit;
   const std::string currency = rt::upper(rt::alltrim(head->fieldGet(6).stringOr("")));
   if (currency.empty() || currency == "HUF") return unit;
-  return rt::roundHalfAway(unit * head->fieldGet(7).numberOr(0), 2);
+  return rt::roundHalfAway(rt::money::times(unit, head->fieldGet(7).numberOr(0)), 2);
 }
 
 void BEKERES(int work, int bsztet, int forg, double missing, int agtor, bool print, const Value& stockBefore, int bszfej,

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "platform/rt/money.h"
 #include "platform/rt/registry.h"
 #include "platform/rt/strings.h"
 #include "platform/rt/types.h"
@@ -102,7 +103,7 @@ void movementRow(Run& run, const Areas& a, table::WorkArea& w, const Value& date
     postStock(Value::number(out), article, Value::number(qty, 3), price, "-", number);
     areas.select(a.forg);
     if (!rt::isEmpty(price) && price.numberOr(0) != was) writeField(a.forg, 8, price);
-    listIt(run, caption + "-", doc, date, out, before, qty, price.numberOr(0), qty * f->fieldGet(8).numberOr(0), false);
+    listIt(run, caption + "-", doc, date, out, before, qty, price.numberOr(0), rt::money::times(qty, f->fieldGet(8).numberOr(0)), false);
   }
   if (in != 0) {
     const Value before = stockPair(in, article);

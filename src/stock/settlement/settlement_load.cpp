@@ -13,6 +13,8 @@
 #include "platform/rt/clock.h"
 #include "platform/rt/files.h"
 #include "platform/rt/memvar.h"
+#include "platform/rt/money.h"
+#include "platform/rt/money_quotient.h"
 #include "platform/rt/numbers.h"
 #include "platform/rt/registry.h"
 #include "platform/rt/strings.h"
@@ -277,15 +279,15 @@ std::array<double, 6> SUTUARVALT(const Value& from, const Value& warehouse, cons
       }
       const double qty = lineField(*wa, s.quantity).numberOr(0);
       const double old1 = lineField(*wa, s.price1).numberOr(0), old2 = lineField(*wa, s.price2).numberOr(0);
-      if (here1 && !date.empty() && !(date < start) && (old1 != new1 || old2 != new2)) {
-        const double d1 = (new1 - old1) * qty, d2 = (new2 - old2) * qty;
+      if (here1 && !date.empty() && !(date < start) && (!rt::money::same(old1, new1) || !rt::money::same(old2, new2))) {
+        const double d1 = rt::money::times(rt::money::sub(new1, old1), qty), d2 = rt::money::times(rt::money::sub(new2, old2), qty);
         if (in) {
-          r[0] += d1;
-          r[1] += d2;
+          r[0] = rt::money::add(r[0], d1);
+          r[1] = rt::money::add(r[1], d2);
         }
         if (out) {
-          r[3] += d1;
-          r[4] += d2;
+          r[3] = rt::money::add(r[3], d1);
+          r[4] = rt::money::add(r[4], d2);
         }
       }
       if (date.empty() || date < start - kMarginDays) break;
@@ -347,7 +349,7 @@ bool loadSettlementPrices(const std::string& path, SettlementLoadCount* count) {
       if (second.price != 0) {
         put(*stock, "RELSZAR2", Value::number(second.price));
         put(*stock, "RELSZDAT2", Value(second.date.value_or(from)));
-        put(*stock, "RELSZAR3", Value::number(rt::roundHalfAway((first.price + second.price) / 2, 2)));
+        put(*stock, "RELSZAR3", Value::number(rt::money::quotient(rt::money::add(first.price, second.price), 2, 2)));
         put(*stock, "RELSZDAT3", Value(first.date.value_or(from)));
       }
       std::array<double, 6> diff =

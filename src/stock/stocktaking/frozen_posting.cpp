@@ -11,6 +11,7 @@
 #include "platform/rt/dates.h"
 #include "platform/rt/files.h"
 #include "platform/rt/memvar.h"
+#include "platform/rt/money_quotient.h"
 #include "platform/rt/numbers.h"
 #include "platform/rt/registry.h"
 #include "platform/rt/strings.h"
@@ -138,7 +139,7 @@ void FOGLELTOLV() {
             const StockFigure first = AKTKESZ(Value(1), Value(a));
             if (first.quantity > 0) book = first;
           }
-          const double p = book.quantity > 0 ? rt::roundHalfAway(book.value / book.quantity, 2) : settlementPrice(a);
+          const double p = book.quantity > 0 ? rt::money::quotient(book.value, book.quantity, 2) : settlementPrice(a);
           rt::Array& l = *line.asArray();
           while (l.size() < 4) l.items.push_back(Value(0));
           l.at(3) = Value::number(diff);

@@ -265,7 +265,7 @@ void LELTARLST(const Value& xParam) {
            fn([=](Args) { return Value::number(round(rt::money::sub(counted(), frozen.bookQuantity(article())), dec), dec); },
               "{||LMENNY-AktKeszC(nRaktar,LCIKKSZAM,.T.)}"),
            Value("N")});
-  const Value foundValue = arr({Value("Fellelt;érték"), fn([=](Args) { return Value::number(round(counted() * price(), 1), 1); },
+  const Value foundValue = arr({Value("Fellelt;érték"), fn([=](Args) { return Value::number(round(rt::money::times(counted(), price()), 1), 1); },
                                                            "{||Round(LMENNY*nAr,1)}"),
                                 Value("N")});
   const Value differenceValue =
@@ -276,12 +276,12 @@ void LELTARLST(const Value& xParam) {
   const Value atPurchase =
       arr({Value("Fellelt érték;beszerz.áron"), fn([=](Args) {
              const double p = frozen.settlementPos > 0 ? frozen.field(article(), frozen.settlementPos) : articlePrice(agtorArea, article(), 13);
-             return Value::number(round(counted() * p, 2), 2);
+             return Value::number(round(rt::money::times(counted(), p), 2), 2);
            }, "{||Round(LMENNY*RakAr(nRakFile,nRaktar,nBeszPos),2)}"),
            Value("N")});
   const Value atSale = arr({Value("Fellelt érték;elad.áron"), fn([=](Args) {
                               const double p = frozen.salePos > 0 ? frozen.field(article(), frozen.salePos) : articlePrice(agtorArea, article(), 7);
-                              return Value::number(round(counted() * p, 2), 2);
+                              return Value::number(round(rt::money::times(counted(), p), 2), 2);
                             }, "{||Round(LMENNY*RakAr(nRakFile,nRaktar,nEladPos),2)}"),
                            Value("N")});
   Value columns = arr({Value(2), arr({agtor, Value(2), Value(2)}), arr({agtor, Value(2), Value(3)}), Value(3), book, difference, foundValue,
@@ -419,7 +419,7 @@ void LKESZLLST() {
                                                       "{||AktKeszC(nRaktar,RASZAM,.T.)}"),
                                   Value("N")});
     const Value valueColumn = arr({Value("Készlet érték;ut.besz.áron"), fn([=](Args) {
-                                     return Value::number(round(frozen.bookQuantity(stockField(2)) * articlePrice(agtorArea, stockField(2), 9), 1), 1);
+                                     return Value::number(round(rt::money::times(frozen.bookQuantity(stockField(2)), articlePrice(agtorArea, stockField(2), 9)), 1), 1);
                                    }, "{||AktKeszC(nRaktar,RASZAM,.T.)*AUBESZAR}"),
                                    Value("N")});
     for (const Value& c : {countedColumn, bookColumn, valueColumn}) {

@@ -13,6 +13,8 @@
 #include "platform/rt/dates.h"
 #include "platform/rt/files.h"
 #include "platform/rt/memvar.h"
+#include "platform/rt/money.h"
+#include "platform/rt/money_quotient.h"
 #include "platform/rt/numbers.h"
 #include "platform/rt/registry.h"
 #include "platform/rt/strings.h"
@@ -313,17 +315,17 @@ double KSZKESZLERT(const Value& warehouse, const Value& article, double quantity
       if (wa.seek(Value(db::RAKSTR(warehouse).stringOr("") + padded + "1"), true) && wa.found()) {
         while (!wa.eof() && wa.fieldGet(2).numberOr(-1) == warehouse.numberOr(-2) && std::string(rt::rtrim(wa.fieldGet(3).stringOr(""))) == wanted) {
           if (!wa.deleted()) {
-            const double left = wa.fieldGet(4).numberOr(0) - wa.fieldGet(5).numberOr(0);
-            const double r = std::min(rest, left);
-            rest -= r;
-            value += r * wa.fieldGet(8).numberOr(0);
+            const double left = rt::money::sub(wa.fieldGet(4).numberOr(0), wa.fieldGet(5).numberOr(0));
+            const double r = rt::money::compare(rest, left) <= 0 ? rest : left;
+            rest = rt::money::sub(rest, r);
+            value = rt::money::add(value, rt::money::times(r, wa.fieldGet(8).numberOr(0)));
           }
           wa.skip(1);
         }
       }
     }
   }
-  if (rest > 0) value += rest * articlePrice(wanted, 9);
+  if (rt::money::compare(rest, 0) > 0) value = rt::money::add(value, rt::money::times(rest, articlePrice(wanted, 9)));
   return value;
 }
 
@@ -541,7 +543,7 @@ void LELTARFELD(const Value& automatic) {
     for (size_t i = 0; i < live.size();) {
       size_t j = i + 1;
       double total = live[i].quantity;
-      while (j < live.size() && live[j].article == live[i].article) total += live[j++].quantity;
+      while (j < live.size() && live[j].article == live[i].article) total = rt::money::add(total, live[j++].quantity);
       if (j - i > 1 && !live[i].article.empty()) {
         prog.merge = {static_cast<double>(live[i].record), total};
         for (size_t k = i + 1; k < j; ++k) prog.merge.push_back(static_cast<double>(live[k].record));
@@ -564,9 +566,9 @@ void LELTARFELD(const Value& automatic) {
       std::vector<std::string> missing;
       for (sw.goTop(); !sw.eof(); sw.skip(1)) {
         if (sw.fieldGet(1).numberOr(0) != warehouse) continue;
-        const double q = sw.fieldGet(3).numberOr(0) + sw.fieldGet(6).numberOr(0) - sw.fieldGet(8).numberOr(0);
+        const double q = rt::money::sub(rt::money::add(sw.fieldGet(3).numberOr(0), sw.fieldGet(6).numberOr(0)), sw.fieldGet(8).numberOr(0));
         const std::string a = trimmed(sw.fieldGet(2));
-        if (std::fabs(q) < 0.01 || a.empty() || !counted.insert(a).second) continue;
+        if (rt::money::compare(std::fabs(q), 0.01) < 0 || a.empty() || !counted.insert(a).second) continue;
         missing.push_back(a);
       }
       int n = 0;
@@ -604,16 +606,17 @@ void LELTARFELD(const Value& automatic) {
         if (known) {
           const StockFigure book = AKTKESZ(Value(warehouse), Value(l.article));
           const double q = book.quantity, c = l.quantity;
-          if (q != c) {
-            d = c - q;
+          // On the decimals: a book of 0.3 in and 0.1 out counted 0.2 is no difference.
+          if (!rt::money::same(q, c)) {
+            d = rt::money::sub(c, q);
             if (settlement && !exact) {
               p = articlePrice(l.article, 13);
             } else if (settlement) {
               if (d > 0) p = q > 0 ? KSZKESZLERT(Value(warehouse), Value(l.article), q) / q : 0;
-              else p = rt::roundHalfAway(std::fabs(KSZKESZLERT(Value(warehouse), Value(l.article), std::fabs(d)) / std::fabs(d)), 2);
+              else p = std::fabs(rt::money::quotient(KSZKESZLERT(Value(warehouse), Value(l.article), std::fabs(d)), std::fabs(d), 2));
               if (p == 0) p = articlePrice(l.article, 9);
             } else {
-              p = q != 0 ? rt::roundHalfAway(book.value / q, 2) : 0;
+              p = q != 0 ? rt::money::quotient(book.value, q, 2) : 0;
             }
           }
         } else {

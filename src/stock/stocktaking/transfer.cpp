@@ -8,6 +8,7 @@
 #include "platform/rt/dates.h"
 #include "platform/rt/files.h"
 #include "platform/rt/memvar.h"
+#include "platform/rt/money.h"
 #include "platform/rt/numbers.h"
 #include "platform/rt/registry.h"
 #include "platform/rt/strings.h"
@@ -99,7 +100,7 @@ std::vector<std::pair<Value, double>> headerItemTotals(const Value& number, cons
     const Value article = wa.fieldGet(4);
     const auto [it, fresh] = at.emplace(trimmed(article), out.size());
     if (fresh) out.emplace_back(article, 0);
-    out[it->second].second += wa.fieldGet(5).numberOr(0);
+    out[it->second].second = rt::money::add(out[it->second].second, wa.fieldGet(5).numberOr(0));
   }
   return out;
 }

@@ -14,6 +14,7 @@
 #include "finance/tables/money.h"
 #include "master/prices/stored_lines.h"
 #include "platform/rt/memvar.h"
+#include "platform/rt/money.h"
 #include "platform/rt/numbers.h"
 #include "platform/rt/registry.h"
 #include "platform/rt/strings.h"
@@ -269,15 +270,15 @@ Value SZLATGYUJT(const LineTotals& totals, int kind, bool domestic, double rate,
             net = sign * std::fabs(net);
             price = sign * std::fabs(price);
           }
-          double tax = rt::roundHalfAway(net * rt::val(vat).value / 100, foreign ? curDec : 0);
+          double tax = rt::roundHalfAway(rt::money::percentOf(net, rt::val(vat).value), foreign ? curDec : 0);
           double net12 = 0, price13 = 0, tax14 = 0;
           if (foreign) {
             net12 = net;
             price13 = price;
             tax14 = tax;
-            net = rt::roundHalfAway(net * rate, curDec);
-            price = rt::roundHalfAway(price * rate, curDec);
-            tax = rt::roundHalfAway(tax * rate, curDec);
+            net = rt::roundHalfAway(rt::money::times(net, rate), curDec);
+            price = rt::roundHalfAway(rt::money::times(price, rate), curDec);
+            tax = rt::roundHalfAway(rt::money::times(tax, rate), curDec);
           }
           Value vehicle;
           if (p.plate && p.engine)

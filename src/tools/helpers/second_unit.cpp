@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/rt/memvar.h"
+#include "platform/rt/money.h"
 #include "platform/rt/registry.h"
 #include "platform/rt/types.h"
 #include "platform/table/table.h"
@@ -85,7 +86,7 @@ double RT_MENNY(int mode) {
   table::WorkArea* line = table::workAreas().currentArea();
   if (!line) return 0;
   const double ordered = line->fieldGet(4).numberOr(0), delivered = line->fieldGet(7).numberOr(0);
-  const double quantity = mode == 1 ? delivered : mode == 2 ? std::max(0.0, ordered - delivered) : ordered;
+  const double quantity = mode == 1 ? delivered : mode == 2 ? std::max(0.0, rt::money::sub(ordered, delivered)) : ordered;
   return inSecondUnit(*line, quantity, "RTMASME", "RTMASMESZ", "RTCIKKSZAM");
 }
 

@@ -2,6 +2,7 @@
 // purchase price of the article's stock-taking entry among the supply batches (source
 // 11111111) in the same warehouse.
 #include "db/access/access.h"
+#include "platform/rt/money.h"
 #include "platform/rt/registry.h"
 #include "platform/rt/strings.h"
 #include "platform/table/table.h"
@@ -52,7 +53,7 @@ void SUPIPJAV() {
     const double price = BSZAR_K(s->fieldGet(2).stringOr(""), s->fieldGet(1).numberOr(0), static_cast<int>(batchArea.numberOr(0)));
     if (!(price > 0)) continue;
     if (DB_IO(Value(stockArea), DBIO_RLOCK)) {
-      s->fieldPut(4, Value::number(s->fieldGet(3).numberOr(0) * price, 2));
+      s->fieldPut(4, Value::number(rt::money::times(s->fieldGet(3).numberOr(0), price), 2));
       DB_IO(Value(stockArea), DBIO_UNLOCK);
       ++valued;
     }

@@ -7,6 +7,7 @@
 
 #include "db/access/access.h"
 #include "platform/rt/memvar.h"
+#include "platform/rt/money.h"
 #include "platform/rt/numbers.h"
 #include "platform/rt/registry.h"
 #include "platform/rt/strings.h"
@@ -35,7 +36,7 @@ double TELSZERTEK() {
   table::WorkArea* a = table::workAreas().currentArea();
   if (!a || a->eof()) return 0;
   if (a->fieldGet("ELEGYSAR").numberOr(0) < 0) return 0;
-  return rt::roundHalfAway(a->fieldGet("ELSZAMAR").numberOr(0) * a->fieldGet("ELMENNY").numberOr(0), 2);
+  return rt::roundHalfAway(rt::money::times(a->fieldGet("ELSZAMAR").numberOr(0), a->fieldGet("ELMENNY").numberOr(0)), 2);
 }
 
 void TNETELL() {

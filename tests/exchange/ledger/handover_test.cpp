@@ -7,9 +7,11 @@
 #include <chrono>
 #include <fstream>
 #include <iterator>
+#include <map>
 
 #include "exchange/ledger/handover.h"
 #include "platform/rt/clock.h"
+#include "decimal_oracle.h"
 #include "platform/rt/dates.h"
 #include "sales/invoices/invoice_fixture.h"
 
@@ -187,6 +189,70 @@ TEST_F(LedgerHandOver, PostingAndPartnerLinesAtTheirPositions) {
   EXPECT_EQ(stamp("SZ26000002"), "260314 10:20:30");
   // Both partners are known to the accounting program from now on, under their own codes.
   EXPECT_EQ(mapping(), (std::vector<std::string>{"41>777", "31>31", "32>32"}));
+}
+
+// A currency invoice's forint figures are its amounts times the rate on their decimals: 0.30 EUR
+// at 389.15 is 116.745 forints, 116.75 at two decimals, with a VAT code and without one.
+TEST_F(LedgerHandOver, ForintFiguresAreExactAtTheHalfFiller) {
+  setKerekit("2");
+  header("SZ26000003", 31, 2, {{"DEVNEM", Value("EUR")}, {"DEVSZORZ", Value(389.15, 5)}});
+  line("SZ26000003", "A27", 1, 0.30, "27");
+  line("SZ26000003", "A27", 1, 0.30, "  ");
+  run();
+  std::map<std::string, std::string> nets;
+  for (const std::string& l : postingsOf(file("PV260314.TXT"), "SZ26000003")) nets[at(l, 100, 101)] = std::string(rt::alltrim(at(l, 84, 98)));
+  EXPECT_EQ(nets, (std::map<std::string, std::string>{{"  ", "116.75"}, {"27", "116.75"}}));
+}
+
+// The decimal oracle of the hand-over: currency invoices with lines at a VAT code and without
+// one, each code's net handed over as the sum of its line values times the rate, rounded at the
+// totals' and then at the currency's decimals, worked out here exactly in whole units.
+TEST_F(LedgerHandOver, ForintFiguresOfGeneratedInvoicesAreTheExactOnes) {
+  using namespace oracle;
+  setKerekit("2");
+  Gen g;
+  Tally t;
+  struct Invoice {
+    std::string number, inputs;
+    std::map<std::string, Dec> nets;  // code -> the sum of its line values
+    Dec rate;
+  };
+  std::vector<Invoice> invoices;
+  for (int n = 0; n < 60; ++n) {
+    Invoice inv;
+    inv.number = "SZ26" + std::to_string(100000 + n);
+    // Rates at five decimals, at two, and at a half forint (an odd number of fillér at 385.50 is
+    // a tie at the half fillér).
+    inv.rate = n % 3 == 0 ? Dec{g.in(20000000, 50000000), 5} : n % 3 == 1 ? Dec{g.in(20000, 50000), 2} : Dec{100 * g.in(200, 500) + 50, 2};
+    header(inv.number.c_str(), 31, 2 + n % 20, {{"DEVNEM", Value("EUR")}, {"DEVSZORZ", Value(nearest(inv.rate), 5)}});
+    inv.inputs = inv.number + " at " + text(inv.rate) + ":";
+    const int count = static_cast<int>(g.in(1, 5));
+    for (int k = 0; k < count; ++k) {
+      const char* code = g.in(0, 1) ? "27" : "  ";
+      const Dec qty = g.in(0, 1) ? Dec{g.in(1, 20) * 50, 2} : Dec{g.in(1, 9999), 2};
+      const Dec price = g.amount(999999);
+      line(inv.number.c_str(), "A27", nearest(qty), nearest(price), code);
+      inv.inputs += " " + text(qty) + " x " + text(price) + " (" + code + ")";
+      const Dec value = oracle::at(mul(qty, price), 2);
+      const auto it = inv.nets.find(code);
+      inv.nets[code] = it == inv.nets.end() ? value : oracle::add(it->second, value);
+    }
+    invoices.push_back(inv);
+  }
+  run();
+  const std::string pv = file("PV260314.TXT");
+  for (const Invoice& inv : invoices) {
+    std::map<std::string, std::string> got, want;
+    for (const std::string& l : postingsOf(pv, inv.number.c_str())) got[at(l, 100, 101)] = std::string(rt::alltrim(at(l, 84, 98)));
+    for (const auto& [code, net] : inv.nets) {
+      const Dec product = mul(net, inv.rate);
+      t.noteTie(product, 2);
+      want[code] = text(oracle::at(oracle::at(product, 2), 2));
+    }
+    for (const auto& [code, figure] : want) t.checkText("KONTATAD net " + code, inv.inputs, got.count(code) ? got[code] : "none", figure);
+  }
+  EXPECT_EQ(t.firstDiff, "");
+  EXPECT_GT(t.ties, 5);
 }
 
 TEST_F(LedgerHandOver, PartnersAsTheAccountingProgramKnowsThem) {

@@ -34,6 +34,13 @@ TEST_F(BwinArith, ForintAmountsFollowTheAccountsDecimals) {
        [] { return DFTSZAMOL(); }, kOsszeg, 770.25},
       {"half a fillér rounds away from zero", kHuf, {{kDevertek, Value(-1.0, 2)}, {kDevszorz, Value(0.005, 5)}}, 0,
        [] { return DFTSZAMOL(); }, kOsszeg, -0.01},
+      // 0.30 x 389.15 is 116.745 on its decimals (116.74499... as a binary product): 116.75.
+      {"a product's half fillér rounds up", kHuf, {{kDevertek, Value(0.30, 2)}, {kDevszorz, Value(389.15, 5)}}, 0,
+       [] { return DFTSZAMOL(); }, kOsszeg, 116.75},
+      {"the same through DFTDSZAMOL", kHuf, {{kDevertek, Value(0.30, 2)}, {kDevszorz, Value(389.15, 5)}}, 0,
+       [] { return DFTDSZAMOL(); }, kOsszeg, 116.75},
+      {"and through BKDEVFT", kHuf, {{kDevertek, Value(0.30, 2)}, {kDevszorz, Value(389.15, 5)}}, 0,
+       [] { return BKDEVFT(); }, kOsszeg, 116.75},
       {"400 kept when left with PgDn", kWhole,
        {{kOsszeg, Value(400.0, 2)}, {kDevertek, Value(2.0, 2)}, {kDevszorz, Value(385.12345, 5)}}, 3,
        [] { return DFTSZAMOL(); }, kOsszeg, 400},

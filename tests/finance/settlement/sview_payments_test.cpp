@@ -70,6 +70,21 @@ TEST_F(SviewPayments, ForintInvoiceWithABankAndACashPayment) {
   EXPECT_EQ(messages, (std::vector<std::string>{"MMG2"}));
 }
 
+// The amounts are rounded on their decimals: 4.35 shows 4.35 (not a fillér low through its
+// binary value), and the footer adds what the rows show.
+TEST_F(SviewPayments, AmountsShowTheirOwnFillers) {
+  link("kszamban", Value("S1"), 8, 4.35);
+  link("kszamban", Value("S1"), 9, 1024.10);
+  link("kszamban", Value("S1"), 7, 0.29);
+  SZFIZET(Value("S1"), Value("+"));
+  ASSERT_EQ(shown.size(), 1u);
+  std::vector<std::string> linked;
+  for (const auto& r : shown[0].rows) linked.push_back(r.at(2));
+  EXPECT_EQ(linked, (std::vector<std::string>{"4.35", "1024.10", "0.29"}));
+  ASSERT_FALSE(shown[0].footers.empty());
+  EXPECT_EQ(shown[0].footers[0], (std::pair<int, std::string>{3, "1028.74"}));
+}
+
 TEST_F(SviewPayments, CurrencyInvoiceColumns) {
   link("kszamban", Value("E1"), 7, 100);
   link("kszamban", Value("E1"), 0, 50, 18);

@@ -133,6 +133,23 @@ TEST_F(EntryLines, OrderSupplyAndQuickSaleEntryToTheFiller) {
   for (const Entry& e : cases) EXPECT_EQ(run(e), e.expected) << e.expr << " " << e.price;
 }
 
+// Ties at the half fillér (or at the last decimal kept) round away on the decimals the figures
+// stand for, where their binary products fall a hair below.
+TEST_F(EntryLines, TiesRoundOnTheDecimalsOfTheFigures) {
+  const Value eur("EUR");
+  // 3 x 999.99 at 33.33 %, header 33.33 %, 27 %: the VAT is 360.03, at 310.5 that is 111789.315.
+  EXPECT_EQ(run({.currency = eur, .headerDiscount = 33.33, .qty = 3, .price = 999.99, .discount = Value(33.33, 2),
+                 .expr = "GBRUTTOSZAM(0,310.5,6)"}),
+            "111789.32");
+  // 2.5 x 454.94 is 1137.35, at 393.049 that is 447034.28015, kept at four decimals.
+  std::ofstream(data_ / "SZTKEREK.TXT", std::ios::binary) << "1\r\n4\r\n";
+  prices::SETKEREKIT();
+  EXPECT_EQ(run({.currency = eur, .qty = 2.5, .price = 454.94, .discount = Value(0.0, 1), .expr = "STR(GNETARDFT(393.049),15,4)"}),
+            "\"    447034.2802\"");
+  std::filesystem::remove(data_ / "SZTKEREK.TXT");
+  prices::SETKEREKIT();
+}
+
 TEST_F(EntryLines, TheFormsOwnVatServicesAreAskedWhenThere) {
   std::vector<std::string> asked;
   auto standIn = [&asked](const char* name, const char* answer) {

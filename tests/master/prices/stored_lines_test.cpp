@@ -92,6 +92,43 @@ TEST_F(PriceLinesTest, StoredLinesToTheFiller) {
   }
 }
 
+// Ties at the half fillér round away on the decimals the figures stand for: 11 x 312.36 at
+// 12.5 % in whole-forint unit prices is 3003, less a header discount of 2.5 % 2927.925; 0.33 x
+// 283339.5 is 93502.04, less 12.5 % 81814.285; 2.5 x 92.49 at three line decimals is 231.225 with
+// a VAT of 41.62 at 18 %, 272.845 together.
+TEST_F(PriceLinesTest, TiesRoundOnTheDecimalsOfTheFigures) {
+  seedTable("szlafej", std::vector<Fields>{{{"SZAMLSZAM", Value("D25")}, {"SZFENG", Value(2.5, 1)}},
+                                           {{"SZAMLSZAM", Value("E125")}, {"DEVNEM", Value("EUR")}, {"SZFENG", Value(12.5, 1)}}});
+  struct Case {
+    const char* number;
+    double qty, price, discount;
+    const char* vat;
+    const char* szekerek;  // unit decimals
+    const char* sztkerek;  // line decimals
+    const char* expr;
+    const char* expected;
+  } cases[] = {
+      {"D25", 11, 312.36, 12.5, "27", "0", nullptr, "SZFTSZAME(1,1)", "\"    2927.93\""},
+      {"E125", 0.33, 283339.5, 0, "AM", nullptr, nullptr, "BRUTTOSZAM(1,.T.)", "\"   81814.29\""},
+      {"E125", 0.33, 283339.5, 0, "AM", nullptr, nullptr, "STR(BRUTTO1(),11,2)", "\"   81814.29\""},
+      {"E125", 2.5, 99.99, 7.5, "18", nullptr, "1\r\n3", "BRUTTOSZAM(1)", "\"     272.85\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.expr);
+    setDomesticUnitDecimals(c.szekerek);
+    if (c.sztkerek) std::ofstream(data_ / "SZTKEREK.TXT", std::ios::binary) << c.sztkerek;
+    else std::filesystem::remove(data_ / "SZTKEREK.TXT");
+    prices::SETKEREKIT();
+    // The header stands on the line's document, as the lists' relation puts it.
+    ASSERT_TRUE(DBSELECT(rt::publics::get("szlafej"), Value(false), Value(1)));
+    ASSERT_TRUE(table::workAreas().currentArea()->seek(Value(rt::padr(c.number, 10)), false));
+    addLine("szlatet", {{"SZAMLSZM", Value(c.number)}, {"CIKKSZAM", Value("A-1")}, {"ELMENNY", Value(c.qty, 2)},
+                        {"ELEGYSAR", Value(c.price, 2)}, {"ARENGEDM", Value(c.discount, 1)}, {"SZTAFA", Value(c.vat)}});
+    EXPECT_EQ(shown(rt::macroEval(c.expr)), c.expected);
+  }
+  std::filesystem::remove(data_ / "SZTKEREK.TXT");
+}
+
 TEST_F(PriceLinesTest, WeightFactorRoundsTwiceAndPastTheEndIsBlank) {
   openWorkLines("TETW");
   addLine("TETW", {{"SZAMLSZM", Value("D1")}, {"ELMENNY", Value(1.5, 2)}, {"ELEGYSAR", Value(33.3, 2)},

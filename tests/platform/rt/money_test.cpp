@@ -1,6 +1,7 @@
 // Money told on its decimals: sums, differences, comparisons, rounding losses and percentages of
 // amounts whose doubles carry binary noise, the expectations worked out by hand on the decimals.
 #include "platform/rt/money.h"
+#include "platform/rt/money_quotient.h"
 
 #include <gtest/gtest.h>
 
@@ -79,4 +80,33 @@ TEST(Money, UnitsOfTheDecimalValue) {
   EXPECT_EQ(money::placesFor(1e9), 5);
   EXPECT_EQ(money::placesFor(99999999999.99), 4);
   EXPECT_EQ(money::placesFor(1e12), 2);
+}
+
+TEST(Money, QuotientsRoundOnTheDecimalsOfTheirTerms) {
+  struct Case {
+    double a, b;
+    int places;
+    double want;
+  } cases[] = {
+      // 1.005 / 1 is 1.00499999999999989 as a double, 1.005 on its decimals.
+      {1.005, 1, 2, 1.01},
+      {-1.005, 1, 2, -1.01},
+      {1.005, -1, 2, -1.01},
+      // 116.745 forints at a rate of 1: the half fillér up; 0.35 / 0.7 is exactly 0.5.
+      {116.745, 1, 2, 116.75},
+      {0.35, 0.7, 0, 1},
+      {-0.35, 0.7, 0, -1},
+      // A rate from two amounts at five decimals: 1000 / 3 and 2 / 3.
+      {1000, 3, 5, 333.33333},
+      {2, 3, 5, 0.66667},
+      // Thousands of forints: 1500 / 1000 is a tie, 1499.99 is not.
+      {1500, 1000, 0, 2},
+      {1499.99, 1000, 0, 1},
+      // A price of a stock: 4.35 over 3 pieces at two decimals.
+      {4.35, 3, 2, 1.45},
+      {1e15, 0.001, 0, 1e18},  // beyond 18 digits of units: the quotient of the doubles
+  };
+  for (const auto& c : cases) EXPECT_EQ(money::quotient(c.a, c.b, c.places), c.want) << c.a << " / " << c.b;
+  EXPECT_EQ(money::quotient(5, 0, 2), 0);
+  EXPECT_EQ(money::quotient(0, 5, 2), 0);
 }

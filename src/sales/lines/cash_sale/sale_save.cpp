@@ -12,6 +12,7 @@
 #include "db/access/access.h"
 #include "platform/rt/files.h"
 #include "platform/rt/memvar.h"
+#include "platform/rt/money_quotient.h"
 #include "platform/rt/numbers.h"
 #include "platform/rt/registry.h"
 #include "platform/rt/strings.h"
@@ -79,7 +80,7 @@ void postLine(const WriteUnit& u, int i) {
     const Value value = allocateLots(warehouse);
     areas.select(lines);
     if (!rt::isEmpty(value) && qty != 0) {
-      settlement = rt::roundHalfAway(value.numberOr(0) / qty, 2);
+      settlement = rt::money::quotient(value.numberOr(0), qty, 2);
       if (DB_IO(tet, DBIO_RLOCK)) {
         t->fieldPut(8, Value::number(settlement, 2));
         DB_IO(tet, DBIO_COMMIT);

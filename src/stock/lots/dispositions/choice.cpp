@@ -13,6 +13,7 @@
 #include "platform/rt/error.h"
 #include "platform/rt/files.h"
 #include "platform/rt/memvar.h"
+#include "platform/rt/money.h"
 #include "platform/rt/numbers.h"
 #include "platform/rt/per_task.h"
 #include "platform/rt/registry.h"
@@ -85,14 +86,14 @@ double chosenSum(std::optional<double> here = std::nullopt) {
   const uint32_t rec = w->recNo();
   double sum = 0;
   for (w->goTop(); !w->eof(); w->skip(1))
-    sum += (here && w->recNo() == rec) ? *here : w->fieldGet(2).numberOr(0);
+    sum = rt::money::add(sum, (here && w->recNo() == rec) ? *here : w->fieldGet(2).numberOr(0));
   w->goTo(rec);
   return sum;
 }
 
 void showSum(double nQuantity, double sum) {
   util::callIfExists("SAYGEN", {Value(), Value(), Value(), Value(23), Value(13), Value(" Összesen:" + rt::str(sum, 11, 3) + " ")});
-  rt::assignVar("nMennyKell", Value::number(nQuantity - sum));
+  rt::assignVar("nMennyKell", Value::number(rt::money::sub(nQuantity, sum)));
 }
 
 }  // namespace
@@ -405,7 +406,7 @@ void DISPOVAL(const Value& nSite, const Value& cArticle, double nQuantity, int n
                        Value(), edit});
     areas.select(work);
     const double sum = chosenSum();
-    if (std::fabs(sum - nQuantity) < 1e-9) break;
+    if (rt::money::same(sum, nQuantity)) break;
     const std::string text = "A tételsorban megadott mennyiség|(" + std::string(rt::ltrim(rt::str(nQuantity, 10, 2))) + ")|nem egyezik a|" +
                              "diszpozcióknál megadott mennyiség adatok összegével|(" + std::string(rt::ltrim(rt::str(sum, 10, 2))) + ")";
     if (offered + 1e-9 < nQuantity) {

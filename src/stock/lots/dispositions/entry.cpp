@@ -11,6 +11,7 @@
 #include "platform/gui/controls.h"
 #include "platform/gui/events.h"
 #include "platform/rt/memvar.h"
+#include "platform/rt/money.h"
 #include "platform/rt/numbers.h"
 #include "platform/rt/per_task.h"
 #include "platform/rt/registry.h"
@@ -101,7 +102,7 @@ double entryTotal(table::WorkArea& w) {
   const uint32_t here = w.recNo();
   double sum = 0;
   for (w.goTop(); !w.eof(); w.skip(1))
-    if (!w.deleted()) sum += w.fieldGet(2).numberOr(0) * w.fieldGet(4).numberOr(0);
+    if (!w.deleted()) sum = rt::money::add(sum, rt::money::times(w.fieldGet(2).numberOr(0), w.fieldGet(4).numberOr(0)));
   w.goTo(here);
   return sum;
 }

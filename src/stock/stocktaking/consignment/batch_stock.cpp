@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "app/menu/hotkeys.h"
+#include "platform/rt/money.h"
 #include "platform/rt/registry.h"
 #include "platform/rt/utf8.h"
 #include "print/lists/work_tables.h"
@@ -18,22 +19,22 @@ namespace {
 
 // The lot window's columns and totals; the lot table is `area`.
 void lotColumns(int area, bool femir, std::vector<Value>& cols, std::vector<Value>& sums) {
-  const auto left = [area] { return num(area, 4) - num(area, 5); };
+  const auto left = [area] { return rt::money::sub(num(area, 4), num(area, 5)); };
   const Value date = column("Bizonylat;dátuma", [] { return BBIZDAT(); }, "{||BBIZDAT()}", "D");
   const Value text = column("Bizonylatszám", [] { return Value(BSZAZON()); }, "{||BSZAZON()}", "C");
-  const Value bought = column("Beszerzés;értéke", [area] { return money(num(area, 4) * num(area, 8)); }, "{||Round(FieldGet(4)*FieldGet(8),2)}", "N");
+  const Value bought = column("Beszerzés;értéke", [area] { return money(rt::money::times(num(area, 4), num(area, 8))); }, "{||Round(FieldGet(4)*FieldGet(8),2)}", "N");
   const Value stock = column("Készlet", [left] { return money(left()); }, "{||Round(FieldGet(4)-FieldGet(5),2)}", "N");
-  const Value stockValue = column("Készlet;értéke", [area, left] { return money(left() * num(area, 8)); },
+  const Value stockValue = column("Készlet;értéke", [area, left] { return money(rt::money::times(left(), num(area, 8))); },
                                   "{||Round((FieldGet(4)-FieldGet(5))*FieldGet(8),2)}", "N");
   cols = {date, text, Value(4), Value(8), bought, Value(5)};
   sums = {Value(4), bought, Value(5), stock, stockValue};
   if (femir) {
-    const Value net = column("Készlet érték;n.eladási áron", [area, left] { return money(left() * num(area, 10)); },
+    const Value net = column("Készlet érték;n.eladási áron", [area, left] { return money(rt::money::times(left(), num(area, 10))); },
                              "{||Round((FieldGet(4)-FieldGet(5))*FieldGet(10),2)}", "N");
     const Value gross = column("Készlet érték;br.eladási áron", [area, left] {
       const Value vat = lookup::KODKIF(rt::publics::get("agtor"), field(area, 3), Value(6), Value(false));
       const double rate = vat.isString() ? rt::val(vat.asString()).value : vat.numberOr(0);
-      return money(left() * num(area, 10) * (rate + 100) / 100);
+      return money(rt::money::percentOf(rt::money::times(left(), num(area, 10)), rt::money::add(rate, 100)));
     }, "{||Round((FieldGet(4)-FieldGet(5))*FieldGet(10)*(Val(KODKIF(agtor,FieldGet(3),6,.F.))+100)/100,2)}", "N");
     cols.emplace_back(10);
     for (const Value& c : {stock, stockValue, net, gross}) cols.push_back(c);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/rt/dates.h"
+#include "platform/rt/money.h"
 #include "platform/rt/picture.h"
 #include "platform/rt/registry.h"
 #include "platform/rt/utf8.h"
@@ -31,7 +32,7 @@ std::string pictureOf(const table::FieldDef& f) {
 
 std::string shown(double v, int width) { return rt::str(rt::roundHalfAway(v, 2), width, 2); }
 std::string blanks(size_t n) { return std::string(n, ' '); }
-long long cents(double v) { return std::llround(rt::roundHalfAway(v, 2) * 100); }
+long long cents(double v) { return rt::money::units(v, 2); }
 std::string centsText(long long c) { return rt::str(static_cast<double>(c) / 100, 12, 2); }
 std::string dateText(const Value& d) { return d.isDate() ? rt::dtoc(d.asDate()) : std::string(); }
 
@@ -72,7 +73,7 @@ std::vector<std::vector<std::string>> movementRows(const std::vector<BatchSnapsh
     row[1] = rt::padr(b.text, 15);
     row[2] = rt::transform(Value::number(b.received, 3), qtyPicture);
     row[3] = rt::transform(Value::number(b.price, 2), pricePicture);
-    const double value = rt::roundHalfAway(b.received * b.price, 2);
+    const double value = rt::roundHalfAway(rt::money::times(b.received, b.price), 2);
     row[4] = rt::transform(Value::number(value, 2), valuePicture);
     row[12] = blanks(12);
     balance += cents(value);
@@ -102,15 +103,16 @@ std::vector<std::vector<std::string>> movementRows(const std::vector<BatchSnapsh
       r[8] = trimmedText(k->fieldGet(4));
       const double sale = KSZAR(doc, item);
       const bool sold = lots::numberOf(item) != 0;
-      if (sold) cost += q * b.price;
+      const double bought = rt::money::times(q, b.price);
+      if (sold) cost = rt::money::add(cost, bought);
       r[9] = shown(sale, 11);
-      r[10] = shown(q * sale, 12);
-      r[11] = shown(q * b.price, 12);
+      r[10] = shown(rt::money::times(q, sale), 12);
+      r[11] = shown(bought, 12);
       r[12] = sold ? shown(cost, 12) : blanks(12);
-      balance -= cents(q * b.price);
+      balance -= cents(bought);
       r[13] = centsText(balance);
-      r[14] = shown(sale - b.price, 11);
-      r[15] = shown(q * (sale - b.price), 12);
+      r[14] = shown(rt::money::sub(sale, b.price), 11);
+      r[15] = shown(rt::money::times(q, rt::money::sub(sale, b.price)), 12);
     }
   }
   if (links) DBREST(save);

@@ -140,6 +140,30 @@ TEST_F(AllocationTest, ChosenLotsTakeTheirQuantitiesAndAMissingOneCountsUncovere
   EXPECT_EQ(lots()[1].used, 5);
 }
 
+// Quantities in thousandths are decided on their decimals: 0.3 received less 0.1 used leaves
+// 0.2 free, all of it, with no hair left over for the next lot or as uncovered.
+TEST_F(AllocationTest, QuantitiesInThousandthsAreTakenAndGivenBackWhole) {
+  addLot(1, 1, "A-100", 0.3, 0.1, 100, "20240101");
+  addLot(2, 1, "A-100", 5, 0, 120, "20240201");
+  const Allocated sale = allocate(1, 1, "A-100", 0.2, Value(1));
+  EXPECT_EQ(linkQuantities(), (std::vector<double>{0.2}));  // no link of 0 on the second lot
+  EXPECT_EQ(sale.uncovered, 0);
+  EXPECT_EQ(sale.value, 20);
+  EXPECT_EQ(lots()[0].used, 0.3);
+  EXPECT_EQ(lots()[1].used, 0);
+  // The first lot is exhausted now: 0.301 more comes from the newer one.
+  const Allocated more = allocate(1, 1, "A-100", 0.301, Value(2));
+  EXPECT_EQ(linkQuantities(), (std::vector<double>{0.2, 0.301}));
+  EXPECT_EQ(more.value, 36.12);
+  // A return of 0.7 where 0.301 and 0.3 are used: 0.301 and 0.3 back, 0.099 onto a placeholder.
+  const Allocated back = allocate(1, 1, "A-100", -0.7, Value(3));
+  EXPECT_EQ(linkQuantities(), (std::vector<double>{0.2, 0.301, -0.301, -0.3, -0.099}));
+  EXPECT_EQ(back.uncovered, 0);
+  EXPECT_EQ(back.value, 66.12);
+  ASSERT_EQ(lots().size(), 3u);
+  EXPECT_EQ(lots()[2].received, 0.099);
+}
+
 TEST_F(AllocationTest, KovLandsAfterEveryKeyThatBeginsWithTheText) {
   EXPECT_EQ(rt::callFunction("KOV", {Value("  1A-100")}).stringOr(""), "  1A-101");
   EXPECT_EQ(rt::callFunction("KOV", {Value("AB ")}).stringOr(""), "AB!");

@@ -66,6 +66,22 @@ TEST_F(LedgerTest, ASupplierReturnLowersTheOpenLotsOldestFirstAndSaysWhatIsLeft)
   EXPECT_EQ(received, (std::vector<double>{0, 2, 9}));
 }
 
+TEST_F(LedgerTest, ASupplierReturnInThousandthsIsRecordedWhole) {
+  addLot(1, 1, "A-100", 0.3, 0.1, 10, "20240101", 1);
+  addLot(2, 1, "A-100", 1, 0, 10, "20240201", 2);
+  EXPECT_EQ(receive(1, 1, -0.2, 10, "A-100", 99), 0);
+  std::vector<double> received;
+  for (const Lot& l : lots()) received.push_back(l.received);
+  EXPECT_EQ(received, (std::vector<double>{0.1, 1}));
+  // 0.201 from what now has 0 and 1 free: the second lot gives it all.
+  EXPECT_EQ(receive(1, 1, -0.201, 10, "A-100", 99), 0);
+  EXPECT_EQ(lots()[1].received, 0.799);
+  // The free quantity in thousandths, reserved to the last thousandth.
+  std::vector<Value> args{Value(1), Value("A-100"), Value::number(0.7), Value(), Value(true)};
+  EXPECT_EQ(rt::callFunction("SZABADARU", rt::Args(std::span<Value>(args))).numberOr(-1), 0.7);
+  EXPECT_EQ(args[2].numberOr(-1), 0);
+}
+
 TEST_F(LedgerTest, OpeningStockAccumulatesInOneLotPerWarehouseAndArticle) {
   receive(1, 1, 3, 10, "A-100", 11111111);
   receive(1, 1, 4, 10, "A-100", 11111111);

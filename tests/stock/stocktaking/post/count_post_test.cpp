@@ -99,6 +99,32 @@ TEST_F(CountPostTest, APriceTooWideForTheMovementIsNamedNotZeroed) {
   EXPECT_EQ(text("LEL40315.TXT"), okMarker());
 }
 
+// The book is decided on its decimals: 0.3 in and 0.1 out counted 0.2 is no difference (no
+// correction of 0 under a voucher of its own), and 0.21 in and 0.2 out is 0.01 of stock that the
+// zeroing writes off, not a hair below 0.01.
+TEST_F(CountPostTest, QuantitiesInThousandthsAreComparedOnTheirDecimals) {
+  std::ofstream(data_ / "LELTNULL.TXT") << "";
+  frozen({{1, "A-100", 0, 0}, {1, "B-200", 0, 0}});
+  count::selectCount("40315", true);
+  const Value stock = count::countStock();
+  ASSERT_TRUE(DBSELECT(stock, Value(false), Value(1)));
+  table::WorkArea* w = table::workAreas().currentArea();
+  for (w->goTop(); !w->eof(); w->skip(1)) {
+    const bool a = rt::rtrim(w->fieldGet(2).stringOr("")) == "A-100";
+    ASSERT_TRUE(DB_IO(stock, DBIO_RLOCK));
+    w->fieldPut(6, Value::number(a ? 0.3 : 0.21, 3));
+    w->fieldPut(8, Value::number(a ? 0.1 : 0.2, 3));
+    DB_IO(stock, DBIO_COMMIT);
+    DB_IO(stock, DBIO_UNLOCK);
+  }
+  DB_IO(stock, DBIO_CLOSE);
+  count::LELTARRESET();
+  lines({{"A-100", 0.2}});
+  answers = {"I", "I"};
+  post();
+  EXPECT_EQ(movements(), (std::vector<PostedCorrection>{{11, 1, 0, kDay, "B-200", 0.01, 0, "L240315C"}}));
+}
+
 // With the counter table the vouchers are counter numbers: a run of shortages draws one.
 TEST_F(CountPostTest, ShortagesOnlyDrawOneVoucherNumber) {
   rt::publics::set("lKulcsDbf", Value(true));
