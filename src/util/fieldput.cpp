@@ -13,6 +13,7 @@
 #include "platform/rt/task.h"
 #include "platform/rt/types.h"
 #include "platform/table/table.h"
+#include "util/lock_wait.h"
 #include "util/timed_file.h"
 #include "util/value_text.h"
 
@@ -37,14 +38,7 @@ void writeFailureTrace(table::WorkArea& wa, int field, const Value& value) {
 // question whether to go on trying. The lock is added to those the work area holds already
 // (the layer's own record lock would release them).
 bool lockRecord(table::WorkArea& wa, uint32_t record) {
-  for (;;) {
-    for (int i = 0; i < 10; ++i) {
-      if (wa.dbrlock(record)) return true;
-      rt::taskSleep(100);
-    }
-    const std::string answer = rt::upper(DB_ERROR(Value(wa.number()), DBIO_RLOCK));
-    if (answer.empty() || std::string_view("IJY").find(answer[0]) == std::string_view::npos) return false;
-  }
+  return util::waitForLock([&] { return wa.dbrlock(record); }, {900, 100, true, Value(wa.number())});
 }
 
 }  // namespace

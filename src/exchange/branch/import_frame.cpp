@@ -25,6 +25,7 @@
 #include "platform/rt/task.h"
 #include "platform/table/table.h"
 #include "util/byname.h"
+#include "util/lock_wait.h"
 
 namespace vab::branch {
 
@@ -68,11 +69,7 @@ table::WorkArea* selectCentral(const std::string& descriptor, int* areaOut) {
 // A record write of the merge: a record lock unless the table is file-locked already.
 bool lockRecord(table::WorkArea& a) {
   if (a.file().fileLocked()) return true;
-  for (int i = 0; i < 10; ++i) {
-    if (a.rlock()) return true;
-    rt::taskSleep(100);
-  }
-  return false;
+  return util::waitForLock([&] { return a.rlock(); }, {900, 100, false, Value(a.number())});
 }
 void unlockRecord(table::WorkArea& a) {
   a.flushRecord();
@@ -577,11 +574,8 @@ class CentralLocks {
       int area = 0;
       table::WorkArea* a = selectCentral(d, &area);
       if (!a) return Refusal{upper(d) + ".DBF", 0, {}, "A központi állomány nem nyitható meg."};
-      bool locked = a->file().fileLocked();
-      for (int i = 0; i < 10 && !locked; ++i) {
-        locked = a->flock();
-        if (!locked) rt::taskSleep(100);
-      }
+      const bool locked =
+          a->file().fileLocked() || util::waitForLock([&] { return a->flock(); }, {900, 100, false, Value(a->number()), DBIO_FLOCK});
       if (!locked) {
         release();
         return Refusal{upper(d) + ".DBF", 0, {}, "Az állományt egy másik munkaállomás használja, semmi sem íródott."};

@@ -25,6 +25,7 @@
 #include "platform/table/table.h"
 #include "util/byname.h"
 #include "util/entry_check.h"
+#include "util/lock_wait.h"
 #include "util/value_text.h"
 
 namespace vab::branch {
@@ -408,11 +409,8 @@ bool kirendApplies(ImportFrame& frame, const char* name) {
 
 // The file lock of a central table of "KIREND\", held from now on.
 std::optional<Refusal> lockKirend(table::WorkArea& central, const char* name) {
-  bool locked = central.file().fileLocked();
-  for (int i = 0; i < 10 && !locked; ++i) {
-    locked = central.flock();
-    if (!locked) rt::taskSleep(100);
-  }
+  const bool locked = central.file().fileLocked() ||
+                      util::waitForLock([&] { return central.flock(); }, {900, 100, false, Value(central.number()), DBIO_FLOCK});
   if (!locked)
     return Refusal{std::string(kKirend) + name + ".DBF", 0, {}, "Az állományt egy másik munkaállomás használja, semmi sem íródott."};
   return std::nullopt;

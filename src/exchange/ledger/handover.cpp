@@ -30,6 +30,7 @@
 #include "platform/table/table.h"
 #include "sales/invoices/totals.h"
 #include "util/byname.h"
+#include "util/lock_wait.h"
 #include "util/workarea_save.h"
 
 namespace vab::ledger {
@@ -66,16 +67,17 @@ class RunLock {
   bool take(const std::string& path) {
     fd_ = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
     if (fd_ < 0) return false;
-    for (int i = 0; i < 11; ++i) {
-      struct flock fl {};
-      fl.l_type = F_WRLCK;
-      fl.l_whence = SEEK_SET;
-      fl.l_start = (off_t(1) << 42) + 1;
-      fl.l_len = 1;
-      if (::fcntl(fd_, F_OFD_SETLK, &fl) == 0) return true;
-      rt::taskSleep(100);
-    }
-    return false;
+    const int fd = fd_;
+    return util::waitForLock(
+        [fd] {
+          struct flock fl {};
+          fl.l_type = F_WRLCK;
+          fl.l_whence = SEEK_SET;
+          fl.l_start = (off_t(1) << 42) + 1;
+          fl.l_len = 1;
+          return ::fcntl(fd, F_OFD_SETLK, &fl) == 0;
+        },
+        {1000, 100, false, Value()});
   }
 
  private:

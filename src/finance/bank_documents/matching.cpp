@@ -29,6 +29,7 @@
 #include "ui/lookup/lookup_common.h"
 #include "ui/texts/keyhelp.h"
 #include "util/byname.h"
+#include "util/lock_wait.h"
 #include "util/work_table_files.h"
 #include "util/workarea_save.h"
 
@@ -86,11 +87,7 @@ bool lockRecord(table::WorkArea& w, uint32_t rec, bool& already) {
   const std::vector<uint32_t> held = w.lockList();
   already = std::find(held.begin(), held.end(), rec) != held.end();
   if (already) return true;
-  for (int i = 0; i < 100; ++i) {
-    if (w.dbrlock(rec)) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(30));
-  }
-  return false;
+  return util::waitForLock([&] { return w.dbrlock(rec); }, {3000, 30, false, Value(w.number())});
 }
 
 std::string timeName() {

@@ -21,6 +21,7 @@
 #include "platform/rt/types.h"
 #include "platform/table/table.h"
 #include "util/byname.h"
+#include "util/lock_wait.h"
 #include "util/workarea_save.h"
 
 namespace vab::finance::bank {
@@ -66,11 +67,7 @@ std::array<uint32_t, 3> findLines(table::WorkArea& w, uint32_t main, const Value
 
 // The line's record lock, waited for a moment while another station holds it.
 bool lockLine(table::WorkArea& w, uint32_t r) {
-  for (int i = 0; i < 20; ++i) {
-    if (w.dbrlock(r)) return true;
-    ::usleep(50000);
-  }
-  return false;
+  return util::waitForLock([&] { return w.dbrlock(r); }, {1000, 50, false, Value(w.number())});
 }
 
 void deleteLine(table::WorkArea& w, uint32_t r) {

@@ -20,6 +20,7 @@
 #include "platform/rt/money.h"
 #include "platform/rt/money_quotient.h"
 #include "platform/rt/numbers.h"
+#include "platform/rt/per_task.h"
 #include "platform/rt/registry.h"
 #include "platform/rt/strings.h"
 #include "platform/rt/task.h"
@@ -240,16 +241,27 @@ BankStock notRun() {
 }
 
 // Rewrites stopped part way (a kill, a lost station) are made whole before a walk reads stocks.
-thread_local bool tRepairing = false;
-// Set while a StoppedRewritesFinished lives.
-thread_local bool tRewritesFinished = false;
+// Both marks belong to the window whose save or repair set them: another window's save that
+// ends first neither ends this one's word nor leaves its own behind for every window.
+struct RewriteMarks {
+  bool repairing = false;
+  bool finished = false;  // set while a StoppedRewritesFinished lives
+};
+RewriteMarks& rewriteMarks() {
+  static rt::PerTask<RewriteMarks> marks;
+  return marks.mine();
+}
 void finishStoppedRewrites() {
-  if (tRepairing || tRewritesFinished) return;
-  tRepairing = true;
+  RewriteMarks& marks = rewriteMarks();
+  if (marks.repairing || marks.finished) return;
+  struct Repairing {
+    bool& on;
+    explicit Repairing(bool& b) : on(b) { on = true; }
+    ~Repairing() { on = false; }
+  } repairing(marks.repairing);
   const int back = table::workAreas().current();
   sales::changeUnitsFinish(kRewriteKind);
   table::workAreas().select(back);
-  tRepairing = false;
 }
 
 // `whole`: every write was made (a record given up on leaves the rewrite for its repair).
@@ -337,8 +349,8 @@ int stockFieldPos() {
   return m.keepsStock() && m.keszlFt == m.keszl + 1 ? m.keszl : 0;
 }
 
-StoppedRewritesFinished::StoppedRewritesFinished() : was_(tRewritesFinished) { tRewritesFinished = true; }
-StoppedRewritesFinished::~StoppedRewritesFinished() { tRewritesFinished = was_; }
+StoppedRewritesFinished::StoppedRewritesFinished() : was_(rewriteMarks().finished) { rewriteMarks().finished = true; }
+StoppedRewritesFinished::~StoppedRewritesFinished() { rewriteMarks().finished = was_; }
 
 AccountStockHold::AccountStockHold(const std::string& cBankszla, int area)
     : hold_(walkHoldPath(cBankszla, area, "BBDEV", 40, "0")) {}
@@ -511,7 +523,7 @@ BankStock BBDEVKUJRA(const std::string& cBankszla, int nKeszlPos, bool lDeleted)
           a = rewrite(*t, cBankszla, nKeszlPos, lDeleted, &whole);
           return whole;
         }))
-      tRewritesFinished = false;
+      rewriteMarks().finished = false;
   } else
     a = rewrite(*t, cBankszla, nKeszlPos, lDeleted);
   return a;

@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <map>
+#include <memory>
 #include <mutex>
 
 #include "db/access/access.h"
@@ -14,6 +15,7 @@
 #include "platform/rt/money.h"
 #include "platform/rt/money_quotient.h"
 #include "platform/rt/numbers.h"
+#include "platform/rt/per_task.h"
 #include "platform/rt/registry.h"
 #include "platform/rt/strings.h"
 #include "platform/table/table.h"
@@ -32,13 +34,25 @@ namespace {
 std::mutex gDecimalsMutex;
 int gDecimals = -1;  // the forint decimals of the run, -1 before the first conversion
 
-// What PDEVFELT last wrote into a form's rate: the rate and the date it was for, per form array.
+// What PDEVFELT last wrote into a form's rate: the rate and the date it was for, per form array
+// of the window. The array is held weakly: a form that ended is forgotten, and a new form whose
+// array happens to take its place in memory is never taken for it.
 struct CashsaveRateSet {
+  std::weak_ptr<rt::Array> form;
   double rate = 0;
   rt::Date date;
 };
-std::mutex gRateMutex;
-std::map<const void*, CashsaveRateSet> gRatesSet;
+std::map<const void*, CashsaveRateSet>& ratesSet() {
+  static rt::PerTask<std::map<const void*, CashsaveRateSet>> sets;
+  return sets.mine();
+}
+const CashsaveRateSet* rateSetFor(const Value& aGet) {
+  if (!aGet.isArray()) return nullptr;
+  const auto& sets = ratesSet();
+  const auto it = sets.find(aGet.asArray().get());
+  if (it == sets.end() || it->second.form.lock() != aGet.asArray()) return nullptr;
+  return &it->second;
+}
 
 using detail::at;
 // The element set and its entry field (when the form has one) shown with it.
@@ -142,12 +156,10 @@ bool PDEVFELT(const Value& aGet, const Value& currency, int nJel) {
   if (!receipt || util::varValue("deviza0").isNil()) return true;
   // A rate typed by the user stays; an empty one, or one this routine set for another date, is
   // taken from the rate tables at the voucher date.
-  const void* key = aGet.isArray() ? static_cast<const void*>(aGet.asArray().get()) : nullptr;
   {
-    std::lock_guard lock(gRateMutex);
-    const auto it = gRatesSet.find(key);
-    const bool ours = it != gRatesSet.end() && rt::money::same(it->second.rate, rateNow.numberOr(0));
-    if (!rateEmpty && !(ours && date.isDate() && !(it->second.date == date.asDate()))) return true;
+    const CashsaveRateSet* set = rateSetFor(aGet);
+    const bool ours = set && rt::money::same(set->rate, rateNow.numberOr(0));
+    if (!rateEmpty && !(ours && date.isDate() && !(set->date == date.asDate()))) return true;
   }
   Value answer = callIfExists("DEVARF", {currency, date, Value(false), Value("MNB  ")});
   if (answer.isArray()) answer = at(answer, 1);
@@ -155,8 +167,11 @@ bool PDEVFELT(const Value& aGet, const Value& currency, int nJel) {
   if (r == 0) return true;
   const double rounded = rt::roundHalfAway(r, 5);
   put(aGet, 18, Value::number(rounded, 5));
-  std::lock_guard lock(gRateMutex);
-  gRatesSet[key] = {rounded, date.isDate() ? date.asDate() : rt::Date()};
+  if (aGet.isArray()) {
+    auto& sets = ratesSet();
+    std::erase_if(sets, [](const auto& e) { return e.second.form.expired(); });
+    sets[aGet.asArray().get()] = {aGet.asArray(), rounded, date.isDate() ? date.asDate() : rt::Date()};
+  }
   return true;
 }
 
@@ -166,8 +181,7 @@ void resetCurrencyForTests() {
     std::lock_guard lock(gDecimalsMutex);
     gDecimals = -1;
   }
-  std::lock_guard lock(gRateMutex);
-  gRatesSet.clear();
+  ratesSet().clear();
 }
 }  // namespace desks_detail
 

@@ -20,6 +20,7 @@
 #include "ui/entry/field_access.h"
 #include "ui/form/form_values.h"
 #include "util/byname.h"
+#include "util/lock_wait.h"
 #include "util/workarea_save.h"
 
 namespace vab::finance::cash {
@@ -44,11 +45,7 @@ void say(const std::string& msg) { util::callIfExists("RMESSAGEBOX", {Value(), V
 
 // A record lock tried as the table operations try one: eleven times 0.1 s apart.
 bool lockRecord(table::WorkArea& w, uint32_t rec) {
-  for (int i = 0; i < 11; ++i) {
-    if (w.dbrlock(rec)) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
-  return false;
+  return util::waitForLock([&] { return w.dbrlock(rec); }, {1000, 100, false, Value(w.number())});
 }
 
 int numberWidth(table::WorkArea& w) {

@@ -2,6 +2,7 @@
 // accepted, the reverse-charge ("FA%") rows and the F6 button; the legal titles of the items with
 // the accounts they bring; and the cash rounding item.
 #include <algorithm>
+#include <mutex>
 #include <optional>
 
 #include "db/access/access.h"
@@ -48,9 +49,23 @@ void put(const Value& aGet, int n, const Value& v) {
 
 void say(const std::string& msg) { util::callIfExists("RMESSAGEBOX", {Value(), Value(), Value(msg)}); }
 
-// Kept for the run.
+// Kept for the run: what the installation's legal titles and marker files say is the same for
+// every window. Each is read outside the lock (the reads let other windows run) and the first
+// answer kept; the lock, because a background task may ask as well.
+std::mutex gRunMutex;
 std::optional<bool> gNegatives, gDirection, gNonDigit;
 std::optional<std::vector<Value>> gRoundingTitles;
+template <class T>
+std::optional<T> keptForRun(const std::optional<T>& slot) {
+  std::lock_guard lock(gRunMutex);
+  return slot;
+}
+template <class T>
+T keepForRun(std::optional<T>& slot, T value) {
+  std::lock_guard lock(gRunMutex);
+  if (!slot) slot = std::move(value);
+  return *slot;
+}
 
 // The number a text begins with, leading blanks skipped (0 when it begins with no digit).
 double leadingNumber(const std::string& s) {
@@ -112,11 +127,9 @@ bool titleOpen(const Value& aGet, int nJcPos, bool lAtad, const ItemLayout& l) {
 }
 
 bool negativeItemsAllowed() {
-  if (!gNegatives) {
-    const bool rounding = util::logicalIfExists("KELLKEREK5", {}, false);
-    gNegatives = rounding || util::markerFileFound("PTMINUSZ.TXT");
-  }
-  return *gNegatives;
+  if (const std::optional<bool> kept = keptForRun(gNegatives)) return *kept;
+  const bool rounding = util::logicalIfExists("KELLKEREK5", {}, false);
+  return keepForRun(gNegatives, rounding || util::markerFileFound("PTMINUSZ.TXT"));
 }
 
 namespace {
@@ -172,14 +185,15 @@ bool SETPB(const Value& aPButton, const Value& aGet, int p, bool afterTitle, con
 // ---- legal titles --------------------------------------------------------------------------
 
 bool KPJCSZUR() {
-  if (!gDirection) {
+  if (const std::optional<bool> kept = keptForRun(gDirection)) return *kept;
+  {
     bool flag = false;
     ItemTableVisit visit("kpjc", 1);
     if (table::WorkArea* w = visit.w(); w && w->fieldCount() >= 4) {
       if (w->eof()) w->goTop();
       flag = w->fieldDef(4).len == 1;
     }
-    gDirection = flag;
+    flag = keepForRun(gDirection, flag);
     if (flag) {
       const Value kpjc = util::varValue("kpjc");
       if (kpjc.isArray()) {
@@ -189,12 +203,13 @@ bool KPJCSZUR() {
         }
       }
     }
+    return flag;
   }
-  return *gDirection;
 }
 
 bool VANCHAR() {
-  if (!gNonDigit) {
+  if (const std::optional<bool> kept = keptForRun(gNonDigit)) return *kept;
+  {
     bool flag = false;
     ItemTableVisit visit("kpjc", 1);
     if (table::WorkArea* w = visit.w()) {
@@ -206,9 +221,8 @@ bool VANCHAR() {
           }
       }
     }
-    gNonDigit = flag;
+    return keepForRun(gNonDigit, flag);
   }
-  return *gNonDigit;
 }
 
 std::string JOGCPIC() {
@@ -381,7 +395,8 @@ Value KERJCKERES(const std::string& kind, double difference) {
     return Value::array({code, acc, name});
   };
   const Value def = title(Value("000"), Value(std::string(accLen, ' ')), Value("Kerekítési különbözet"));
-  if (!gRoundingTitles) {
+  std::optional<std::vector<Value>> kept = keptForRun(gRoundingTitles);
+  if (!kept) {
     std::vector<Value> list;
     ItemTableVisit visit("kpjc", 1);
     if (table::WorkArea* w = visit.w()) {
@@ -399,9 +414,9 @@ Value KERJCKERES(const std::string& kind, double difference) {
     std::stable_sort(list.begin(), list.end(),
                      [](const Value& a, const Value& b) { return text(elem(a, 2)) < text(elem(b, 2)); });
     if (list.empty()) list.push_back(def);
-    gRoundingTitles = std::move(list);
+    kept = keepForRun(gRoundingTitles, std::move(list));
   }
-  const auto& list = *gRoundingTitles;
+  const auto& list = *kept;
   if (list.size() == 1) return list[0];
   const int sign = rt::money::compare(difference, 0);
   const bool first = kind == "B" ? sign > 0 : sign < 0;
@@ -438,6 +453,7 @@ void POST_F7() {
 
 namespace items_detail {
 void resetCaches() {
+  std::lock_guard lock(gRunMutex);
   gNegatives.reset();
   gDirection.reset();
   gNonDigit.reset();

@@ -17,6 +17,7 @@
 #include "print/lists/work_tables.h"
 #include "ui/lookup/code_lookup.h"
 #include "util/byname.h"
+#include "util/lock_wait.h"
 #include "util/workarea_save.h"
 #include "finance/cash/value_at.h"
 
@@ -63,11 +64,7 @@ double linkedTotal(const Value& number) {
 bool lockRecord(table::WorkArea& w, uint32_t rec, bool& already) {
   already = w.isLocked(rec) && std::find(w.lockList().begin(), w.lockList().end(), rec) != w.lockList().end();
   if (already) return true;
-  for (int i = 0; i < 300; ++i) {
-    if (w.dbrlock(rec)) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  return false;
+  return util::waitForLock([&] { return w.dbrlock(rec); }, {15000, 50, false, Value(w.number())});
 }
 
 }  // namespace

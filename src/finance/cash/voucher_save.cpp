@@ -18,6 +18,7 @@
 #include "platform/rt/memvar.h"
 #include "platform/rt/money.h"
 #include "platform/rt/numbers.h"
+#include "platform/rt/per_task.h"
 #include "platform/rt/registry.h"
 #include "platform/rt/safe_write.h"
 #include "platform/rt/settings_scope.h"
@@ -27,6 +28,7 @@
 #include "platform/table/table.h"
 #include "sales/helpers/write_unit.h"
 #include "util/byname.h"
+#include "util/lock_wait.h"
 #include "util/value_text.h"
 #include "util/workarea_save.h"
 #include "finance/cash/value_at.h"
@@ -56,12 +58,16 @@ struct CashsaveClosingLock {
   int area = 0;
   bool held = false;
 };
-thread_local CashsaveClosingLock gClosingLock;
+// The window's own: another window's save holds or lets go of its lock, not this one's.
+CashsaveClosingLock& closingLock() {
+  static rt::PerTask<CashsaveClosingLock> locks;
+  return locks.mine();
+}
 
 // The closings lock the register first and then read the vouchers: a save takes the register's
 // lock before the header table's append lock, never the other way round. `tries` of 50 ms.
 bool holdClosingRegister(int tries = 200) {
-  if (gClosingLock.held) return true;
+  if (closingLock().held) return true;
   const Value desc = pub("pnaplo");
   if (!TableDesc::isDescriptor(desc)) return true;  // no register: nothing is closed
   CurrentAreaBack back;
@@ -69,19 +75,14 @@ bool holdClosingRegister(int tries = 200) {
   if (!DBSELECT(desc, Value(false), Value(1), Value(), &area)) return false;
   table::WorkArea* w = table::workAreas().currentArea();
   // The closings hold it while they total and append; a save waits for them a while.
-  for (int i = 0; i < tries; ++i) {
-    if (w->flock()) {
-      gClosingLock = {w->number(), true};
-      return true;
-    }
-    ::usleep(50000);
-  }
-  return false;
+  if (!util::waitForLock([&] { return w->flock(); }, {tries * 50, 50, false, Value(w->number()), DBIO_FLOCK})) return false;
+  closingLock() = {w->number(), true};
+  return true;
 }
 void releaseClosingRegister() {
-  if (!gClosingLock.held) return;
-  if (table::WorkArea* w = table::workAreas().area(gClosingLock.area)) w->unlockAll();
-  gClosingLock = {};
+  if (!closingLock().held) return;
+  if (table::WorkArea* w = table::workAreas().area(closingLock().area)) w->unlockAll();
+  closingLock() = {};
 }
 
 // What the unit's steps need, in its `extra`: {desk, invoices, amounts, direction, kind "B"/"K"}.
@@ -254,8 +255,11 @@ void keepSignatories(const Value& aGet) {
   if (!writeSignatories(aGet)) say("A \"PTARSZEM.TXT\" nem írható, az aláírók nem maradnak meg a következő bizonylathoz.");
 }
 
-// The form values as the read began (the trace compares with them).
-thread_local Value gOriginal;
+// The form values as the read began (the trace compares with them), the window's own.
+Value& originalValues() {
+  static rt::PerTask<Value> values;
+  return values.mine();
+}
 
 // ---- a stored voucher's modification as one change ----
 
@@ -486,7 +490,7 @@ bool saveChanged(VoucherWindow& w) {
   const bool restock = w.cDev != "HUF" && !w.cDev.empty() && w.nDKeszlPos > 0 &&
                        (at(w.aGet, kRate).numberOr(0) != w.savedRate.numberOr(0) || !rt::money::same(w.savedTotal.numberOr(0), total));
   Value trace;
-  if (TRACEKELL()) trace = PTRACEKEPZ(w.aGet, gOriginal, w.nJel, w.lockedRecord, h->alias());
+  if (TRACEKELL()) trace = PTRACEKEPZ(w.aGet, originalValues(), w.nJel, w.lockedRecord, h->alias());
   if (w.nFeladPos > 0 && static_cast<size_t>(w.nFeladPos) <= v.size() && !blank(v[static_cast<size_t>(w.nFeladPos - 1)]) &&
       util::logicalIfExists("FBizValt", {at(w.aGet, kNumber), head}, false))
     v[static_cast<size_t>(w.nFeladPos - 1)] = Value("M");
@@ -566,9 +570,9 @@ Value PTRACEKEPZ(const Value& aGet, const Value& original, int nJel, int headerR
 }
 
 bool saveVoucher(VoucherWindow& w, const Value& original) {
-  gOriginal = original;
+  originalValues() = original;
   const bool ok = w.nJel == 1 ? saveNew(w) : saveChanged(w);
-  gOriginal = Value();
+  originalValues() = Value();
   return ok;
 }
 

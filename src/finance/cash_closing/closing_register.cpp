@@ -20,6 +20,7 @@
 #include "ui/lookup/code_lookup.h"
 #include "ui/texts/keyhelp.h"
 #include "util/byname.h"
+#include "util/lock_wait.h"
 #include "util/workarea_save.h"
 
 namespace vab::finance::closing {
@@ -132,11 +133,7 @@ void PN_TOROL(const Value& desc) {
   if (!ask("Valóban törölni kívánja  ?", "Törlés !")) return;
   // The test again and the zeroing under the register's lock, committed before it is let go: a
   // closing of the desk meanwhile either follows this deletion or makes it refused.
-  bool held = false;
-  for (int i = 0; i < kLockTries && !held; ++i) {
-    held = w->flock();
-    if (!held) ::usleep(50000);
-  }
+  const bool held = util::waitForLock([&] { return w->flock(); }, {kLockTries * 50, 50, false, Value(w->number()), DBIO_FLOCK});
   if (!held) {
     say("A pénztárnaplót más munkahely zárolja, a zárás most nem törölhető !");
     return;

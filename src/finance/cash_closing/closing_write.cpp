@@ -9,6 +9,7 @@
 #include "platform/rt/money.h"
 #include "platform/rt/strings.h"
 #include "platform/table/table.h"
+#include "util/lock_wait.h"
 #include "util/workarea_save.h"
 
 namespace vab::finance::closing {
@@ -34,11 +35,7 @@ ClosingWrite writeClosing(const ClosingRecord& rec, ClosingTotals* written, uint
   if (!DBSELECT(desc, Value(false), Value(1), Value(), &area)) return ClosingWrite::Failed;
   table::WorkArea* w = table::workAreas().area(static_cast<int>(area.numberOr(0)));
   if (!w) return ClosingWrite::Failed;
-  bool held = false;
-  for (int i = 0; i < kLockTries && !held; ++i) {
-    held = w->flock();
-    if (!held) ::usleep(50000);
-  }
+  const bool held = util::waitForLock([&] { return w->flock(); }, {kLockTries * 50, 50, false, Value(w->number()), DBIO_FLOCK});
   if (!held) {
     say("A pénztárnaplót más munkahely zárolja, a zárás most nem könyvelhető !");
     return ClosingWrite::Busy;

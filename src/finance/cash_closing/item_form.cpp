@@ -29,6 +29,7 @@
 #include "ui/lookup/lookup_common.h"
 #include "ui/texts/stdmsg.h"
 #include "util/byname.h"
+#include "util/lock_wait.h"
 #include "util/workarea_save.h"
 
 namespace vab::finance::closing {
@@ -276,10 +277,7 @@ bool lockHeader(Header& hd, const Value& number) {
   hd.markPos = hd.area->fieldPos("PTFELJEL");
   if (hd.record == 0) return false;
   hd.held = hd.area->isLocked(hd.record);
-  for (int i = 0; i < 11 && !hd.locked; ++i) {
-    hd.locked = hd.area->dbrlock(hd.record);
-    if (!hd.locked) rt::taskSleep(100);
-  }
+  if (!hd.locked) hd.locked = util::waitForLock([&] { return hd.area->dbrlock(hd.record); }, {1000, 100, false, Value(hd.area->number())});
   return hd.locked;
 }
 

@@ -15,6 +15,7 @@
 #include "platform/rt/memvar.h"
 #include "platform/rt/money.h"
 #include "platform/rt/numbers.h"
+#include "platform/rt/per_task.h"
 #include "platform/rt/picture.h"
 #include "platform/rt/registry.h"
 #include "platform/rt/strings.h"
@@ -31,10 +32,14 @@ using rt::Value;
 namespace mc = money_common;
 
 namespace {
-// The tables a RunOpen opened, innermost last: nothing outside the run sees where they stand.
-thread_local std::vector<std::string> tRunTables;
+// The tables a RunOpen of this window opened, innermost last: nothing outside the run sees
+// where they stand, another window's run least of all (its own table of that name is its own).
+std::vector<std::string>& tRunTables() {
+  static rt::PerTask<std::vector<std::string>> tables;
+  return tables.mine();
+}
 bool openedForRun(const std::string& alias) {
-  for (const std::string& a : tRunTables)
+  for (const std::string& a : tRunTables())
     if (a == alias) return true;
   return false;
 }
@@ -143,13 +148,13 @@ RunOpen::RunOpen(const char* desc) {
   CurrentAreaBack back;
   if (DBSELECT(d, Value(false), Value(1))) {
     alias_ = alias;
-    tRunTables.push_back(alias);
+    tRunTables().push_back(alias);
   }
 }
 
 RunOpen::~RunOpen() {
   if (alias_.empty()) return;
-  if (!tRunTables.empty() && tRunTables.back() == alias_) tRunTables.pop_back();
+  if (std::vector<std::string>& mine = tRunTables(); !mine.empty() && mine.back() == alias_) mine.pop_back();
   const int n = table::workAreas().areaOf(alias_);
   if (n > 0 && n != table::workAreas().current()) table::workAreas().close(n);
 }

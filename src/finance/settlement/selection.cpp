@@ -22,6 +22,7 @@
 #include "platform/rt/memvar.h"
 #include "platform/rt/money.h"
 #include "platform/rt/numbers.h"
+#include "platform/rt/per_task.h"
 #include "platform/rt/registry.h"
 #include "platform/rt/numbers.h"
 #include "platform/rt/strings.h"
@@ -75,7 +76,12 @@ struct OfferRun::State {
 };
 
 namespace {
-thread_local OfferRun::State* tOffer = nullptr;
+// The innermost offer of each window: another window's offer starting or ending between two
+// reads of this one neither hands it that window's names nor ends its own.
+OfferRun::State*& tOffer() {
+  static rt::PerTask<OfferRun::State*> offers;
+  return offers.mine();
+}
 
 // A partner code as a key of the names read: NIL for a code of no kept type.
 std::optional<std::string> codeKey(const Value& code) {
@@ -85,36 +91,39 @@ std::optional<std::string> codeKey(const Value& code) {
 }
 }  // namespace
 
-OfferRun::OfferRun() : outer_(tOffer) { tOffer = new State; }
+OfferRun::OfferRun() : outer_(tOffer()) { tOffer() = new State; }
 OfferRun::~OfferRun() {
-  delete tOffer;
-  tOffer = outer_;
+  OfferRun::State*& mine = tOffer();
+  delete mine;
+  mine = outer_;
 }
 
 Value partnerName(int codeField) {
   const Value partner = rt::publics::get("partner");
   if (!TableDesc::isDescriptor(partner)) return Value("");
   const Value code = field(codeField);
-  std::optional<std::string> key = tOffer ? codeKey(code) : std::nullopt;
+  OfferRun::State* offer = tOffer();
+  std::optional<std::string> key = offer ? codeKey(code) : std::nullopt;
   if (key)
-    if (auto it = tOffer->names.find(*key); it != tOffer->names.end()) return it->second;
+    if (auto it = offer->names.find(*key); it != offer->names.end()) return it->second;
   const int here = table::workAreas().current();
   const Value name = lookup::KODKIF(partner, code, Value(3), Value(false));
   table::workAreas().select(here);
-  if (key) tOffer->names.emplace(std::move(*key), name);
+  if (key) offer->names.emplace(std::move(*key), name);
   return name;
 }
 
 Value paidByLinks(const Value& number, const char* dir) {
-  if (!tOffer) return util::callIfExists("BANKVISZ", {number, Value(dir), Value(), Value("M")});
-  if (!tOffer->paidLooked) {
-    tOffer->paidLooked = true;
-    if (const rt::FunctionInfo* fi = rt::findFunction("BANKVISZ")) tOffer->paid = fi->fn;
+  OfferRun::State* offer = tOffer();
+  if (!offer) return util::callIfExists("BANKVISZ", {number, Value(dir), Value(), Value("M")});
+  if (!offer->paidLooked) {
+    offer->paidLooked = true;
+    if (const rt::FunctionInfo* fi = rt::findFunction("BANKVISZ")) offer->paid = fi->fn;
     else rt::functionExists("BANKVISZ");  // noted as asked for but missing
   }
-  if (!tOffer->paid) return {};
+  if (!offer->paid) return {};
   std::vector<Value> args{number, Value(dir), Value(), Value("M")};
-  return tOffer->paid(rt::Args(std::span<Value>(args)));
+  return offer->paid(rt::Args(std::span<Value>(args)));
 }
 
 bool nbmKind(const Value& cFizkod) { return cFizkod.isString() && cFizkod.asString().size() >= 4 && cFizkod.asString().substr(1, 3) == "NBM"; }

@@ -22,6 +22,7 @@
 #include "platform/table/table.h"
 #include "ui/lookup/advance_checks.h"
 #include "util/value_text.h"
+#include "util/lock_wait.h"
 #include "util/workarea_save.h"
 
 namespace vab::finance::settle {
@@ -86,17 +87,8 @@ namespace detail {
 bool holdRecord(table::WorkArea& w, uint32_t record, bool& taken) {
   taken = false;
   if (w.isLocked(record)) return true;
-  for (;;) {
-    for (int i = 0; i < 10; ++i) {
-      if (w.dbrlock(record)) {
-        taken = true;
-        return true;
-      }
-      rt::taskSleep(100);
-    }
-    const std::string answer = rt::upper(DB_ERROR(Value(w.number()), DBIO_RLOCK));
-    if (answer.empty() || std::string_view("IJY").find(answer[0]) == std::string_view::npos) return false;
-  }
+  taken = util::waitForLock([&] { return w.dbrlock(record); }, {900, 100, true, Value(w.number())});
+  return taken;
 }
 
 OpenAmount openOf(table::WorkArea& w, bool sales) {

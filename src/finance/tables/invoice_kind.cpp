@@ -13,6 +13,7 @@
 #include "platform/table/table.h"
 #include "util/byname.h"
 #include "util/fieldput.h"
+#include "util/lock_wait.h"
 
 namespace vab::finance {
 
@@ -32,14 +33,7 @@ std::string text(const Value& v) { return v.isString() ? v.asString() : std::str
 // The record lock added to the caller's, with the table layer's patience: a second of tries,
 // then its question whether to go on trying. Taking it re-reads the record.
 bool lockRecord(table::WorkArea& w, uint32_t record) {
-  for (;;) {
-    for (int i = 0; i < 10; ++i) {
-      if (w.dbrlock(record)) return true;
-      rt::taskSleep(100);
-    }
-    const std::string answer = rt::upper(DB_ERROR(Value(w.number()), DBIO_RLOCK));
-    if (answer.empty() || std::string_view("IJY").find(answer[0]) == std::string_view::npos) return false;
-  }
+  return util::waitForLock([&] { return w.dbrlock(record); }, {900, 100, true, Value(w.number())});
 }
 
 }  // namespace

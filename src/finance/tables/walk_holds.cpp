@@ -12,6 +12,7 @@
 #include "platform/gui/fiber.h"
 #include "platform/rt/task.h"
 #include "platform/table/table.h"
+#include "util/lock_wait.h"
 
 namespace vab::finance {
 
@@ -47,16 +48,8 @@ bool holdRecord(table::WorkArea& t, bool& took) {
   took = false;
   const uint32_t r = t.recNo();
   if (t.isLocked(r)) return true;
-  for (;;) {
-    for (int i = 0; i < 11; ++i) {
-      if (t.dbrlock(r)) {
-        took = true;
-        return true;
-      }
-      gui::sleep(100);
-    }
-    if (!yesAnswer(DB_ERROR(Value(t.number()), DBIO_RLOCK))) return false;
-  }
+  took = util::waitForLock([&] { return t.dbrlock(r); }, {1000, 100, true, Value(t.number())});
+  return took;
 }
 
 std::string walkHoldPath(const std::string& code, int area, const char* prefix, size_t maxLen, const char* none) {
@@ -86,17 +79,11 @@ WalkHold::WalkHold(std::string path) : path_(std::move(path)) {
   }
   const int fd = ::open(path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
   if (fd < 0) return;
-  for (;;) {
-    for (int i = 0; i < 100; ++i) {
-      if (tryLock(fd)) {
-        std::lock_guard g(gHoldMutex);
-        gHolds[path_] = {me, 1, fd};
-        held_ = true;
-        return;
-      }
-      gui::sleep(50);
-    }
-    if (!yesAnswer(DB_ERROR(Value(path_), DBIO_FLOCK))) break;
+  if (util::waitForLock([fd] { return tryLock(fd); }, {4950, 50, true, Value(path_), DBIO_FLOCK})) {
+    std::lock_guard g(gHoldMutex);
+    gHolds[path_] = {me, 1, fd};
+    held_ = true;
+    return;
   }
   ::close(fd);
 }

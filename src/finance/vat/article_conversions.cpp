@@ -21,6 +21,7 @@
 #include "platform/rt/types.h"
 #include "platform/table/table.h"
 #include "util/byname.h"
+#include "util/lock_wait.h"
 
 namespace vab::finance {
 
@@ -102,11 +103,7 @@ void progress(std::vector<Value> args) { util::callIfExists("MOZIZ", std::move(a
 // The file lock of the article table, tried for about a second: another workstation that has
 // it is converting (or editing), and this one leaves the conversion to the next start.
 bool lockArticles(table::WorkArea* w) {
-  for (int i = 0; i < 10; ++i) {
-    if (w->flock()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
-  return false;
+  return util::waitForLock([&] { return w->flock(); }, {900, 100, false, Value(w->number()), DBIO_FLOCK});
 }
 
 void convert(const Conversion& c, void (*describeCopy)()) {

@@ -13,6 +13,7 @@
 #include "platform/rt/files.h"
 #include "platform/rt/memvar.h"
 #include "platform/rt/numbers.h"
+#include "platform/rt/per_task.h"
 #include "platform/rt/registry.h"
 #include "platform/rt/settings_scope.h"
 #include "platform/rt/strings.h"
@@ -153,8 +154,12 @@ void baseLists(int nJel, int nGetLen, bool noKsh, Value& fields, Value& pos) {
   pos = Value::array(std::move(p));
 }
 
-// The code of the record a change form opened with: an unchanged code needs no search.
-thread_local Value editingCode;
+// The code of the record a change form of this window opened with: an unchanged code needs no
+// search.
+Value& editingCode() {
+  static rt::PerTask<Value> codes;
+  return codes.mine();
+}
 
 bool manualCodes(int nJel) { return util::logicalIfExists("PARTMANUAL", {Value(nJel)}, false); }
 
@@ -195,7 +200,7 @@ std::string joinAddress(const std::vector<std::string>& lines) {
 
 bool PARTKELL(int nJel) {
   const Value aGet0 = varValue("aGet");
-  if (nJel == 2 && aGet0.isArray() && !aGet0.asArray()->items.empty() && rt::valuesEqual(aGet0.asArray()->at(1), editingCode, true))
+  if (nJel == 2 && aGet0.isArray() && !aGet0.asArray()->items.empty() && rt::valuesEqual(aGet0.asArray()->at(1), editingCode(), true))
     return true;
   Value save;
   if (!DBSET(rt::publics::get("partner"), save, Value(1))) {
@@ -346,7 +351,7 @@ bool PARTKARB(const Value& code, int nJel) {
   }
   const Value title = Value::array({Value(P_WMG("1") + callIfExists("LMG", {Value(nJel), Value(true)}).stringOr("")), Value(help)});
   const uint32_t recBefore = wa->recNo();
-  editingCode = nJel == 2 ? wa->fieldGet(1) : Value();
+  editingCode() = nJel == 2 ? wa->fieldGet(1) : Value();
   // A code typed by hand is claimed at once when the form is accepted, under the append lock,
   // the look-up (deleted partners too) and the append in one hold: a code another workstation
   // saved meanwhile is refused and the form comes back with the clerk's entries.
@@ -375,7 +380,7 @@ bool PARTKARB(const Value& code, int nJel) {
     if (claim != Claim::Taken) break;
     say("Van már ilyen azonosító !");
   }
-  editingCode = Value();
+  editingCode() = Value();
   // The form's own browse link may have moved the table; the caller comes back to where it ends.
   if (wa->recNo() != recBefore && save.isArray() && save.asArray()->size() >= 4) save.asArray()->at(4) = Value::number(wa->recNo());
   callIfExists("RESTSETK", {keys});

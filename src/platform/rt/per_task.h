@@ -34,7 +34,7 @@ class PerTask {
     return it == map_.end() ? nullptr : &it->second;
   }
   void drop(int id) {
-    T gone;  // destroyed outside the lock: a part's destructor may reach other per-task state
+    [[maybe_unused]] T gone;  // destroyed outside the lock: a part's destructor may reach other per-task state
     {
       std::lock_guard lk(mu_);
       auto it = map_.find(id);

@@ -40,6 +40,7 @@
 #include "sales/helpers/write_unit.h"
 #include "stock/posting/stock_update.h"
 #include "util/byname.h"
+#include "util/lock_wait.h"
 #include "util/value_text.h"
 
 namespace vab::purchase::supplies {
@@ -88,17 +89,10 @@ class HeldRecords {
     for (const auto& [a, r] : held_)
       if (a == area && r == rec) return true;
     const Value desc = rt::publics::get(table);
-    for (;;) {
-      for (int i = 0; i < 11; ++i) {
-        if (w->dbrlock(rec)) {
-          held_.emplace_back(area, rec);
-          return true;
-        }
-        if (i < 10) ::usleep(100000);
-      }
-      const std::string a = rt::upper(DB_ERROR(TableDesc::isDescriptor(desc) ? desc : Value(area), DBIO_RLOCK));
-      if (a.empty() || std::string("IYJ").find(a[0]) == std::string::npos) return false;
-    }
+    if (!util::waitForLock([&] { return w->dbrlock(rec); }, {1000, 100, true, TableDesc::isDescriptor(desc) ? desc : Value(area)}))
+      return false;
+    held_.emplace_back(area, rec);
+    return true;
   }
   // The header table's append lock, asked about as an append is.
   bool takeHeader(const char* table, int area) {

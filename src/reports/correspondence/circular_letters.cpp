@@ -9,6 +9,7 @@
 #include "platform/rt/files.h"
 #include "platform/rt/memvar.h"
 #include "platform/rt/registry.h"
+#include "platform/rt/settings_scope.h"
 #include "platform/rt/strings.h"
 #include "platform/rt/task.h"
 #include "platform/rt/types.h"
@@ -53,6 +54,50 @@ std::string templateText(const std::string& file) {
   if (rt::findInvalidUtf8(text) != std::string::npos) text = rt::cp852ToUtf8(text);
   return text;
 }
+
+// What a letter run changes of the window for its own work, given back however the run ends, a
+// runtime error of a template included: the date format (a template's RDF sets its own), the
+// output device, the print job it opened and the current work area. Made after the run's
+// PRIVATE print variables, so that the job it closes is the run's own.
+class LetterRunBack {
+ public:
+  LetterRunBack()
+      : dates_(rt::currentTask().settings.dateFormat),
+        century_(rt::currentTask().settings.century),
+        device_(rt::currentTask().settings.device),
+        area_(table::workAreas().current()) {}
+  ~LetterRunBack() {
+    try {
+      if (job_) RPRINTCLOSE();
+    } catch (...) {  // the job's own failure on the way out changes nothing of what goes back
+    }
+    // A format with two year digits set the century off as well.
+    rt::currentTask().settings.century = century_;
+    rt::currentTask().settings.device = device_;
+    if (table::WorkArea* w = rowArea_ > 0 ? table::workAreas().area(rowArea_) : nullptr) w->goTo(row_);
+    if (area_ > 0 && table::workAreas().area(area_)) table::workAreas().select(area_);
+  }
+  LetterRunBack(const LetterRunBack&) = delete;
+  LetterRunBack& operator=(const LetterRunBack&) = delete;
+
+  // A graphic job was opened: closed on the way out unless the run closed it.
+  void jobOpened() { job_ = true; }
+  void jobClosed() { job_ = false; }
+  // The row of a work area that the run walks, put back on the way out.
+  void keepRow(int area, uint32_t row) {
+    rowArea_ = area;
+    row_ = row;
+  }
+
+ private:
+  rt::DateFormatScope dates_;
+  bool century_;
+  std::string device_;
+  int area_;
+  bool job_ = false;
+  int rowArea_ = 0;
+  uint32_t row_ = 0;
+};
 
 bool memkiirThere() {
   if (rt::functionExists("MEMKIIR")) return true;
@@ -149,10 +194,12 @@ void KORLEVEL(const Value& partnerAreaArg, const Value& selectionArg, const Valu
   Value& nameVar = scope.declare("cCegNev", Value(""));
   Value& restVar = scope.declare("cCegNevF", Value(""));
   Value& addrVar = scope.declare("aCegCim", Value::array());
+  LetterRunBack back;
   const bool graphic = graphicPrint();
   std::string& device = rt::currentTask().settings.device;
   if (graphic) {
     win = callIfExists("PRNTJELZ", {Value(true)});
+    back.jobOpened();
     RPRINTINIT();
     RPAGEINIT(Value(1));
     ZTEGMENTINIT(Value(kFont));
@@ -164,6 +211,7 @@ void KORLEVEL(const Value& partnerAreaArg, const Value& selectionArg, const Valu
   const uint32_t keptSelection = selection->recNo();
   bool progress = false;
   if (!only) {
+    back.keepRow(sArea, keptSelection);
     selection->goTop();
     progress = true;
     callIfExists("MOZIZ", {Value("E"), Value("Körlevél nyomtatás"), Value(sArea)});
@@ -191,6 +239,7 @@ void KORLEVEL(const Value& partnerAreaArg, const Value& selectionArg, const Valu
     callIfExists("ABLAKZAR");
     callIfExists("RPREVIEW", {Value(!only), Value(), Value(), Value("korlevel")});
     RPRINTCLOSE();
+    back.jobClosed();
   } else {
     PRINTCODES(PR_V(9));
     device = "SCREEN";
@@ -207,10 +256,12 @@ void GKADATIR() {
   scope.declare("oPrint");
   scope.declare("oLapTxt");
   Value& win = scope.declare("oWin");
+  LetterRunBack back;
   const bool graphic = graphicPrint();
   std::string& device = rt::currentTask().settings.device;
   if (graphic) {
     win = callIfExists("PRNTJELZ", {Value(true)});
+    back.jobOpened();
     RPRINTINIT(Value(false));
     RPAGEINIT(Value(1));
     ZTEGMENTINIT(Value(kFont));
@@ -227,6 +278,7 @@ void GKADATIR() {
     // On PDF output the form goes into a file of its own name.
     callIfExists("RPREVIEW", {Value(!VANFILE("SZLAPROB.TXT")), Value(), Value(), Value("gkmgrend")});
     RPRINTCLOSE();
+    back.jobClosed();
   } else {
     print::PrinterDevice::eject();
     PRINTCODES(PR_V(9));

@@ -60,15 +60,18 @@ CallerState::CallerState(const Value& work, const Value& row) {
   work_ = static_cast<int>(work.numberOr(0));
   if (table::WorkArea* w = work_ > 0 ? areas.area(work_) : nullptr)
     row_ = row.isNumeric() && row.asNumber() > 0 ? static_cast<uint32_t>(row.asNumber()) : w->recNo();
-  std::string& format = rt::currentTask().settings.dateFormat;
-  dateFormat_ = format;
-  format = "yyyy.mm.dd";
+  rt::Settings& set = rt::currentTask().settings;
+  dateFormat_ = set.dateFormat;
+  century_ = set.century;
+  set.dateFormat = "yyyy.mm.dd";
 }
 
 void CallerState::dateFormatBack() {
   if (dateBack_) return;
   dateBack_ = true;
+  // A template's RDF with two year digits set the century off as well.
   rt::currentTask().settings.dateFormat = dateFormat_;
+  rt::currentTask().settings.century = century_;
 }
 
 CallerState::~CallerState() {

@@ -38,6 +38,7 @@ class CallerState {
   int work_ = 0;
   uint32_t row_ = 0;
   std::string dateFormat_;
+  bool century_ = true;
   bool dateBack_ = false;
 };
 

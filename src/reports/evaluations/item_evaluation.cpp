@@ -21,6 +21,7 @@
 #include "platform/rt/memvar.h"
 #include "platform/rt/money.h"
 #include "platform/rt/numbers.h"
+#include "platform/rt/per_task.h"
 #include "platform/rt/registry.h"
 #include "platform/rt/strings.h"
 #include "platform/rt/task.h"
@@ -158,7 +159,10 @@ Value placeCodeCheck() {
 
 // The evaluation's own view of the invoice headers for the run, where the VOZOV installation
 // names header field 24 "Pénztár"; null outside a run (the shared titles are never changed).
-thread_local std::optional<DescView>* tCashierView = nullptr;
+std::optional<DescView>*& cashierView() {
+  static rt::PerTask<std::optional<DescView>*> views;  // each window's own evaluation
+  return views.mine();
+}
 
 }  // namespace
 
@@ -295,8 +299,8 @@ Value ERT_KIM2(const Value& first, const Value& second) {
           lineSpec(false, Value(), Value("!")));
   }
   if (rt::upper(callIfExists("FELHNEV").stringOr("")).starts_with("VOZOV")) {
-    if (tCashierView && !*tCashierView && TableDesc::isDescriptor(pub::get("szlafej"))) {
-      std::optional<DescView>& view = *tCashierView;
+    if (cashierView() && !*cashierView() && TableDesc::isDescriptor(pub::get("szlafej"))) {
+      std::optional<DescView>& view = *cashierView();
       view.emplace(pub::get("szlafej"));
       rt::Array& titles = view->fieldTitles();
       if (titles.size() >= 24) titles.at(24) = Value("Pénztár");
@@ -463,8 +467,8 @@ void ERT_KIM(const Value& first, const Value& second) {
   std::optional<DescView> cashier;
   struct CashierTitles {
     std::optional<DescView>* before;
-    explicit CashierTitles(std::optional<DescView>* mine) : before(tCashierView) { tCashierView = mine; }
-    ~CashierTitles() { tCashierView = before; }
+    explicit CashierTitles(std::optional<DescView>* mine) : before(cashierView()) { cashierView() = mine; }
+    ~CashierTitles() { cashierView() = before; }
   } cashierTitles(&cashier);
   if (TableDesc::isDescriptor(pub::get("agtor"))) DBSELECT(pub::get("agtor"), Value(false), Value(1));
   if (!DBSELECT(lines, Value(false), Value(1))) return;

@@ -25,6 +25,7 @@
 #include "print/job/job.h"
 #include "print/report/task_part.h"
 #include "util/byname.h"
+#include "util/lock_wait.h"
 
 namespace vab::sales {
 
@@ -153,15 +154,11 @@ bool tryLock(const std::string& path, int& fdOut) {
   return true;
 }
 
-// Waits (letting the other windows run) until the lock file can be locked; -1 after a minute.
+// Waits (letting the other windows run) until the lock file can be locked; -1 after a minute
+// or when the clerk gives up with Esc.
 int lockWaiting(const std::string& path) {
-  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  for (;;) {
-    int fd = -1;
-    if (tryLock(path, fd)) return fd;
-    if (std::chrono::steady_clock::now() >= until) return -1;
-    rt::taskSleep(100);
-  }
+  int fd = -1;
+  return util::waitForLock([&] { return tryLock(path, fd); }, {60000, 100, false, Value()}) ? fd : -1;
 }
 
 std::string spoolFolderPath(const std::string& stored) {

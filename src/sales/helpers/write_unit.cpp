@@ -33,6 +33,7 @@
 #include "platform/table/table.h"
 #include "util/byname.h"
 #include "util/fieldput.h"
+#include "util/lock_wait.h"
 #include "util/value_text.h"
 
 namespace vab::sales {
@@ -662,7 +663,7 @@ bool holdLinked(table::WorkArea& w, int area, uint32_t record, const std::string
     if (w.eof() || !DB_IO(Value(area), DBIO_RLOCK)) return false;
     if (settleOrphans(w, record, own) || tries >= 1000) return true;
     DB_IO(Value(area), DBIO_UNLOCK);
-    ::usleep(20000);
+    util::pauseWindow(20);
   }
 }
 

@@ -5,6 +5,7 @@
 
 #include "platform/rt/money.h"
 #include "platform/rt/numbers.h"
+#include "platform/rt/per_task.h"
 #include "platform/rt/picture.h"
 #include "platform/rt/strings.h"
 #include "platform/rt/utf8.h"
@@ -43,8 +44,12 @@ namespace {
 struct LastText {
   double row = -1, end = 0;
 };
-thread_local LastText gLast;
-void noteText(double r, double col, const std::string& text) { gLast = {r, col + static_cast<double>(rt::utf8Length(text))}; }
+// Per window: two windows printing at once each keep their own.
+LastText& lastText() {
+  static rt::PerTask<LastText> last;
+  return last.mine();
+}
+void noteText(double r, double col, const std::string& text) { lastText() = {r, col + static_cast<double>(rt::utf8Length(text))}; }
 
 double rightMargin() {
   const double page = PAGECOLUMNS();
@@ -56,8 +61,8 @@ double rightMargin() {
 double placeAfterCaption(double r, std::vector<double>& at, const std::vector<size_t>& lengths, const std::string& first) {
   // The first amount's figures, not the blanks that pad it, must clear the caption.
   const double lead = static_cast<double>(std::min(first.find_first_not_of(' '), first.size()));
-  if (at.empty() || gLast.row != r || at[0] + lead >= gLast.end + 1) return r;
-  const double shift = gLast.end + 1 - at[0] - lead;
+  if (at.empty() || lastText().row != r || at[0] + lead >= lastText().end + 1) return r;
+  const double shift = lastText().end + 1 - at[0] - lead;
   if (at.back() + static_cast<double>(lengths.back()) + shift <= rightMargin()) {
     for (double& a : at) a += shift;
     return r;

@@ -16,6 +16,7 @@
 #include "platform/rt/types.h"
 #include "platform/table/table.h"
 #include "util/byname.h"
+#include "util/lock_wait.h"
 #include "util/workarea_save.h"
 
 namespace vab::sales::order_intake {
@@ -51,11 +52,7 @@ Value aGetAt(size_t n) {
 
 // The table's append lock, tried as the access layer tries a lock.
 bool holdHeader(table::WorkArea& w) {
-  for (int i = 0; i < 11; ++i) {
-    if (w.lockHeader()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
-  return false;
+  return util::waitForLock([&] { return w.lockHeader(); }, {1000, 100, false, Value(w.number()), DBIO_APPEND});
 }
 
 }  // namespace
@@ -103,7 +100,7 @@ int RENDKESZELL(const Value& number) {
     if (state > w->fieldGet(14).numberOr(0) && DB_IO(Value(head), DBIO_RLOCK)) {
       w->fieldPut(14, Value(state));
       // Held a moment longer, as the stations reading the state expect.
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      util::pauseWindow(100);
       DB_IO(Value(head), DBIO_COMMIT);
       DB_IO(Value(head), DBIO_UNLOCK);
     }

@@ -18,6 +18,7 @@
 #include "ui/form/form_values.h"
 #include "util/byname.h"
 #include "util/fieldput.h"
+#include "util/lock_wait.h"
 #include "util/value_text.h"
 
 namespace vab::sales::orders {
@@ -39,11 +40,7 @@ int totalField(table::WorkArea& w) {
 }
 
 bool addLock(table::WorkArea& w, uint32_t rec) {
-  for (int i = 0; i < 10; ++i) {
-    if (w.dbrlock(rec)) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
-  return false;
+  return util::waitForLock([&] { return w.dbrlock(rec); }, {1000, 100, false, Value(w.number())});
 }
 
 bool lockEach(table::WorkArea& w, const std::vector<uint32_t>& recs, std::vector<uint32_t>& taken) {

@@ -18,6 +18,7 @@
 #include "platform/rt/types.h"
 #include "platform/table/table.h"
 #include "ui/lookup/switches.h"
+#include "util/lock_wait.h"
 #include "util/value_text.h"
 #include "util/workarea_save.h"
 
@@ -93,7 +94,7 @@ std::string DRIVEDIRELL(std::string_view directory, std::string_view probe) {
   if (fd < 0) return {};
   ::close(fd);
   if (!existed) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    util::pauseWindow(100);
     ::unlink(path.c_str());
   }
   return std::string(directory);

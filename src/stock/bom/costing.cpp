@@ -19,6 +19,7 @@
 #include "stock/posting/stock_query.h"
 #include "ui/lookup/code_lookup.h"
 #include "util/byname.h"
+#include "util/lock_wait.h"
 #include "util/workarea_save.h"
 
 namespace vab::stock::bom {
@@ -209,11 +210,7 @@ void BEEPARBEALL() {
   double step = 0;
   for (wa.goTop(); !wa.eof(); wa.skip(1)) {
     if (!wa.deleted()) {
-      bool locked = wa.rlock();
-      for (int i = 0; !locked && i < 4; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        locked = wa.rlock();
-      }
+      const bool locked = util::waitForLock([&] { return wa.rlock(); }, {80, 20, false, Value()});
       if (locked) {
         wa.fieldPut(5, Value::number(0));
         wa.commit();

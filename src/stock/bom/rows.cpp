@@ -16,6 +16,7 @@
 #include "stock/forms/stock_common.h"
 #include "ui/lookup/code_lookup.h"
 #include "util/callstack.h"
+#include "util/lock_wait.h"
 #include "util/value_text.h"
 #include "util/workarea_save.h"
 
@@ -76,11 +77,7 @@ int gRefused = 0;
 // A record lock tried a few times without the error box: a row a peer holds is left as it was
 // and counted, the run goes on.
 bool lockRow(table::WorkArea& wa) {
-  for (int i = 0; i < 5; ++i) {
-    if (wa.rlock()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return false;
+  return util::waitForLock([&] { return wa.rlock(); }, {80, 20, false, Value()});
 }
 
 // The cycle below `product` in the open order-1 area, walking from its rows; the record pointer

@@ -23,6 +23,7 @@
 #include "stock/posting/stock_update.h"
 #include "stock/rules/line_rule.h"
 #include "util/byname.h"
+#include "util/lock_wait.h"
 #include "util/value_text.h"
 
 namespace vab::stock {
@@ -74,13 +75,7 @@ class PostingLocks {
       if (!TableDesc::isDescriptor(d) || !DBSELECT(d, Value(false), Value(), Value(), &area)) continue;
       table::WorkArea* w = table::workAreas().area(static_cast<int>(area.numberOr(0)));
       if (!w) continue;
-      for (int tries = 0; tries < 250; ++tries) {
-        if (w->lockHeader()) {
-          held_.push_back(w);
-          break;
-        }
-        ::usleep(20000);
-      }
+      if (util::waitForLock([&] { return w->lockHeader(); }, {5000, 20, false, d, DBIO_APPEND})) held_.push_back(w);
     }
   }
   ~PostingLocks() {

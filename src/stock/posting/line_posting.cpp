@@ -10,6 +10,7 @@
 #include "platform/rt/dates.h"
 #include "platform/rt/memvar.h"
 #include "platform/rt/numbers.h"
+#include "platform/rt/per_task.h"
 #include "platform/rt/registry.h"
 #include "platform/rt/strings.h"
 #include "platform/rt/task.h"
@@ -481,10 +482,13 @@ void redeliverLinkedLines(const Value& document, uint32_t firstRecord, const Val
 }
 
 namespace {
-thread_local std::function<LinkWrites(uint32_t)> tTakeBackLinks;
+std::function<LinkWrites(uint32_t)>& takeBackLinks() {
+  static rt::PerTask<std::function<LinkWrites(uint32_t)>> links;  // set by the window's own editor
+  return links.mine();
+}
 }  // namespace
 
-void setTakeBackLinks(std::function<LinkWrites(uint32_t line)> links) { tTakeBackLinks = std::move(links); }
+void setTakeBackLinks(std::function<LinkWrites(uint32_t line)> links) { takeBackLinks() = std::move(links); }
 
 VAB_REGISTER(line_posting) {
   rt::registerFunction(
@@ -513,7 +517,7 @@ VAB_REGISTER(line_posting) {
         PickedOrders picked{util::varValue("aRendTet"), util::varValue("aRendRec"),
                             static_cast<int>(util::varValue("nCikkSzPos").numberOr(0))};
         p.picked = &picked;
-        if (p.direction < 0) p.takeBackLinks = tTakeBackLinks;
+        if (p.direction < 0) p.takeBackLinks = takeBackLinks();
         KESZLETMOD(p);
         return Value();
       },

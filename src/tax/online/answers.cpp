@@ -13,6 +13,7 @@
 #include "platform/rt/files.h"
 #include "platform/rt/memvar.h"
 #include "platform/rt/numbers.h"
+#include "platform/rt/per_task.h"
 #include "platform/rt/registry.h"
 #include "platform/rt/strings.h"
 #include "platform/rt/utf8.h"
@@ -38,7 +39,10 @@ using rt::Value;
 namespace {
 
 constexpr size_t kField7 = 254;
-thread_local bool tManageDefinite = false;
+bool& manageDefinite() {
+  static rt::PerTask<bool> definite;  // each window's (or background task's) own
+  return definite.mine();
+}
 std::mutex gStatusMutex;
 std::vector<std::string> gStatus;  // guarded by gStatusMutex
 
@@ -323,7 +327,7 @@ std::string SZLAOLV(const std::string& given) {
   fields[7] = Value(leftChars(logText, kField7));
   logRow(fields);
   // A post whose answer says nothing sure stays open: its mark settles it before any resend.
-  tManageDefinite = a.verdict == Verdict::Ok || (a.verdict == Verdict::Rejected && !a.exception);
+  manageDefinite() = a.verdict == Verdict::Ok || (a.verdict == Verdict::Rejected && !a.exception);
   return transaction;
 }
 
@@ -499,8 +503,8 @@ void logExchangeFailure(int kind, const std::string& failure) {
   logRow({{1, Value(number)}, {5, Value(result)}, {6, Value::number(kind)}, {7, Value(words)}, {8, Value("1")}});
 }
 
-bool lastManageAnswerDefinite() { return tManageDefinite; }
-void forgetManageAnswer() { tManageDefinite = false; }
+bool lastManageAnswerDefinite() { return manageDefinite(); }
+void forgetManageAnswer() { manageDefinite() = false; }
 
 void showStatus(const std::string& shown) {
   {

@@ -9,6 +9,7 @@
 #include "platform/rt/files.h"
 #include "platform/rt/memvar.h"
 #include "platform/rt/numbers.h"
+#include "platform/rt/per_task.h"
 #include "platform/rt/types.h"
 #include "platform/rt/registry.h"
 #include "platform/rt/strings.h"
@@ -31,7 +32,10 @@ namespace {
 
 constexpr const char* kDefaultAnnulmentReason = "NAV-nak 2018.08.10.-én bejelentett hiba: érték számolási hiba";
 
-thread_local std::optional<SentRequest> tSent;
+std::optional<SentRequest>& sentRequest() {
+  static rt::PerTask<std::optional<SentRequest>> sent;  // each window's (or background task's) own
+  return sent.mine();
+}
 
 std::string trimmed(std::string_view s) { return std::string(rt::alltrim(s)); }
 
@@ -287,7 +291,7 @@ std::optional<std::string> ONLSZLAREQUEST(int kind, const std::string& givenNumb
   doc += std::string("</") + root + ">\r\n";
   SETALSEGM(std::nullopt);
   if (kind == 1 && annulment) rt::writeFileAtomic(rt::resolveTaskPath("kesz.xml"), maskedCopyText(doc));
-  tSent = SentRequest{kind, trimmed(givenNumber), requestId, kind == 3 ? tokenOrTransaction : std::string()};
+  sentRequest() = SentRequest{kind, trimmed(givenNumber), requestId, kind == 3 ? tokenOrTransaction : std::string()};
   return doc;
 }
 
@@ -311,9 +315,9 @@ std::string maskedCopyText(std::string_view xml) {
   return out;
 }
 
-std::optional<SentRequest> lastSentRequest() { return tSent; }
-void forgetSentRequest() { tSent.reset(); }
-void noteSentRequest(SentRequest sent) { tSent = std::move(sent); }
+std::optional<SentRequest> lastSentRequest() { return sentRequest(); }
+void forgetSentRequest() { sentRequest().reset(); }
+void noteSentRequest(SentRequest sent) { sentRequest() = std::move(sent); }
 
 VAB_REGISTER(tax_online_requests) {
   using rt::Args;

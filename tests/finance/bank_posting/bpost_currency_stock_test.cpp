@@ -11,6 +11,7 @@
 
 #include "bpost_fixture.h"
 #include "finance/bank_posting/currency_stock.h"
+#include "platform/gui/testdriver.h"
 #include "sales/helpers/write_unit.h"
 #include "station_process.h"
 
@@ -321,6 +322,74 @@ TEST_F(BpostStock, NextSaveFinishesAStoppedRewriteBeforeItsWalk) {
   t.goTo(3);
   EXPECT_TRUE(BBDEVKESZL("EUR1", 2, kStock).ok);
   EXPECT_DOUBLE_EQ(stored(3).stock, whole.stock);
+}
+
+// Two windows' saves, each saying for its time that the stopped rewrites are finished, ending in
+// the other order than they began: neither's word outlives its save, so a rewrite a killed
+// station leaves afterwards is still made whole by the next walk in any window.
+TEST_F(BpostStock, TwoWindowsSavesEndingOutOfOrderLeaveNoWordBehind) {
+  int step = 0;
+  auto awaitStep = [&step](int n) {
+    for (int i = 0; step < n && i < 20000; ++i) gui::sleep(1);
+    EXPECT_GE(step, n);
+  };
+  auto first = gui::test::startThread([&] {
+    rt::setTaskDataDir(root_);  // a window of the same firm
+    {
+      const StoppedRewritesFinished finished;
+      step = 1;
+      awaitStep(2);
+    }
+    step = 3;
+  });
+  auto second = gui::test::startThread([&] {
+    rt::setTaskDataDir(root_);  // a window of the same firm
+    awaitStep(1);
+    const StoppedRewritesFinished finished;
+    step = 2;
+    awaitStep(3);
+  });
+  ASSERT_TRUE(gui::test::waitThreadEnd(*first, 30000));
+  ASSERT_TRUE(gui::test::waitThreadEnd(*second, 30000));
+  EXPECT_EQ(first->lastError(), "");
+  EXPECT_EQ(second->lastError(), "");
+
+  const std::vector<BpostDoc> rows = {{1, 1, "+AT ", 40000, 100, 400, "", "EUR1", "EUR", 100, 40000},
+                                      {2, 1, "+AT ", 4400, 10, 440, "", "EUR1", "EUR", 1, 1},
+                                      {3, 1, "-AT ", 1, 30, 1, "", "EUR1", "EUR", 1, 1},
+                                      {4, 1, "+AT ", 4500, 10, 450, "", "EUR1", "EUR", 1, 1}};
+  docs(rows);
+  open().goTo(1);
+  BBDEVKUJRA("EUR1", kStock);
+  const Stored whole = stored(4);
+  ASSERT_DOUBLE_EQ(whole.stock, 90);
+  docs(rows);
+  const pid_t pid = vab::testing::elsewhere([&] {
+    static int writes = 0;
+    stock_detail::setWriteHook([](uint32_t) {
+      if (++writes == 1) ::_exit(7);
+    });
+    table::WorkArea& t = open();
+    t.goTo(1);
+    BBDEVKUJRA("EUR1", kStock);
+    return 0;
+  });
+  ASSERT_EQ(vab::testing::reap(pid), 7);
+  ASSERT_EQ(sales::write_unit_detail::changeJournalCount(), 1);
+  ASSERT_NE(stored(4).stock, whole.stock);
+  double walked = -1;
+  auto third = gui::test::startThread([&] {
+    rt::setTaskDataDir(root_);  // a window of the same firm
+    table::WorkArea& t = open();
+    t.goTo(4);
+    BBDEVKESZL("EUR1", 2, kStock);
+    walked = stored(4).stock;
+    table::workAreas().closeAll();
+  });
+  ASSERT_TRUE(gui::test::waitThreadEnd(*third, 30000));
+  EXPECT_EQ(third->lastError(), "");
+  EXPECT_DOUBLE_EQ(walked, whole.stock) << "the stopped rewrite was left unfinished";
+  EXPECT_EQ(sales::write_unit_detail::changeJournalCount(), 0);
 }
 
 // Two stations save a receipt of 100 on one account at once: each appends its document, then

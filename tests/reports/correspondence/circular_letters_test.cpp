@@ -5,7 +5,10 @@
 
 #include "correspondence_fixture.h"
 #include "master/partners/partner_browse.h"
+#include "platform/rt/dates.h"
+#include "platform/rt/error.h"
 #include "platform/rt/types.h"
+#include "reports/correspondence/letter_template.h"
 #include "reports/correspondence/circular_letters.h"
 #include "util/byname.h"
 
@@ -134,6 +137,88 @@ TEST_F(CorrLetters, WithoutTheMainTemplateOrTheFormDataNothingIsPrinted) {
   GKADATIR();
   ASSERT_EQ(letters.size(), 1u);
   EXPECT_EQ(letters[0].templ, "GKMGREND.TXT");
+}
+
+// Two windows at once, one writing letters whose template sets its own date format: the format
+// holds for the letters only, in their window; afterwards that window shows and reads dates as
+// before and its output is back on the screen, also when a runtime error ended the letters. The
+// other window's dates are its own all along.
+TEST_F(CorrLetters, ATemplatesDateFormatEndsWithItsLettersInTheirOwnWindow) {
+  const char* templ = "@RDF('mm/dd/yy')@@DTOC(STOD('20190301'))@";
+  marker("KORLEVEL.TXT", templ);
+  marker("GKMGREND.TXT", templ);
+  partners(2);
+  const rt::Date first = rt::Date::fromYmd(2019, 3, 1);
+  int step = 0;
+  bool fail = false;
+  std::string inLetter;
+  auto awaitStep = [&step](int n) {
+    for (int i = 0; step < n && i < 20000; ++i) gui::sleep(1);
+    EXPECT_GE(step, n);
+  };
+  // The letter as printed, then its clerk's wait (a preview) while the other window works.
+  rt::registerFunction("MEMKIIR", [&](rt::Args a) {
+    reports::MEMKIIR(a[1], a[2], a[3], a[4], a[5]);
+    inLetter = rt::dtoc(first);
+    if (step == 0) {
+      step = 1;
+      awaitStep(2);
+    }
+    if (fail) throw rt::RuntimeError(rt::makeError(rt::EG_ARG, "MEMKIIR", "Argument error"));
+    return Value();
+  });
+  struct Case {
+    const char* what;
+    bool circular;  // KORLEVEL, else GKADATIR
+    bool fail;
+  } cases[] = {{"letters", true, false}, {"letters ended by an error", true, true},
+               {"form", false, false}, {"form ended by an error", false, true}};
+  for (const Case& c : cases) {
+    step = 0;
+    fail = c.fail;
+    inLetter.clear();
+    std::string after, otherDuring, device, error;
+    rt::Date typed;
+    bool century = false;
+    int areaBefore = -1, areaAfter = -2;
+    auto writer = gui::test::startThread([&] {
+      print::PrinterDevice::setPrintFile(out_);  // the window's own printer, as the fixture's
+      rt::PrivateScope vars;
+      vars.declare("aGkSzamla", Value::array({Value("1")}));
+      ASSERT_TRUE(DBSELECT(rt::publics::get("partner"), Value(false), Value(1)));
+      const Value area(table::workAreas().current());
+      areaBefore = table::workAreas().current();
+      try {
+        if (c.circular) KORLEVEL(area, area, Value(false));
+        else GKADATIR();
+      } catch (const rt::RuntimeError& e) {
+        error = e.what();
+      }
+      after = rt::dtoc(first);
+      typed = rt::ctod("2019.03.04");
+      device = rt::currentTask().settings.device;
+      century = rt::currentTask().settings.century;
+      areaAfter = table::workAreas().current();
+      table::workAreas().closeAll();
+      print::PrinterDevice::close();
+    });
+    auto other = gui::test::startThread([&] {
+      awaitStep(1);
+      otherDuring = rt::dtoc(first);
+      step = 2;
+    });
+    ASSERT_TRUE(gui::test::waitThreadEnd(*writer, 30000)) << c.what;
+    ASSERT_TRUE(gui::test::waitThreadEnd(*other, 30000)) << c.what;
+    EXPECT_EQ(inLetter, "03/01/19") << c.what;
+    EXPECT_EQ(otherDuring, "2019.03.01") << c.what;
+    EXPECT_EQ(after, "2019.03.01") << c.what;
+    EXPECT_EQ(typed, rt::Date::fromYmd(2019, 3, 4)) << c.what << ": a date typed afterwards is read year first";
+    EXPECT_EQ(device, "SCREEN") << c.what;
+    EXPECT_TRUE(century) << c.what;
+    EXPECT_EQ(areaAfter, areaBefore) << c.what;
+    EXPECT_EQ(!error.empty(), c.fail) << c.what << " " << error;
+    printed();
+  }
 }
 
 }  // namespace

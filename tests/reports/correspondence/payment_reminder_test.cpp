@@ -6,6 +6,7 @@
 
 #include "other_workstation.h"
 #include "platform/rt/utf8.h"
+#include "reports/correspondence/letter_template.h"
 #include "reports/correspondence/letters_fixture.h"
 
 namespace vab::testing {
@@ -352,6 +353,32 @@ TEST_F(LettersNoticeTest, APrinterThatStaysOffEndsEveryLetterBeforeAnythingIsPri
   }
   EXPECT_TRUE(templates.empty());
   EXPECT_EQ(std::string(rt::rtrim(markOf("A"))), "");
+}
+
+// A template that sets its own date format with two year digits: the letter ends with the
+// caller's format and its century setting both back.
+TEST_F(LettersNoticeTest, ATemplatesOwnDateFormatEndsWithItsLetter) {
+  bill("A", date(2019, 3, 1), 1000);
+  file("FIZFELA.TXT", "x\r\n");
+  file("SZEGYENL.TXT", "x\r\n");
+  workOf({"A"});
+  int read = 0;
+  rt::registerFunction("MEMKIIR", [&read](rt::Args) {
+    ++read;
+    reports::RDF(Value("mm/dd/yy"));
+    return Value();
+  });
+  for (const char* name : {"FIZFEL", "KAMATTER", "SZEGYENL"}) {
+    SCOPED_TRACE(name);
+    read = 0;
+    rt::currentTask().settings.century = true;
+    pdfTo("level.pdf");
+    if (std::string(name) == "FIZFEL") notice("1");
+    else letter(name);
+    EXPECT_GT(read, 0) << "no template was read";
+    EXPECT_EQ(rt::currentTask().settings.dateFormat, "yy.mm.dd");
+    EXPECT_TRUE(rt::currentTask().settings.century);
+  }
 }
 
 TEST_F(LettersNoticeTest, TheExpectedInterestIsAskedOnceARunAndPrintedUnderTheTotal) {

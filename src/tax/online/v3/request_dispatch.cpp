@@ -3,6 +3,7 @@
 #include "finance/vat/tax_xml_text.h"
 #include "platform/net/codec.h"
 #include "platform/rt/files.h"
+#include "platform/rt/per_task.h"
 #include "platform/rt/strings.h"
 #include "tax/online/requests.h"
 #include "tax/online/v3/requests3.h"
@@ -14,7 +15,11 @@ namespace vab::tax::v3 {
 
 namespace {
 
-thread_local bool tAnnulmentPosted = false;
+// Whether the last manage post was a technical annulment: each window's (or background task's) own.
+bool& annulmentPosted() {
+  static rt::PerTask<bool> posted;
+  return posted.mine();
+}
 
 void say(const std::string& text) { util::callIfExists("RMESSAGEBOX", {rt::Value(), rt::Value(), rt::Value(text)}); }
 
@@ -47,7 +52,7 @@ std::optional<std::string> taskRequest(const TaskRequest& r) {
   std::optional<std::string> doc;
   switch (r.kind) {
     case 1: {
-      tAnnulmentPosted = r.annulment;
+      annulmentPosted() = r.annulment;
       if (r.annulment) {
         const std::string annul = annulmentDocument(number, ctx.timestamp, r.annulmentReason);
         rt::writeFileAtomic(rt::resolveTaskPath("ANNUL.TXT"), annul);
@@ -76,6 +81,6 @@ std::optional<std::string> taskRequest(const TaskRequest& r) {
   return doc;
 }
 
-const char* manageAnswerRoot() { return tAnnulmentPosted ? "ManageAnnulmentResponse" : "ManageInvoiceResponse"; }
+const char* manageAnswerRoot() { return annulmentPosted() ? "ManageAnnulmentResponse" : "ManageInvoiceResponse"; }
 
 }  // namespace vab::tax::v3
