@@ -78,8 +78,10 @@ double KKAMATOSSZ(const Value& due, const Value& paid, const Value& amount, cons
   const double sum = amount.numberOr(0);
   std::vector<Period> all;
   if (!readPeriods(all)) {
+    // The days from the first day of interest to the payment, both counted, as the table's
+    // periods count them: a rate file gives the same interest as one period at that rate.
     const double rate = markerRate();
-    return rt::roundHalfAway(static_cast<double>(paidDay.julian() - first.julian()) * rate * sum / 365 / 100, 0);
+    return rt::roundHalfAway(static_cast<double>(paidDay.julian() - first.julian() + 1) * rate * sum / 365 / 100, 0);
   }
   const int lowest = std::min_element(all.begin(), all.end(), [](const Period& a, const Period& b) {
                        return a.partner < b.partner;
