@@ -120,6 +120,48 @@ TEST_F(LabelsAcceptance, EveryLabelOfASupplyScansAsItsArticlesBarcode) {
   EXPECT_EQ(pages[3], std::vector<std::string>{"4006381333931"});
 }
 
+// "Utolsó árak" from the menu: the article and the partner typed into the two questions, the
+// prices the article last went to that partner at shown in the message box, newest first.
+TEST_F(LabelsAcceptance, TheRecentPricesOfAnArticleForAPartnerFromTheMenu) {
+  openData();
+  const auto head = [](const char* number, int day, double payer) {
+    return testing::FieldValues{{"SZAMLSZAM", Value(number)}, {"SZALLDAT", Value(rt::Date::fromYmd(2025, 3, day))},
+                                {"FIZETOKOD", Value::number(payer)}};
+  };
+  testing::seedFields("szlafej", {head("251/0001", 1, 7), head("251/0002", 3, 8), head("251/0003", 5, 7)});
+  const auto line = [](const char* number, double price, double discount) {
+    return testing::FieldValues{{"SZAMLSZM", Value(number)}, {"TETSZ", Value(1)}, {"CIKKSZAM", Value("L1")},
+                                {"ELMENNY", Value::number(1, 2)}, {"ELEGYSAR", Value::number(price, 2)}, {"ARENGEDM", Value::number(discount, 1)}};
+  };
+  testing::seedFields("szlatet", {line("251/0001", 110, 0), line("251/0002", 999, 0), line("251/0003", 115, 5)});
+  table::workAreas().closeAll();
+  FunctionThreadRef t = desk_.fromMenu("Utolsó árak");
+  ASSERT_TRUE(t);
+  std::shared_ptr<gui::Window> previous;
+  for (const char* typed : {"L1", "7"}) {
+    auto ask = top(t, "Utolsó árak", previous);
+    ASSERT_TRUE(ask) << onTop(t);
+    std::shared_ptr<entry::TdcXget> field;
+    for (auto& c : gui::test::controls(*ask))
+      if (auto x = std::dynamic_pointer_cast<entry::TdcXget>(c)) field = x;
+    ASSERT_TRUE(field) << onTop(t);
+    ASSERT_TRUE(gui::test::pumpUntil([&] { return field->hasFocus() && gui::test::readsInput(*t->task()); }));
+    gui::test::sendKeys(field, typed);
+    gui::test::sendKey(field, key::PgDn);
+    previous = ask;
+  }
+  ASSERT_TRUE(gui::test::pumpUntil([&] { return onTop(t).find("utolsó árai") != std::string::npos; })) << onTop(t);
+  const std::string shown = onTop(t);
+  const size_t newest = shown.find("115.00 Számla ( Eng: 5.0"), older = shown.find("110.00 Számla ( ");
+  EXPECT_NE(newest, std::string::npos) << shown;
+  EXPECT_NE(older, std::string::npos) << shown;
+  EXPECT_LT(newest, older) << shown;
+  EXPECT_EQ(shown.find("999.00"), std::string::npos) << "another partner's price: " << shown;
+  ASSERT_TRUE(gui::test::waitReading(*t));
+  gui::test::sendKey(*t, key::Enter);
+  ASSERT_TRUE(gui::test::pumpUntil([&] { return !t->running(); })) << onTop(t);
+}
+
 // The barcode list of a warehouse's stock on hand: the site picked in the real picker, one block
 // for each article with stock there, by name, each barcode read back from the printed page.
 TEST_F(LabelsAcceptance, TheBarcodeListOfAWarehousesStockScansAsItsArticles) {
