@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "barcode_scan.h"
+#include "platform/print/print_test_util.h"
 #include "platform/gui/testdriver.h"
 #include "platform/rt/memvar.h"
 #include "platform/table/table.h"
@@ -160,6 +161,43 @@ TEST_F(LabelsAcceptance, TheRecentPricesOfAnArticleForAPartnerFromTheMenu) {
   ASSERT_TRUE(gui::test::waitReading(*t));
   gui::test::sendKey(*t, key::Enter);
   ASSERT_TRUE(gui::test::pumpUntil([&] { return !t->running(); })) << onTop(t);
+}
+
+// "Gyártási lista" from the menu: the order typed into its question, its items with a quantity
+// printed under the order's number and customer on the graphic printer.
+TEST_F(LabelsAcceptance, TheProductionListOfAnOrderFromTheMenu) {
+  openData();
+  testing::seedFields("partner", {{{"PSZAM", Value(42)}, {"PNEV", Value("Pék és Társa Kft.")}, {"PRNEV", Value("Pék")}}});
+  testing::seedFields("rendfej", {{{"RTELEPKOD", Value(1)}, {"RRENDSZAM", Value::number(500)}, {"RVEVOKOD", Value(42)}}});
+  const auto line = [](int n, const char* code, double q) {
+    return testing::FieldValues{{"RTRENDSZAM", Value::number(500)}, {"RTTETSZ", Value(n)}, {"RTCIKKSZAM", Value(code)},
+                                {"RTMENNY", Value::number(q, 2)}};
+  };
+  testing::seedFields("rendtet", {line(1, "L2", 4), line(2, "L1", 0), line(3, "L3", 2.5)});
+  table::workAreas().closeAll();
+  FunctionThreadRef t = desk_.fromMenu("Gyártási lista");
+  ASSERT_TRUE(t);
+  auto ask = top(t, "Gyártási lista");
+  ASSERT_TRUE(ask) << onTop(t);
+  std::shared_ptr<entry::TdcXget> number;
+  for (auto& c : gui::test::controls(*ask))
+    if (auto x = std::dynamic_pointer_cast<entry::TdcXget>(c)) number = x;
+  ASSERT_TRUE(number) << onTop(t);
+  ASSERT_TRUE(gui::test::pumpUntil([&] { return number->hasFocus() && gui::test::readsInput(*t->task()); }));
+  gui::test::sendKeys(number, "500");
+  gui::test::sendKey(number, key::PgDn);
+  // Printed at once, or after the print/preview question where the installation asks it.
+  ASSERT_TRUE(gui::test::pumpUntil([&] { return !t->running() || onTop(t).find("Visszalép") != std::string::npos; }, 30000)) << onTop(t);
+  if (t->running()) {
+    ASSERT_TRUE(gui::test::waitReading(*t));
+    ASSERT_TRUE(gui::test::answer(*t, "N")) << onTop(t);
+  }
+  ASSERT_TRUE(gui::test::pumpUntil([&] { return !t->running(); })) << onTop(t);
+  const std::string text = print::test::pdfText(pdf()).toStdString();
+  for (const char* part : {"500 sz. rendelés", "Pék és Társa Kft.", "Anya M6", "4.00", "Alátét", "2.50"})
+    EXPECT_NE(text.find(part), std::string::npos) << part << "\n" << text;
+  EXPECT_EQ(text.find("Csavar M6"), std::string::npos) << "no quantity, not listed\n" << text;
+  EXPECT_LT(text.find("Anya M6"), text.find("Alátét")) << text;
 }
 
 // The barcode list of a warehouse's stock on hand: the site picked in the real picker, one block
