@@ -200,6 +200,63 @@ TEST_F(LabelsAcceptance, TheProductionListOfAnOrderFromTheMenu) {
   EXPECT_LT(text.find("Anya M6"), text.find("Alátét")) << text;
 }
 
+// "Ládajegyek" from the menu: the order typed, two pallets among its crates, the two tickets
+// accepted in the copies dialog; the last ticket printed names its crate, the order and the
+// customer.
+TEST_F(LabelsAcceptance, TheCrateTicketsOfAnOrderFromTheMenu) {
+  openData();
+  testing::seedFields("partner", {{{"PSZAM", Value(42)}, {"PNEV", Value("Pék és Társa Kft.")}, {"PRNEV", Value("Pék")},
+                                   {"PCIM", Value("Szeged|6720|Fő tér 1.")}}});
+  testing::seedFields("rendfej", {{{"RTELEPKOD", Value(1)}, {"RRENDSZAM", Value::number(500)}, {"RVEVOKOD", Value(42)}}});
+  table::workAreas().closeAll();
+  FunctionThreadRef t = desk_.fromMenu("Ládajegyek");
+  ASSERT_TRUE(t);
+  const auto fieldsOf = [&](const std::shared_ptr<gui::Window>& w) {
+    std::vector<std::shared_ptr<entry::TdcXget>> out;
+    for (auto& c : gui::test::controls(*w))
+      if (auto x = std::dynamic_pointer_cast<entry::TdcXget>(c)) out.push_back(x);
+    return out;
+  };
+  auto ask = top(t, "Ládajegyek");
+  ASSERT_TRUE(ask) << onTop(t);
+  auto number = fieldsOf(ask);
+  ASSERT_EQ(number.size(), 1u) << onTop(t);
+  ASSERT_TRUE(gui::test::pumpUntil([&] { return number[0]->hasFocus() && gui::test::readsInput(*t->task()); }));
+  gui::test::sendKeys(number[0], "500");
+  gui::test::sendKey(number[0], key::PgDn);
+  // The crates of each type: the fourth, "Raklap", gets two.
+  auto crates = top(t, "Ládajegyek", ask);
+  ASSERT_TRUE(crates) << onTop(t);
+  auto counts = fieldsOf(crates);
+  ASSERT_EQ(counts.size(), 5u) << onTop(t);
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_TRUE(gui::test::pumpUntil([&] { return counts[static_cast<size_t>(i)]->hasFocus() && gui::test::readsInput(*t->task()); }));
+    gui::test::sendKey(counts[static_cast<size_t>(i)], key::Enter);
+  }
+  ASSERT_TRUE(gui::test::pumpUntil([&] { return counts[3]->hasFocus() && gui::test::readsInput(*t->task()); }));
+  gui::test::sendKeys(counts[3], "2");
+  gui::test::sendKey(counts[3], key::PgDn);
+  // The copies dialog offers the two tickets.
+  auto copies = top(t, "Raklap ládajegy példány", crates);
+  ASSERT_TRUE(copies) << onTop(t);
+  auto offered = fieldsOf(copies);
+  ASSERT_FALSE(offered.empty()) << onTop(t);
+  ASSERT_TRUE(gui::test::pumpUntil([&] { return offered[0]->hasFocus() && gui::test::readsInput(*t->task()); }));
+  gui::test::sendKey(offered[0], key::PgDn);
+  for (int job = 0; job < 2 && t->running(); ++job) {
+    gui::test::pumpUntil([&] { return !t->running() || onTop(t).find("Visszalép") != std::string::npos; }, 20000);
+    if (t->running() && onTop(t).find("Visszalép") != std::string::npos) {
+      ASSERT_TRUE(gui::test::waitReading(*t));
+      ASSERT_TRUE(gui::test::answer(*t, "N")) << onTop(t);
+    }
+  }
+  ASSERT_TRUE(gui::test::pumpUntil([&] { return !t->running(); })) << onTop(t);
+  EXPECT_EQ(t->lastError(), "");
+  const std::string text = print::test::pdfText(pdf()).toStdString();
+  for (const char* part : {"LÁDAJEGY", "Pék", "Szeged 6720 Fő tér 1.", "Rend.sz:", "500", "Raklap : 2/2"})
+    EXPECT_NE(text.find(part), std::string::npos) << part << "\n" << text;
+}
+
 // The barcode list of a warehouse's stock on hand: the site picked in the real picker, one block
 // for each article with stock there, by name, each barcode read back from the printed page.
 TEST_F(LabelsAcceptance, TheBarcodeListOfAWarehousesStockScansAsItsArticles) {

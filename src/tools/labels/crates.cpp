@@ -9,6 +9,7 @@
 #include <optional>
 #include <vector>
 
+#include "db/access/access.h"
 #include "platform/rt/clock.h"
 #include "platform/rt/dates.h"
 #include "platform/rt/files.h"
@@ -177,8 +178,11 @@ void LADACIM1(const Value&, const Value&, const Value&) {
 
 std::vector<std::string> FFOGYKERES(const Value& order) {
   std::vector<std::string> out{rt::padc("LÁDAJEGY", 30)};
+  // The order-item table of the crate orders belongs to the installation that has them; where
+  // it is not described the ticket lists no products.
+  const Value items = util::varValue("frendtet");
   Value save;
-  if (!DBSET(util::varValue("frendtet"), save, Value(1))) return out;
+  if (!TableDesc::isDescriptor(items) || !DBSET(items, save, Value(1))) return out;
   table::WorkArea* t = table::workAreas().currentArea();
   bool heading = false;
   if (t && t->seek(order)) {
