@@ -257,6 +257,37 @@ TEST_F(LabelsAcceptance, TheCrateTicketsOfAnOrderFromTheMenu) {
     EXPECT_NE(text.find(part), std::string::npos) << part << "\n" << text;
 }
 
+// "Ládacímke" from the menu: the order typed, its customer's label printed (no label printer
+// here: the graphic printer takes it).
+TEST_F(LabelsAcceptance, TheCrateLabelOfAnOrdersCustomerFromTheMenu) {
+  openData();
+  testing::seedFields("partner", {{{"PSZAM", Value(42)}, {"PNEV", Value("Pék és Társa Kft.")}, {"PRNEV", Value("Pék")},
+                                   {"PCIM", Value("Szeged|6720|Fő tér 1.")}}});
+  testing::seedFields("rendfej", {{{"RTELEPKOD", Value(1)}, {"RRENDSZAM", Value::number(500)}, {"RVEVOKOD", Value(42)}}});
+  table::workAreas().closeAll();
+  FunctionThreadRef t = desk_.fromMenu("Ládacímke");
+  ASSERT_TRUE(t);
+  auto ask = top(t, "Ládacímke");
+  ASSERT_TRUE(ask) << onTop(t);
+  std::shared_ptr<entry::TdcXget> number;
+  for (auto& c : gui::test::controls(*ask))
+    if (auto x = std::dynamic_pointer_cast<entry::TdcXget>(c)) number = x;
+  ASSERT_TRUE(number) << onTop(t);
+  ASSERT_TRUE(gui::test::pumpUntil([&] { return number->hasFocus() && gui::test::readsInput(*t->task()); }));
+  gui::test::sendKeys(number, "500");
+  gui::test::sendKey(number, key::PgDn);
+  ASSERT_TRUE(gui::test::pumpUntil([&] { return !t->running() || onTop(t).find("Visszalép") != std::string::npos; }, 30000)) << onTop(t);
+  if (t->running()) {
+    ASSERT_TRUE(gui::test::waitReading(*t));
+    ASSERT_TRUE(gui::test::answer(*t, "N")) << onTop(t);
+  }
+  ASSERT_TRUE(gui::test::pumpUntil([&] { return !t->running(); })) << onTop(t);
+  EXPECT_EQ(t->lastError(), "");
+  const std::string text = print::test::pdfText(pdf()).toStdString();
+  for (const char* part : {"42", "Pék", "Társa", "Kft.", "Szeged", "6720", "Fő tér 1."})
+    EXPECT_NE(text.find(part), std::string::npos) << part << "\n" << text;
+}
+
 // The barcode list of a warehouse's stock on hand: the site picked in the real picker, one block
 // for each article with stock there, by name, each barcode read back from the printed page.
 TEST_F(LabelsAcceptance, TheBarcodeListOfAWarehousesStockScansAsItsArticles) {
