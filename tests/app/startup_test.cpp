@@ -418,7 +418,13 @@ TEST_F(StartupTest, SplashWindowAndProgressLine) {
   EXPECT_NE(std::find(texts.begin(), texts.end(), "Fő modul betöltés"), texts.end());
   STARTDISP("Adatállományok ellenőrzése");
   EXPECT_EQ(gui::test::texts(*splash).back(), "Adatállományok ellenőrzése");
-  destroySplashWindow();
+  // By name: the window itself while it lives; .F. ends it.
+  const Value byName = rt::callFunction("SPLASHWINDOW");
+  ASSERT_TRUE(byName.isObject());
+  EXPECT_EQ(byName.asObject().get(), static_cast<rt::Object*>(splash.get()));
+  EXPECT_TRUE(rt::callFunction("SPLASHWINDOW", {Value(false)}).isNil());
+  EXPECT_TRUE(splash->destroyed());
+  EXPECT_TRUE(rt::callFunction("SPLASHWINDOW").isNil());
   STARTDISP("x");  // nothing left to show it on
   EXPECT_EQ(splashWindow(), nullptr);
   touch("SPLSHNEM.TXT");

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QAction>
 #include <QMenu>
 #include <algorithm>
 #include <filesystem>
@@ -21,7 +22,9 @@
 #include "platform/rt/registry.h"
 #include "platform/rt/strings.h"
 #include "platform/table/table.h"
+#include "db/dict/catalogue.h"
 #include "ui/browse/kodbrowse.h"
+#include "ui/browse/menus.h"
 #include "ui/entry/xget.h"
 #include "new_data_dir.h"
 
@@ -92,6 +95,18 @@ class BrowseAcceptance : public ::testing::Test {
 };
 
 TEST_F(BrowseAcceptance, ACodeTableBrowseWithItsBarMenusFilterAndChooser) {
+  // The mail settings table is there: with the program's mail module the row menu offers mail.
+  {
+    const db::CatalogueTable* t = db::Catalogue::builtin().table("ZT_MAIL");
+    ASSERT_TRUE(t);
+    std::vector<table::FieldDef> fields;
+    for (const auto& f : t->fields) fields.push_back({f.name, f.type, f.width, f.decimals});
+    table::createTable((dir_ / "ZT_MAIL.DBF").string(), fields);
+  }
+  browse::menus_detail::reset();
+  struct Reset {
+    ~Reset() { browse::menus_detail::reset(); }
+  } resetMail;
   Value result;
   std::string failure;
   // A function thread of the program, as the menu starts one.
@@ -161,6 +176,22 @@ TEST_F(BrowseAcceptance, ACodeTableBrowseWithItsBarMenusFilterAndChooser) {
   EXPECT_EQ(menu->title().toStdString(), "Opciók");
   png(*w, "heading-menu");
   menu->hide();
+  ASSERT_TRUE(gui::test::pumpUntil([&] { return QApplication::activePopupWidget() == nullptr; }));
+
+  // A data row's right click opens the row menu, its last entry the mail of the mail module.
+  gui::Point dataRow{-1, -1};
+  for (double y = 0; y < grid->size().height && dataRow.x < 0; ++y)
+    if (grid->browse().hitTest({5, y}).area == gui::Browse::Hit::Data) dataRow = {5, y};
+  ASSERT_GE(dataRow.x, 0);
+  gui::postEvent(grid, gui::ev::RbDown, Value::array({Value::number(dataRow.x), Value::number(dataRow.y)}));
+  ASSERT_TRUE(gui::test::pumpUntil([&] { return (menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) != nullptr; }));
+  std::vector<std::string> entries;
+  for (QAction* a : menu->actions())
+    if (!a->isSeparator()) entries.push_back(a->text().toStdString());
+  ASSERT_FALSE(entries.empty());
+  EXPECT_NE(entries.back().find("Interneten továbbít ( Ctrl+X )"), std::string::npos) << entries.back();
+  menu->hide();
+  ASSERT_TRUE(gui::test::pumpUntil([&] { return QApplication::activePopupWidget() == nullptr; }));
 
   // Ctrl+S asks for a value of the code column and shows only the matching row; Alt+S ends it.
   gui::test::sendKey(grid, 19);

@@ -68,6 +68,9 @@ TEST(ByNameCalls, EveryNameIsRegisteredOrKeptWithItsSupplier) {
   const auto pending = pendingNames(tests / "program" / "by_name_pending.txt");
   ASSERT_GT(called.size(), 100u);  // the scan found the program's calls
   ASSERT_FALSE(pending.empty());
+  // The PDF library registers its class ("QPdfN") when it loads, as the program loads it to print.
+  ASSERT_TRUE(vab::rt::findFunction("LOADPDFDLL"));
+  vab::rt::callFunction("LOADPDFDLL");
   std::vector<std::string> unknown, stale;
   for (const auto& [name, file] : called) {
     if (vab::rt::findFunction(name)) continue;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "barcode_scan.h"
+#include "platform/print/print_test_util.h"
 #include "platform/gui/testdriver.h"
 #include "platform/rt/memvar.h"
 #include "platform/table/table.h"
@@ -118,6 +119,173 @@ TEST_F(LabelsAcceptance, EveryLabelOfASupplyScansAsItsArticlesBarcode) {
   EXPECT_EQ(pages[1], std::vector<std::string>{"96385074"});
   EXPECT_EQ(pages[2], std::vector<std::string>{"96385074"});
   EXPECT_EQ(pages[3], std::vector<std::string>{"4006381333931"});
+}
+
+// "Utolsó árak" from the menu: the article and the partner typed into the two questions, the
+// prices the article last went to that partner at shown in the message box, newest first.
+TEST_F(LabelsAcceptance, TheRecentPricesOfAnArticleForAPartnerFromTheMenu) {
+  openData();
+  const auto head = [](const char* number, int day, double payer) {
+    return testing::FieldValues{{"SZAMLSZAM", Value(number)}, {"SZALLDAT", Value(rt::Date::fromYmd(2025, 3, day))},
+                                {"FIZETOKOD", Value::number(payer)}};
+  };
+  testing::seedFields("szlafej", {head("251/0001", 1, 7), head("251/0002", 3, 8), head("251/0003", 5, 7)});
+  const auto line = [](const char* number, double price, double discount) {
+    return testing::FieldValues{{"SZAMLSZM", Value(number)}, {"TETSZ", Value(1)}, {"CIKKSZAM", Value("L1")},
+                                {"ELMENNY", Value::number(1, 2)}, {"ELEGYSAR", Value::number(price, 2)}, {"ARENGEDM", Value::number(discount, 1)}};
+  };
+  testing::seedFields("szlatet", {line("251/0001", 110, 0), line("251/0002", 999, 0), line("251/0003", 115, 5)});
+  table::workAreas().closeAll();
+  FunctionThreadRef t = desk_.fromMenu("Utolsó árak");
+  ASSERT_TRUE(t);
+  std::shared_ptr<gui::Window> previous;
+  for (const char* typed : {"L1", "7"}) {
+    auto ask = top(t, "Utolsó árak", previous);
+    ASSERT_TRUE(ask) << onTop(t);
+    std::shared_ptr<entry::TdcXget> field;
+    for (auto& c : gui::test::controls(*ask))
+      if (auto x = std::dynamic_pointer_cast<entry::TdcXget>(c)) field = x;
+    ASSERT_TRUE(field) << onTop(t);
+    ASSERT_TRUE(gui::test::pumpUntil([&] { return field->hasFocus() && gui::test::readsInput(*t->task()); }));
+    gui::test::sendKeys(field, typed);
+    gui::test::sendKey(field, key::PgDn);
+    previous = ask;
+  }
+  ASSERT_TRUE(gui::test::pumpUntil([&] { return onTop(t).find("utolsó árai") != std::string::npos; })) << onTop(t);
+  const std::string shown = onTop(t);
+  const size_t newest = shown.find("115.00 Számla ( Eng: 5.0"), older = shown.find("110.00 Számla ( ");
+  EXPECT_NE(newest, std::string::npos) << shown;
+  EXPECT_NE(older, std::string::npos) << shown;
+  EXPECT_LT(newest, older) << shown;
+  EXPECT_EQ(shown.find("999.00"), std::string::npos) << "another partner's price: " << shown;
+  ASSERT_TRUE(gui::test::waitReading(*t));
+  gui::test::sendKey(*t, key::Enter);
+  ASSERT_TRUE(gui::test::pumpUntil([&] { return !t->running(); })) << onTop(t);
+}
+
+// "Gyártási lista" from the menu: the order typed into its question, its items with a quantity
+// printed under the order's number and customer on the graphic printer.
+TEST_F(LabelsAcceptance, TheProductionListOfAnOrderFromTheMenu) {
+  openData();
+  testing::seedFields("partner", {{{"PSZAM", Value(42)}, {"PNEV", Value("Pék és Társa Kft.")}, {"PRNEV", Value("Pék")}}});
+  testing::seedFields("rendfej", {{{"RTELEPKOD", Value(1)}, {"RRENDSZAM", Value::number(500)}, {"RVEVOKOD", Value(42)}}});
+  const auto line = [](int n, const char* code, double q) {
+    return testing::FieldValues{{"RTRENDSZAM", Value::number(500)}, {"RTTETSZ", Value(n)}, {"RTCIKKSZAM", Value(code)},
+                                {"RTMENNY", Value::number(q, 2)}};
+  };
+  testing::seedFields("rendtet", {line(1, "L2", 4), line(2, "L1", 0), line(3, "L3", 2.5)});
+  table::workAreas().closeAll();
+  FunctionThreadRef t = desk_.fromMenu("Gyártási lista");
+  ASSERT_TRUE(t);
+  auto ask = top(t, "Gyártási lista");
+  ASSERT_TRUE(ask) << onTop(t);
+  std::shared_ptr<entry::TdcXget> number;
+  for (auto& c : gui::test::controls(*ask))
+    if (auto x = std::dynamic_pointer_cast<entry::TdcXget>(c)) number = x;
+  ASSERT_TRUE(number) << onTop(t);
+  ASSERT_TRUE(gui::test::pumpUntil([&] { return number->hasFocus() && gui::test::readsInput(*t->task()); }));
+  gui::test::sendKeys(number, "500");
+  gui::test::sendKey(number, key::PgDn);
+  // Printed at once, or after the print/preview question where the installation asks it.
+  ASSERT_TRUE(gui::test::pumpUntil([&] { return !t->running() || onTop(t).find("Visszalép") != std::string::npos; }, 30000)) << onTop(t);
+  if (t->running()) {
+    ASSERT_TRUE(gui::test::waitReading(*t));
+    ASSERT_TRUE(gui::test::answer(*t, "N")) << onTop(t);
+  }
+  ASSERT_TRUE(gui::test::pumpUntil([&] { return !t->running(); })) << onTop(t);
+  const std::string text = print::test::pdfText(pdf()).toStdString();
+  for (const char* part : {"500 sz. rendelés", "Pék és Társa Kft.", "Anya M6", "4.00", "Alátét", "2.50"})
+    EXPECT_NE(text.find(part), std::string::npos) << part << "\n" << text;
+  EXPECT_EQ(text.find("Csavar M6"), std::string::npos) << "no quantity, not listed\n" << text;
+  EXPECT_LT(text.find("Anya M6"), text.find("Alátét")) << text;
+}
+
+// "Ládajegyek" from the menu: the order typed, two pallets among its crates, the two tickets
+// accepted in the copies dialog; the last ticket printed names its crate, the order and the
+// customer.
+TEST_F(LabelsAcceptance, TheCrateTicketsOfAnOrderFromTheMenu) {
+  openData();
+  testing::seedFields("partner", {{{"PSZAM", Value(42)}, {"PNEV", Value("Pék és Társa Kft.")}, {"PRNEV", Value("Pék")},
+                                   {"PCIM", Value("Szeged|6720|Fő tér 1.")}}});
+  testing::seedFields("rendfej", {{{"RTELEPKOD", Value(1)}, {"RRENDSZAM", Value::number(500)}, {"RVEVOKOD", Value(42)}}});
+  table::workAreas().closeAll();
+  FunctionThreadRef t = desk_.fromMenu("Ládajegyek");
+  ASSERT_TRUE(t);
+  const auto fieldsOf = [&](const std::shared_ptr<gui::Window>& w) {
+    std::vector<std::shared_ptr<entry::TdcXget>> out;
+    for (auto& c : gui::test::controls(*w))
+      if (auto x = std::dynamic_pointer_cast<entry::TdcXget>(c)) out.push_back(x);
+    return out;
+  };
+  auto ask = top(t, "Ládajegyek");
+  ASSERT_TRUE(ask) << onTop(t);
+  auto number = fieldsOf(ask);
+  ASSERT_EQ(number.size(), 1u) << onTop(t);
+  ASSERT_TRUE(gui::test::pumpUntil([&] { return number[0]->hasFocus() && gui::test::readsInput(*t->task()); }));
+  gui::test::sendKeys(number[0], "500");
+  gui::test::sendKey(number[0], key::PgDn);
+  // The crates of each type: the fourth, "Raklap", gets two.
+  auto crates = top(t, "Ládajegyek", ask);
+  ASSERT_TRUE(crates) << onTop(t);
+  auto counts = fieldsOf(crates);
+  ASSERT_EQ(counts.size(), 5u) << onTop(t);
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_TRUE(gui::test::pumpUntil([&] { return counts[static_cast<size_t>(i)]->hasFocus() && gui::test::readsInput(*t->task()); }));
+    gui::test::sendKey(counts[static_cast<size_t>(i)], key::Enter);
+  }
+  ASSERT_TRUE(gui::test::pumpUntil([&] { return counts[3]->hasFocus() && gui::test::readsInput(*t->task()); }));
+  gui::test::sendKeys(counts[3], "2");
+  gui::test::sendKey(counts[3], key::PgDn);
+  // The copies dialog offers the two tickets.
+  auto copies = top(t, "Raklap ládajegy példány", crates);
+  ASSERT_TRUE(copies) << onTop(t);
+  auto offered = fieldsOf(copies);
+  ASSERT_FALSE(offered.empty()) << onTop(t);
+  ASSERT_TRUE(gui::test::pumpUntil([&] { return offered[0]->hasFocus() && gui::test::readsInput(*t->task()); }));
+  gui::test::sendKey(offered[0], key::PgDn);
+  for (int job = 0; job < 2 && t->running(); ++job) {
+    gui::test::pumpUntil([&] { return !t->running() || onTop(t).find("Visszalép") != std::string::npos; }, 20000);
+    if (t->running() && onTop(t).find("Visszalép") != std::string::npos) {
+      ASSERT_TRUE(gui::test::waitReading(*t));
+      ASSERT_TRUE(gui::test::answer(*t, "N")) << onTop(t);
+    }
+  }
+  ASSERT_TRUE(gui::test::pumpUntil([&] { return !t->running(); })) << onTop(t);
+  EXPECT_EQ(t->lastError(), "");
+  const std::string text = print::test::pdfText(pdf()).toStdString();
+  for (const char* part : {"LÁDAJEGY", "Pék", "Szeged 6720 Fő tér 1.", "Rend.sz:", "500", "Raklap : 2/2"})
+    EXPECT_NE(text.find(part), std::string::npos) << part << "\n" << text;
+}
+
+// "Ládacímke" from the menu: the order typed, its customer's label printed (no label printer
+// here: the graphic printer takes it).
+TEST_F(LabelsAcceptance, TheCrateLabelOfAnOrdersCustomerFromTheMenu) {
+  openData();
+  testing::seedFields("partner", {{{"PSZAM", Value(42)}, {"PNEV", Value("Pék és Társa Kft.")}, {"PRNEV", Value("Pék")},
+                                   {"PCIM", Value("Szeged|6720|Fő tér 1.")}}});
+  testing::seedFields("rendfej", {{{"RTELEPKOD", Value(1)}, {"RRENDSZAM", Value::number(500)}, {"RVEVOKOD", Value(42)}}});
+  table::workAreas().closeAll();
+  FunctionThreadRef t = desk_.fromMenu("Ládacímke");
+  ASSERT_TRUE(t);
+  auto ask = top(t, "Ládacímke");
+  ASSERT_TRUE(ask) << onTop(t);
+  std::shared_ptr<entry::TdcXget> number;
+  for (auto& c : gui::test::controls(*ask))
+    if (auto x = std::dynamic_pointer_cast<entry::TdcXget>(c)) number = x;
+  ASSERT_TRUE(number) << onTop(t);
+  ASSERT_TRUE(gui::test::pumpUntil([&] { return number->hasFocus() && gui::test::readsInput(*t->task()); }));
+  gui::test::sendKeys(number, "500");
+  gui::test::sendKey(number, key::PgDn);
+  ASSERT_TRUE(gui::test::pumpUntil([&] { return !t->running() || onTop(t).find("Visszalép") != std::string::npos; }, 30000)) << onTop(t);
+  if (t->running()) {
+    ASSERT_TRUE(gui::test::waitReading(*t));
+    ASSERT_TRUE(gui::test::answer(*t, "N")) << onTop(t);
+  }
+  ASSERT_TRUE(gui::test::pumpUntil([&] { return !t->running(); })) << onTop(t);
+  EXPECT_EQ(t->lastError(), "");
+  const std::string text = print::test::pdfText(pdf()).toStdString();
+  for (const char* part : {"42", "Pék", "Társa", "Kft.", "Szeged", "6720", "Fő tér 1."})
+    EXPECT_NE(text.find(part), std::string::npos) << part << "\n" << text;
 }
 
 // The barcode list of a warehouse's stock on hand: the site picked in the real picker, one block

@@ -267,6 +267,51 @@ TEST_F(AccSettlementAcceptance, F9InTheLinkedDocumentsOpensTheInvoiceAgain) {
   EXPECT_TRUE(workFilesLeft().empty()) << workFilesLeft().front();
 }
 
+// "Bankbizonylat számlakapcsolatának törlése": the clerk picks the document in the list of bank
+// documents with their invoices; Enter lists its two invoices, Enter on the first takes it, Esc
+// leaves the list, and "Valóban töröljük a kapcsolatot ?" answered yes removes that link alone.
+TEST_F(AccSettlementAcceptance, TheMenuRowRemovesOneLinkOfTheChosenDocument) {
+  std::vector<std::string> offered, marked;
+  settleBothFromMenu(offered, marked);
+  const auto stored = testing::readBack(dir_, "BANKBIZ", "BBSORSZAM");
+  ASSERT_EQ(stored.size(), 2u);
+  const std::string serial = stored.back();
+  reopen();
+  FunctionThreadRef t = desk_.fromMenu("Bankbizonylat számlakapcsolatának törlése");
+  ASSERT_TRUE(t);
+  [&] {
+    auto list = nextReading(t, nullptr);
+    ASSERT_TRUE(list) << onTop(t);
+    auto grid = testing::gridOf(*list);
+    ASSERT_TRUE(grid) << allTexts(*list);
+    EXPECT_TRUE(testing::hasSqueezed(allTexts(*list), "Kapcsolat törlése")) << allTexts(*list);
+    ASSERT_TRUE(testing::cursorOnto(grid, serial, key::Down)) << testing::rowsOf(*grid, 2).size();
+    gui::test::sendKey(*t, key::Enter);
+    auto invoices = top(t, serial + ".számú bankbizonylathoz tartozó számlák", list);
+    ASSERT_TRUE(invoices) << onTop(t);
+    auto rows = testing::gridOf(*invoices);
+    ASSERT_TRUE(rows) << allTexts(*invoices);
+    gui::Browse& b = rows->browse();
+    ASSERT_TRUE(gui::test::pumpUntil([&] { return b.filledRows() >= 2; }));
+    const auto onIt = [&] { return std::string(rt::alltrim(b.cellText(b.rowPos(), 1))) == "SZ-1"; };
+    for (int i = 0; i < 3 && !onIt(); ++i) press(t, key::Up);
+    ASSERT_TRUE(onIt()) << testing::rowsOf(*rows, 2).front();
+    press(t, key::Enter);
+    ASSERT_EQ(gui::Window::topWindowOf(*t->task()), invoices) << "Enter takes the invoice, the list stays: " << onTop(t);
+    gui::test::sendKey(*t, key::Esc);
+    answer(t, invoices, "Valóban töröljük a kapcsolatot ?", "I");
+    // Back in the list of documents.
+    ASSERT_TRUE(gui::test::pumpUntil([&] { return gui::Window::topWindowOf(*t->task()) == list && gui::test::readsInput(*t->task()); }, 20000))
+        << onTop(t);
+  }();
+  leave(t);
+  EXPECT_EQ(testing::readBack(dir_, "KSZAMBAN", "KSZAMSZAM,KBIZBANK,KERTEK"),
+            (std::vector<std::string>{"SZ-2|90|400.0", "SZ-1|" + serial + "|1000.0|*", "SZ-2|" + serial + "|1000.0"}));
+  reopen();
+  EXPECT_EQ(settled("SZ-1").substr(0, 9), "1000.00|2");
+  EXPECT_EQ(settled("SZ-2"), "600.00|5|        ");
+}
+
 // F4 on the customer in the partner picker, "V" for the selection by customer: the turnover card
 // lists both invoices with what the links leave to pay (nothing and 600.00 of the 1,400.00 paid).
 TEST_F(AccSettlementAcceptance, PartnerTurnoverShowsThePaidAmountsFromTheLinks) {

@@ -521,6 +521,16 @@ VAB_REGISTER(app_start) {
   }, 0, 2);
   rt::registerFunction("APPQUIT", [](Args a) { return Value(APPQUIT(a[1])); }, 0, 1);
   rt::registerFunction("QUITERROR", [](Args) { return Value(false); }, 0, 0);
+  // The splash window by name: the window while it lives (NIL after), and .F. ends it, as the
+  // root window does when another copy of the program is running already.
+  rt::registerFunction("SPLASHWINDOW", [](Args a) {
+    if (a.count() >= 1 && a[1].isLogical() && !a[1].asLogical()) {
+      destroySplashWindow();
+      return Value();
+    }
+    const auto w = splashWindow();
+    return w ? Value(rt::ObjectPtr(w)) : Value();
+  }, 0, 1);
   rt::registerFunction("STARTDISP", [](Args a) {
     STARTDISP(DATATOSTR(a[1]));
     return Value();

@@ -42,6 +42,7 @@ namespace {
 using util::arr;
 
 constexpr int kMaxVisited = 100000;
+int visitLimit = kMaxVisited;
 
 bool beginsWith(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
 
@@ -228,6 +229,12 @@ bool TOVABBIT1(const Value& desc, const Value& start, Value* newValues, int slot
     areas.select(area);
   }
 
+  // A pass cut at the cap leaves the rest of the table for the next run. Every site's pass visits
+  // the same records from the start key on, so the last record visited before the cut is the
+  // same for all of them, and everything up to it has gone to its site: it becomes the position.
+  bool cut = false;
+  uint32_t cutRecord = 0;
+
   for (int site = 1; site <= 9; ++site) {
     areas.select(area);
     table::WorkArea& a = *areas.area(area);
@@ -272,11 +279,17 @@ bool TOVABBIT1(const Value& desc, const Value& start, Value* newValues, int slot
     }
     std::string text;
     int visited = 0;
-    for (; !a.eof() && visited < kMaxVisited; a.skip(), ++visited) {
+    uint32_t lastVisited = 0;
+    for (; !a.eof() && visited < visitLimit; a.skip(), ++visited) {
       areas.select(area);
       const bool take = kind->letter == 'X' ? NEMBERTRAK(siteChar, periodBlock)
                                             : CKIREND(siteChar, kind->sitePos, periodBlock);
+      lastVisited = a.recNo();
       if (take) text += delimitedLine(a) + "\r\n";
+    }
+    if (visited >= visitLimit && !a.eof()) {
+      cut = true;
+      cutRecord = lastVisited;
     }
     std::error_code ec;
     if (text.empty()) {
@@ -295,18 +308,31 @@ bool TOVABBIT1(const Value& desc, const Value& start, Value* newValues, int slot
   table::WorkArea& a = *areas.area(area);
   if (newValues && newValues->isArray() && slot > 0 && slot <= static_cast<int>(newValues->asArray()->size())) {
     Value& into = newValues->asArray()->items[static_cast<size_t>(slot - 1)];
-    // The lines of a pair follow their headers' key: the headers' last key stays the position.
+    // The lines of a pair follow their headers' key: the headers' last key stays the position,
+    // unless the lines were cut before it.
     const bool lines = kind && kind->headerVar;
-    if (!(lines && !rt::isEmpty(into))) {
-      hide = false;  // the last record counts whether deleted or not
+    const int keyField = kind && kind->sitePos == 2 ? 2 : 1;
+    hide = false;  // the last record counts whether deleted or not
+    if (cut) {
+      a.goTo(cutRecord);
+      const Value key = a.fieldGet(keyField);
+      if (!(lines && !rt::isEmpty(into) && rt::compareValues(into, key) <= 0)) into = key;
+    } else if (!(lines && !rt::isEmpty(into))) {
       a.setOrder(1);
       a.goBottom();
-      into = a.eof() ? Value() : a.fieldGet(kind && kind->sitePos == 2 ? 2 : 1);
+      into = a.eof() ? Value() : a.fieldGet(keyField);
     }
   }
+  if (cut)
+    screen::box("Figyelem !", d.title() + ": " + std::to_string(visitLimit) +
+                                  " rekord után a továbbítás megállt.|A többit a következő adattovábbítás küldi.");
   areas.close(area);
   return allWritten;
 }
+
+namespace detail {
+void setVisitLimit(int records) { visitLimit = records > 0 ? records : kMaxVisited; }
+}  // namespace detail
 
 void DATAEXP_1(const Value& arg) {
   const bool withArg = !rt::isEmpty(arg);

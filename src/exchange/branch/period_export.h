@@ -15,7 +15,8 @@ namespace vab::branch {
 
 // One table pass: from the start key on (empty: from the first record) the records of each site
 // go into "TOVABBIT/" + letter + site + date + ".TXT" (for the invoice, supply and movement
-// tables while LRAZUN is on); the table's last key goes into element `slot` of `newValues`.
+// tables while LRAZUN is on); the table's last key goes into element `slot` of `newValues`, or,
+// when the passes stopped at their cap, the key of the last record they visited.
 // False when a file could not be written (it has been named to the user then).
 bool TOVABBIT1(const rt::Value& desc, const rt::Value& start, rt::Value* newValues, int slot);
 
@@ -33,6 +34,11 @@ std::string delimitedLine(table::WorkArea& area);
 
 // "TOVABBIT/" + letter + site (two digits) + the last digit of the year + month + day + ".TXT".
 std::string siteFileName(char letter, int site, const rt::Date& day);
+
+namespace detail {
+// The records a pass visits per table and site (0: the standard 100000); tests lower it.
+void setVisitLimit(int records);
+}  // namespace detail
 
 // The menu function; a non-empty argument runs the full transfer with the stock pass only.
 void DATAEXP_1(const rt::Value& arg = {});

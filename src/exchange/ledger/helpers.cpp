@@ -190,13 +190,16 @@ bool BUSUTPDF() {
       box({Value(), Value(), Value("Nyomtatóra nyomtat vagy PDF állományba ?"), Value("Nyomtatóra/PDF-be"), Value("NP")});
   if (rt::upper(answer) != "P") return false;
   const PrinterProvider printers = printerProvider();
-  if (!printers.names) return false;
-  for (const std::string& name : printers.names()) {
-    if (rt::upper(name).find("PDF") == std::string::npos) continue;
-    rt::publics::set("SMPRTIP_G", Value(name));
-    return true;
-  }
-  return false;
+  if (printers.names)
+    for (const std::string& name : printers.names()) {
+      if (rt::upper(name).find("PDF") == std::string::npos) continue;
+      rt::publics::set("SMPRTIP_G", Value(name));
+      return true;
+    }
+  // No installed printer writes PDF: the program's own PDF writer takes the letter; the caller
+  // puts SMPdf back with the printer setting.
+  rt::assignVar("SMPdf", Value(true));
+  return true;
 }
 
 std::string TO_WIN2M(std::string_view in, bool drop) {

@@ -2,8 +2,11 @@
 // open BANKBIZ has, with the WHEN and VALID blocks, pictures, look-ups and defaults of the
 // window, and the small tools the layouts use to list entries and change their blocks.
 #include <cmath>
+#include <span>
+#include <vector>
 
 #include "db/access/access.h"
+#include "db/dict/dictionary.h"
 #include "finance/bank_documents/bank_window.h"
 #include "finance/bank_posting/bank_checks.h"
 #include "finance/bank_posting/bank_switches.h"
@@ -198,8 +201,16 @@ void buildCatalogue(BankWindow& w) {
          logicBlock([win] { return num(*win, kSzdevsz) > 0 && DSZFTSZAMOL(Value(true)); }, "{||aGet[29]>0.and.DSzFtSzamol(.T.)}"));
     spec(kDdbnkktg, {}, logicBlock([win] {
            if (num(*win, kDdbnkktg) < 0) return false;
-           Value kept = Value::number(win->nRDDBK);
-           const bool ok = named("DDBKKORR", {kept, Value(win->nJel)}).logicalOr(false);
+           // nRDDBK goes by reference: the window keeps the cost already applied, so a second pass
+           // of the check adds only what changed since.
+           std::vector<Value> args{Value::number(win->nRDDBK, 2), Value(win->nJel)};
+           bool ok = false;
+           if (rt::functionExists("DDBKKORR")) {
+             ok = rt::callFunction("DDBKKORR", rt::Args(std::span<Value>(args))).logicalOr(false);
+             win->nRDDBK = args[0].numberOr(win->nRDDBK);
+           } else {
+             ok = named("DDBKKORR", args).logicalOr(false);
+           }
            return ok && named("KERELTIR", {Value(win->nJel)}).logicalOr(false);
          }, "{||aGet[30]>=0.and.DDBKKorr(@nRDDBK,nJel).and.KerEltIr(nJel)}"));
     const Value rounding(rt::CodeBlock::fromFunction(
@@ -218,6 +229,12 @@ void buildCatalogue(BankWindow& w) {
          }, "{||KodEllEdit(tema,.T.,.T.,.T.,TemaSor(),aTemaFld)}"),
          {}, lookupOf("tema", Value(2)));
     w.jobNumbers = true;
+    // The field is the job number whatever the table's title calls it; the titles of the full
+    // field list stop before it, where an installation keeps it.
+    rt::Array& titles = db::titlesOf(desc);
+    const size_t at = static_cast<size_t>(w.map.temaszam);
+    if (titles.items.size() < at) titles.items.resize(at, Value(""));
+    if (!titles.items[at - 1].stringOr("").starts_with("Munka")) titles.items[at - 1] = Value("Munkaszám");
   }
   if (w.jobNumbers)
     w.altJobSpec = Value::array({Value(kFokm), Value(),

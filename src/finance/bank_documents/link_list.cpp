@@ -53,7 +53,11 @@ std::string linkedInvoiceText(const Value& serial, const std::string& letter) {
   return text + (links.size() > 1 ? "+" : " ");
 }
 
-void B_S_LST() {
+namespace {
+
+// The bank documents with their linked invoices. Enter shows the values linked to the current
+// document, or, where a link is to be removed, removes one of its links.
+void bankDocumentLinks(bool unlink) {
   const Value desc = bankbiz();
   if (!TableDesc::isDescriptor(desc)) {
     say("A bankbizonylatok ebben a telepítésben nincsenek meg !");
@@ -73,12 +77,16 @@ void B_S_LST() {
                     "{||BSZAMLA(BBSORSZAM,'B')}"));
   setKey(F6, action([] { util::callOrSay("BBIZ_KARB", {bankField(kSorszam), Value(4)}, "A bankbizonylat ablaka (BBIZ_KARB)"); },
                     "{||BBIZ_KARB(BBSORSZAM,4)}"));
-  const Value enter = action([] {
-    util::callOrSay("SZKAPCSTOR", {Value("B"), bankField(kSorszam)}, "A bizonylathoz kapcsolt számlák (SZKAPCSTOR)");
-  }, "{||SZKAPCSTOR('B',BBSORSZAM)}");
-  const std::string help = WMG("K") + util::pick3(",Enter:Összerendelt értékek,F5:Számla,F6:Bankbiz.",
-                                                   ",Enter:Verbindete Werte,F5:Rechnung,F6:Bankbeleg",
-                                                   ",Enter:Connected values,F5:Invoice,F6:Voucher");
+  const Value enter =
+      unlink ? action([] { BSKTOR(bankField(kSorszam), Value(letterOf(bankField(kTipus))), Value()); }, "{||BSKTOR(BBSORSZAM)}")
+             : action([] {
+                 util::callOrSay("SZKAPCSTOR", {Value("B"), bankField(kSorszam)}, "A bizonylathoz kapcsolt számlák (SZKAPCSTOR)");
+               }, "{||SZKAPCSTOR('B',BBSORSZAM)}");
+  const std::string help =
+      WMG("K") + (unlink ? util::pick3(",Enter:Kapcsolat törlése,F5:Számla,F6:Bankbiz.", ",Enter:Verbindung löschen,F5:Rechnung,F6:Bankbeleg",
+                                       ",Enter:Remove link,F5:Invoice,F6:Voucher")
+                         : util::pick3(",Enter:Összerendelt értékek,F5:Számla,F6:Bankbiz.", ",Enter:Verbindete Werte,F5:Rechnung,F6:Bankbeleg",
+                                       ",Enter:Connected values,F5:Invoice,F6:Voucher"));
   const Value linked = Value::array({Value("Kapcsolódó;számlaszám"), block([] {
     return Value(linkedInvoiceText(bankField(kSorszam), letterOf(bankField(kTipus))));
   }, "{||BSKVISZ1(BBSORSZAM,BBTIPUS)}"), Value("C")});
@@ -103,10 +111,20 @@ void B_S_LST() {
   DBREST(save);
 }
 
+}  // namespace
+
+void B_S_LST() { bankDocumentLinks(false); }
+
 void BSKTOR(const Value& serialArg, const Value& letterArg, const Value& third) {
+  table::WorkArea* w = bankArea();
+  // From the menu, with no document in hand: the clerk picks it in the list of the documents
+  // with their invoices, and Enter removes one of its links.
+  if (serialArg.isNil() && (!w || w->eof() || table::workAreas().currentArea() != w)) {
+    bankDocumentLinks(true);
+    return;
+  }
   rt::PrivateScope scope;
   scope.declare("nS");
-  table::WorkArea* w = bankArea();
   if (!w || w->eof()) return;
   // Called without a document: the current one, on its natural side.
   const Value serial = serialArg.isNil() ? bankField(kSorszam) : serialArg;
@@ -121,16 +139,19 @@ void BSKTOR(const Value& serialArg, const Value& letterArg, const Value& third) 
   if (invoices.size() == 1) {
     if (Value* s = rt::varRef("nS")) *s = invoices.front();
   } else {
-    // The invoices of the document; Enter takes the row's invoice number.
-    const Value previous = keyOf(kEnter);
-    setKey(kEnter, blockArgs([](rt::Args a) {
+    // The invoices of the document; Enter takes the row's invoice number. The invoice list is a
+    // picker, whose Enter runs the row block bAVEnterBlk (and leaves the list open for Esc).
+    const Value take = blockArgs([](rt::Args a) {
       Value row = a[1];
       Value number = row.isArray() && !row.asArray()->items.empty() ? row.asArray()->at(1) : Value();
       if (number.isNil())
         if (table::WorkArea* cur = table::workAreas().currentArea(); cur && !cur->eof()) number = cur->fieldGet(1);
       callIfExists("SZKER1", {number});
       return Value();
-    }, "{|a|SZKER1(a[1])}"));
+    }, "{|a|SZKER1(a[1])}");
+    scope.declare("bAVEnterBlk", take);
+    const Value previous = keyOf(kEnter);
+    setKey(kEnter, take);
     {
       CurrentAreaBack back;
       util::callOrSay("BSZAMLA", {serial, Value("B"), third}, "A bizonylathoz tartozó számlák (BSZAMLA)");

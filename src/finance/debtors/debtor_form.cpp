@@ -153,11 +153,16 @@ void ADOS_BE(const Value& code, const Value& automatic) {
     callIfExists("SAYGEN", {Value(), Value(), Value(), Value(row), Value(2), Value(label)});
   };
   auto get = [&frame](int row, int col, const Value& valid, const Value& data, const char* name, const Value& picture) {
-    frame.getList.asArray()->items.push_back(callIfExists(
-        "GETGEN", {Value(), Value(), Value(), Value(row), Value(col), Value(), valid, data, Value(name), picture}));
+    const Value g = callIfExists("GETGEN", {Value(), Value(), Value(), Value(row), Value(col), Value(), valid, data, Value(name), picture});
+    frame.getList.asArray()->items.push_back(g);
+    return g;
   };
   auto field = [&get](int row, int col, const Value& valid, const char* name, const Value& picture) {
-    get(row, col, valid, util::varBlock(name), name, picture);
+    return get(row, col, valid, util::varBlock(name), name, picture);
+  };
+  // The partner codes are row 6 of the criteria: the entry engine reads the row from the field.
+  auto criteriaRow = [](const Value& g, int row) {
+    if (g.isObject()) g.asObject()->setMember("Subscript", Value::array({Value(row)}));
   };
   say(1, tri("Vizsgálandó időszak dátumhatárai", "Zeitraum der Analyse", "Examined time period"));
   field(1, 30, Value(), "dAlsD", Value());
@@ -178,11 +183,13 @@ void ADOS_BE(const Value& code, const Value& automatic) {
       return std::vector<Value>{rt::publics::get("partner"), Value(false), Value(true), Value(), Value(2), var("PartFoSp"), Value(2)};
     };
     say(4, tri("Fizető partner kódja", "Bezahlende Kundennummer", "Paying customer code"));
-    field(4, 30, check([partnerArgs] { return codeCheck(partnerArgs()); }, "{||KODELLEDIT(partner,.F.,.T.,NIL,2,PartFoSp,2)}"), "PartTol",
-          pic);
-    field(4, 45, check([partnerArgs] { return codeCheck(partnerArgs()) && rangeFits(var("PartTol"), var("PartIg")); },
-                       "{||KODELLEDIT(partner,.F.,.T.,NIL,2,PartFoSp,2).and.(Empty(PartIg).or.PartTol<=PartIg)}"),
-          "PartIg", pic);
+    criteriaRow(field(4, 30, check([partnerArgs] { return codeCheck(partnerArgs()); }, "{||KODELLEDIT(partner,.F.,.T.,NIL,2,PartFoSp,2)}"),
+                      "PartTol", pic),
+                6);
+    criteriaRow(field(4, 45, check([partnerArgs] { return codeCheck(partnerArgs()) && rangeFits(var("PartTol"), var("PartIg")); },
+                                   "{||KODELLEDIT(partner,.F.,.T.,NIL,2,PartFoSp,2).and.(Empty(PartIg).or.PartTol<=PartIg)}"),
+                      "PartIg", pic),
+                6);
   }
   int row = 5;
   const Value uzletag = var("uzletag");

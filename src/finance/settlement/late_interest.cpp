@@ -80,8 +80,10 @@ double KKAMATOSSZ(const Value& due, const Value& paid, const Value& amount, cons
   const double sum = amount.numberOr(0);
   std::vector<Period> all;
   if (!readPeriods(all)) {
+    // The days from the first day of interest to the payment, both counted, as the table's
+    // periods count them: a rate file gives the same interest as one period at that rate.
     const double rate = markerRate();
-    const double days = static_cast<double>(paidDay.julian() - first.julian());
+    const double days = static_cast<double>(paidDay.julian() - first.julian() + 1);
     return rt::money::quotient(rt::money::times(rt::money::times(days, rate), sum), 36500, 0);
   }
   const int lowest = std::min_element(all.begin(), all.end(), [](const Period& a, const Period& b) {

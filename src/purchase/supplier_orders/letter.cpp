@@ -88,11 +88,12 @@ std::string fieldText(const table::WorkArea& w, int n, const Value& v) {
 // The user settings a PDF choice of the letter changes, back when the letter ends.
 struct SettingsBack {
   bool changed = false;
-  Value spool, printer;
+  Value spool, printer, pdf;
   ~SettingsBack() {
     if (!changed) return;
     rt::publics::set("SMSpool", spool);
     rt::publics::set("SMPRTIP_G", printer);
+    rt::assignVar("SMPdf", pdf);
   }
 };
 
@@ -288,7 +289,9 @@ void SLEVELPH(const Value& number, const Value& /*flag: not read*/, const Value&
   // 9. A PDF printer chosen for this letter only.
   SettingsBack settingsBack;
   const Value printerBefore = util::varValue("SMPRTIP_G");
+  const Value pdfBefore = util::varValue("SMPdf");
   if (util::logicalIfExists("BUSUTPDF", {}, false)) {
+    settingsBack.pdf = pdfBefore;
     settingsBack.spool = util::varValue("SMSpool");
     settingsBack.printer = printerBefore;
     settingsBack.changed = true;

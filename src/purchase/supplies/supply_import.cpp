@@ -133,7 +133,8 @@ void removeTable(const fs::path& dbf) {
 struct Received {
   rt::Date date;
   int remoteSite = 0;
-  std::vector<std::vector<Value>> lines;  // article, quantity, price
+  std::vector<std::vector<Value>> lines;  // article, quantity, price, settlement price
+  std::vector<std::string> unknown;       // the lines whose article this firm lacks: "<n>. tétel: <code>"
 };
 
 std::optional<Received> readFile(table::WorkArea& in, const std::string& file) {
@@ -166,8 +167,9 @@ std::optional<Received> readFile(table::WorkArea& in, const std::string& file) {
     const std::string code = in.fieldGet(6).stringOr("");
     if (rt::isEmpty(in.fieldGet(6)) || !util::cleanCode(code))
       return refuse(file, line, "hibás árukód: " + util::visibleText(code)), std::nullopt;
-    if (!art->seek(Value(rt::padr(code, static_cast<size_t>(art->fieldDef(1).len))), false))
-      return refuse(file, line, "nincs ilyen áru: " + std::string(rt::alltrim(code))), std::nullopt;
+    // An article this firm lacks is taken all the same, without a settlement price.
+    const bool known = art->seek(Value(rt::padr(code, static_cast<size_t>(art->fieldDef(1).len))), false);
+    if (!known) r.unknown.push_back(std::to_string(r.lines.size() + 1) + ". tétel: " + std::string(rt::alltrim(code)));
     const Value qty = in.fieldGet(7), price = in.fieldGet(8);
     if (!std::isfinite(qty.numberOr(NAN)) || qty.asNumber() < 0) return refuse(file, line, "hibás mennyiség"), std::nullopt;
     if (!std::isfinite(price.numberOr(NAN)) || price.asNumber() < 0) return refuse(file, line, "hibás ár"), std::nullopt;
@@ -176,7 +178,7 @@ std::optional<Received> readFile(table::WorkArea& in, const std::string& file) {
         return refuse(file, line, items[static_cast<size_t>(f - 1)].name + ": " + w), std::nullopt;
     if (static_cast<int>(r.lines.size()) == kMaxItems)
       return refuse(file, line, "több mint " + std::to_string(kMaxItems) + " tétel"), std::nullopt;
-    const Value settlement = art->fieldPos("AELSZAR") > 0 ? art->fieldGet("AELSZAR") : Value();
+    const Value settlement = known && art->fieldPos("AELSZAR") > 0 ? art->fieldGet("AELSZAR") : Value();
     r.lines.push_back({Value(rt::padr(code, static_cast<size_t>(items[2].len))), qty, price, settlement});
   }
   if (r.lines.empty()) return refuse(file, 0, "nincs tétele"), std::nullopt;
@@ -286,6 +288,12 @@ FileTaken BSZFELD(const std::string& file, bool last) {
   }
   // Erased while still held, so no other station opens it between.
   removeTable(path);
+  if (!r->unknown.empty()) {
+    std::string list;
+    for (const std::string& u : r->unknown) list += (list.empty() ? "" : ", ") + u;
+    box("A " + file + " állomány " + (number.isNumeric() ? rt::fixedText(number.asNumber(), 0) : std::string(rt::alltrim(number.stringOr("")))) +
+        ". számú beszállításként feldolgozásra került.|Az árutörzsben nem szereplő áruk, elszámoló ár nélkül:|" + list);
+  }
   if (last && stock::waitingFiles(folder()).empty()) {
     std::error_code e2;
     for (const auto& e : fs::directory_iterator(folder(), e2))

@@ -17,6 +17,7 @@
 #include "platform/rt/types.h"
 #include "platform/rt/utf8.h"
 #include "platform/table/table.h"
+#include "print/graphic/rprinter.h"
 #include "print/job/job.h"
 #include "print/job/rules.h"
 #include "print/job/text_out.h"
@@ -42,6 +43,25 @@ constexpr const char* kAmountPic = "999,999,999.99";
 constexpr const char* kNotFound = "Hibás kód !";
 
 double margin() { return varNumber("K_POS"); }
+
+// The wide layout's 80 columns do not fit a graphic page in the document pitch: there the table
+// is printed condensed, as the wide supplier-order letter prints its rows, its margin kept in
+// the narrower columns. The PRIVATE lBszSuru says whether the condensed pitch is on.
+bool condensedOn() { return util::varValue("lBszSuru").logicalOr(false); }
+void condensed(bool on) {
+  if (!graphicPrint() || !sales::variantOn("FOFADO") || !rt::varExists("lBszSuru") || condensedOn() == on) return;
+  rt::assignVar("lBszSuru", Value(on));
+  if (on) {
+    PRSETBAZISNEXT();
+    rt::assignVar("K_POS", Value::number(margin() * 1.405));
+    std::string pitch = PR_V(1);
+    pitch += PR_V(3);
+    PRINTCODES(pitch);
+  } else {
+    rt::assignVar("K_POS", Value::number(margin() / 1.405));
+    PRINTCODES(PR_V(4));
+  }
+}
 
 // A rule of `length` at `r`: drawn on a graphic page, characters on a text printer.
 void rule(bool dbl, double length, double r) {
@@ -153,6 +173,7 @@ void wideItem(Body& b, table::WorkArea& t, const Article& a, double& value) {
   codes(3);
   say(row() + 1, m + b.itemWidth + 2, a.name);
   codes(4);
+  if (condensedOn()) codes(3);
 }
 
 void standardItem(Body& b, table::WorkArea& t, const Article& a, const std::string& vatCode, double value) {
@@ -250,11 +271,12 @@ void remark(int headerArea) {
 
 void BSZTETFEJ(const Value& pageArg, const Value& currencyArg) {
   const int page = static_cast<int>(pageArg.numberOr(0));
-  const double m = margin();
+  if (page > 1) condensed(false);
+  const double m0 = margin();
   if (page > 1) {
     if (graphicPrint()) {
       rt::callFunction("RSEGMENTCLOSE");
-      RPAGECLOSE(Value::number(m));
+      RPAGECLOSE(Value::number(m0));
       RPAGEINIT(Value(page));
       ZTEGMENTINIT(Value(SMPRFONT_G()));
     } else {
@@ -265,12 +287,15 @@ void BSZTETFEJ(const Value& pageArg, const Value& currencyArg) {
   const std::string currency = currencyArg.stringOr("");
   const std::string label = trimmed(currency).empty() || rt::upper(currency).starts_with("HUF") ? std::string(" Ft") : currency;
   if (sales::variantOn("FOFADO")) {
+    condensed(true);
+    const double m = margin();
     rule(true, 80, row() + 2);
     say(row() + 1, m, "Tét. Cikkszám             Mennyiség Menny. Egységár Kedv.Kedv.csökk.   Érték" + label);
     say(row() + 1, m, "sz.  Terméknév                       egys. ÁFA nélk.  %    egységár    ÁFA nélk.");
     rule(true, 80, row() + 1);
     return;
   }
+  const double m = m0;
   rule(true, 75, row() + 2);
   say(row() + 1, m, "Tét.Cikk.Termék megnevezése");
   say(row(), col() + 10, "ÁFA   Menny. Menny.Egységár");
@@ -309,6 +334,7 @@ void BSZNYOM(const Value& id, Value& page, bool domestic, bool prices, bool posi
   b.currency = h->fieldGet(6);
   b.multiplier = h->fieldGet(7).numberOr(0);
   rt::PrivateScope scope;
+  scope.declare("lBszSuru", Value(false));
   {
     const Value date = h->fieldGet(4);
     const int notePos = h->fieldPos("BMEGJ");
@@ -363,6 +389,7 @@ void BSZNYOM(const Value& id, Value& page, bool domestic, bool prices, bool posi
   }
   // 9. The header's remark, whatever came before.
   remark(headerArea);
+  condensed(false);
 }
 
 VAB_REGISTER(purchase_voucher_lines) {

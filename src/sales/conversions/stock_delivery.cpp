@@ -1,5 +1,6 @@
 #include "sales/conversions/stock_delivery.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -23,6 +24,7 @@
 #include "sales/invoices/totals.h"
 #include "ui/lookup/code_lookup.h"
 #include "util/byname.h"
+#include "util/value_text.h"
 
 namespace vab::sales {
 
@@ -217,13 +219,8 @@ void ZTZALLGEN() {
     return;
   }
 
-  // More stock lines than the note can number would store line numbers that do not fit.
-  if (found.size() > mostLines) {
-    conv::say("A raktárnak " + std::to_string(found.size()) + " készletes tétele van, egy szállítón legfeljebb " +
-              std::to_string(mostLines) + " fér el: a szállító nem készült el !");
-    return;
-  }
-
+  // A note numbers its lines in the line-number field's width: more stock lines than that go
+  // on consecutive notes, each full but the last.
   const rt::Date today = rt::clock::today();
   std::vector<Value> hv(static_cast<size_t>(headerFields));
   const auto setHead = [&](size_t field, const Value& v) {
@@ -238,45 +235,64 @@ void ZTZALLGEN() {
   setHead(23, Value::number(warehouseNo));
   aGet = Value::array(hv);
 
-  std::vector<Value> lv;
-  for (const Candidate& c : found) {
-    std::vector<Value> l(static_cast<size_t>(lineFields));
-    const Value price = pricePos > 0 ? lookup::KODKIF(agtor, c.article, Value(pricePos), Value(false)) : Value();
-    l[2] = c.article;
-    l[3] = Value(c.qty, 2);
-    l[4] = Value(price.numberOr(0), 2);
-    // The line's own warehouse is the one the stock posting books it from.
-    if (storePos > 0) l[static_cast<size_t>(storePos - 1)] = Value::number(warehouseNo);
-    // CFAJTA ("1", the article master) is set by the stock posting, which marks the line posted.
-    lv.push_back(Value::array(std::move(l)));
-  }
+  std::vector<Value> made;
+  const auto madeText = [&made] {
+    std::string t;
+    for (const Value& n : made) t += (t.empty() ? "" : ", ") + std::string(rt::alltrim(DATATOSTR(n)));
+    return t;
+  };
+  for (size_t from = 0; from < found.size(); from += mostLines) {
+    const size_t to = std::min(found.size(), from + mostLines);
+    std::vector<Value> lv;
+    for (size_t i = from; i < to; ++i) {
+      const Candidate& c = found[i];
+      std::vector<Value> l(static_cast<size_t>(lineFields));
+      const Value price = pricePos > 0 ? lookup::KODKIF(agtor, c.article, Value(pricePos), Value(false)) : Value();
+      l[2] = c.article;
+      l[3] = Value(c.qty, 2);
+      l[4] = Value(price.numberOr(0), 2);
+      // The line's own warehouse is the one the stock posting books it from.
+      if (storePos > 0) l[static_cast<size_t>(storePos - 1)] = Value::number(warehouseNo);
+      // CFAJTA ("1", the article master) is set by the stock posting, which marks the line posted.
+      lv.push_back(Value::array(std::move(l)));
+    }
 
-  WriteUnit u;
-  u.kind = kKind;
-  u.headerTable = "szallfej";
-  u.lineTable = "szalltet";
-  u.numberDate = Value(today);
-  u.header = Value::array(std::move(hv));
-  u.lines = Value::array(std::move(lv));
-  u.extra = Value::array({Value::number(warehouseNo)});
-  u.undoOnRefusal = true;
-  const WriteOutcome outcome = writeUnitWrite(u);
-  aGet.asArray()->items[0] = u.number;
-  if (outcome == WriteOutcome::Left) {
-    conv::say("A szállító írása félbemaradt, a következő indításkor befejeződik !");
-    return;
+    WriteUnit u;
+    u.kind = kKind;
+    u.headerTable = "szallfej";
+    u.lineTable = "szalltet";
+    u.numberDate = Value(today);
+    u.header = Value::array(hv);
+    u.lines = Value::array(std::move(lv));
+    u.extra = Value::array({Value::number(warehouseNo)});
+    u.undoOnRefusal = true;
+    const WriteOutcome outcome = writeUnitWrite(u);
+    aGet.asArray()->items[0] = u.number;
+    // The notes written before a failure stay: the clerk is told which they are.
+    const std::string before = made.empty() ? std::string() : "|Elkészült szállítók: " + madeText();
+    if (outcome == WriteOutcome::Left) {
+      conv::say("A szállító írása félbemaradt, a következő indításkor befejeződik !" + before);
+      return;
+    }
+    if (outcome == WriteOutcome::Refused) {
+      conv::say("A raktárkészlet közben megváltozott, a szállító nem készült el !" + before);
+      return;
+    }
+    if (outcome != WriteOutcome::Written) {
+      conv::say("A szállító állomány nem bővíthető !" + before);
+      return;
+    }
+    made.push_back(u.number);
   }
-  if (outcome == WriteOutcome::Refused) {
-    conv::say("A raktárkészlet közben megváltozott, a szállító nem készült el !");
-    return;
-  }
-  if (outcome != WriteOutcome::Written) {
-    conv::say("A szállító állomány nem bővíthető !");
-    return;
-  }
-  if (!DBSELECT(head, Value(false), Value(1)) || !areas.currentArea()->seek(u.number, false)) return;
-  if (yes("A szállító nyomtatás indítható ?"))
+  if (made.size() > 1)
+    conv::say("A raktár " + std::to_string(found.size()) + " készletes tétele " + std::to_string(made.size()) +
+              " szállítóra került (egy szállítón legfeljebb " + std::to_string(mostLines) + " tétel): " + madeText());
+  if (!yes("A szállító nyomtatás indítható ?")) return;
+  for (const Value& number : made) {
+    if (!DBSELECT(head, Value(false), Value(1)) || !areas.currentArea()->seek(number, false)) continue;
+    aGet.asArray()->items[0] = number;
     util::callOrSay("SZ2NYOM", {Value(), Value(true)}, "A szállító nyomtatása");
+  }
 }
 
 VAB_REGISTER(sales_conversions_stock_delivery) {

@@ -75,20 +75,19 @@ Article article(const Value& code) {
   return a;
 }
 
-// The cost centre and the multiplier of an item: the named fields where the table has them,
-// otherwise fields 9 and 10, which an estimating installation keeps for them.
+// The cost centre and the multiplier of an item, from the fields that the estimating
+// installation's item table has for them. The standard layout has neither (its fields 9 and 10
+// are the supplier and the supplier-order link): no cost centre, a multiplier of 1.
 std::string costCentre(table::WorkArea& w) {
-  int pos = w.fieldPos("RTKTGHELY");
-  if (pos <= 0) pos = 9;
-  if (pos > w.fieldCount()) return {};
+  const int pos = w.fieldPos("RTKTGHELY");
+  if (pos <= 0) return {};
   const Value v = w.fieldGet(pos);
   if (v.isNumeric()) return rt::str(v.asNumber(), w.fieldDef(pos).len, w.fieldDef(pos).dec);
   return v.stringOr("");
 }
 double multiplier(table::WorkArea& w) {
-  int pos = w.fieldPos("RTSZORZO");
-  if (pos <= 0) pos = 10;
-  if (pos > w.fieldCount()) return 1;
+  const int pos = w.fieldPos("RTSZORZO");
+  if (pos <= 0) return 1;
   const Value v = w.fieldGet(pos);
   const double m = v.isNumeric() ? v.asNumber() : v.isString() ? rt::parseNumber(v.asString()) : 0;
   return m == 0 ? 1 : m;

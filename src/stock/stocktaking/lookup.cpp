@@ -7,6 +7,7 @@
 #include <string>
 
 #include "db/access/access.h"
+#include "master/articles/article_values.h"
 #include "platform/gui/events.h"
 #include "platform/gui/taskstate.h"
 #include "platform/rt/memvar.h"
@@ -188,6 +189,22 @@ Value VKKERESU1(const Value& xKod) {
   return result;
 }
 
+Value VKKeresU(const Value& code) {
+  VAB_PROC("VKKeresU");
+  const Value article = VKKERESU1(code);
+  return rt::isEmpty(article) ? Value() : article;
+}
+
+Value PluKeres(const Value& plu) {
+  VAB_PROC("PluKeres");
+  // The scale keeps its items under the article numbers of the weighed goods: the scale item
+  // number is the article's number, answered when the article is there with a name.
+  const double n = plu.numberOr(0);
+  if (!(n > 0) || n != std::floor(n)) return Value();
+  const Value article = numericKey() ? Value::number(n) : Value(rt::fixedText(n, 0));
+  return articleNamed(article) ? article : Value();
+}
+
 bool VONALKODU(const Value& xKod) {
   VAB_PROC("VONALKODU");
   const Value field = activeField();
@@ -235,8 +252,8 @@ bool VCIKKSZAM(const Value& lEmpty, const Value&) {
 bool VONALKODL(const Value& xKod) {
   VAB_PROC("VONALKODL");
   const Value field = activeField();
-  // The codes of this set are resolved by the installation's own plug-ins; without them the
-  // clerk is told, and the code resolves to nothing.
+  // The codes of this set are resolved by name (an installation may put its own look-ups in
+  // their place); without them the clerk is told, and the code resolves to nothing.
   if (!rt::functionExists("VKKeresU")) say("A vonalkód keresés (VKKeresU) ebben a telepítésben nem érhető el !");
   Value result = callIfExists("VKKeresU", {xKod});
   if (!rt::isEmpty(result)) {
@@ -277,6 +294,11 @@ bool VCIKKSZAML(const Value& lEmpty) {
 
 VAB_REGISTER(stock_count_lookup) {
   rt::registerFunction("VKKERESU1", [](Args a) { return VKKERESU1(a[1]); }, 1, 1);
+  // The look-ups that the scanner's count entry and import call by name: the article of a
+  // barcode, of a scale item, and the consumer price of the article under the cursor.
+  rt::registerFunction("VKKeresU", [](Args a) { return VKKeresU(a[1]); }, 1, 1);
+  rt::registerFunction("PluKeres", [](Args a) { return PluKeres(a[1]); }, 1, 1);
+  rt::registerFunction("BrAr1", [](Args a) { return Value::number(articles::BRAR(static_cast<int>(a[1].numberOr(7))), 2); }, 0, 1);
   rt::registerFunction("VCIKKSZAML", [](Args a) { return Value(VCIKKSZAML(a[1])); }, 0, 1);
   rt::registerFunction("VONALKODL", [](Args a) { return Value(VONALKODL(a[1])); }, 1, 1);
   rt::registerFunction("VCIKKSZAM", [](Args a) { return Value(VCIKKSZAM(a[1], a[2])); }, 0, 2);

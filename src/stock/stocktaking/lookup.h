@@ -1,6 +1,6 @@
 // The article field of count entry: article numbers, quantities typed ahead of a scan, barcodes
 // and scale labels (article and weight). Two sets: our own barcode tables (VCIKKSZAM), and the
-// installation whose codes are resolved by its own plug-ins VKKeresU and PluKeres (VCIKKSZAML).
+// installation whose codes are resolved through VKKeresU and PluKeres, called by name (VCIKKSZAML).
 #pragma once
 
 #include <functional>
@@ -12,6 +12,11 @@ namespace vab::stock::count {
 // The article number of a barcode from the barcode table, else from the article table's barcode
 // field; the empty article key when none matches. Sets nVKodSzorz (the code's multiplier).
 rt::Value VKKERESU1(const rt::Value& xKod);
+// The look-ups the second set and the scanner import call by name. VKKeresU: the article of a
+// barcode (as VKKERESU1), NIL when none. PluKeres: the article of a scale item number (the
+// article of that number, when it has a name), NIL when none.
+rt::Value VKKeresU(const rt::Value& code);
+rt::Value PluKeres(const rt::Value& plu);
 // Resolves xKod for the active entry field; true when an article number went into it.
 bool VONALKODU(const rt::Value& xKod);
 // The article check (VALID) of the first set. lEmpty: an empty value is acceptable.

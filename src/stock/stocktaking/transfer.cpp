@@ -156,9 +156,20 @@ void VOZUJLELT(const Value& browse) {
     current()->goTo(static_cast<uint32_t>(records.front().numberOr(0)));
     const Value list = Value::array(records);
     const Value agtor = pub("agtor");
+    // The item's article is a number; the article table is keyed by its text, the width of its key.
+    int keyWidth = 0;
+    {
+      Value probe;
+      if (DBSET(agtor, probe, Value(1))) {
+        if (current()->fieldCount() > 0 && current()->fieldDef(1).type == 'C') keyWidth = current()->fieldDef(1).len;
+        DBREST(probe);
+      }
+    }
     const Value name = Value::array(
-        {Value("Megnevezés"), Value(rt::CodeBlock::fromFunction([agtor](Args) {
-           return util::callIfExists("KODKIF", {agtor, current()->fieldGet(4), Value(2), Value(false)});
+        {Value("Megnevezés"), Value(rt::CodeBlock::fromFunction([agtor, keyWidth](Args) {
+           Value article = current()->fieldGet(4);
+           if (keyWidth > 0 && !article.isString()) article = Value(rt::padr(trimmed(article), static_cast<size_t>(keyWidth)));
+           return util::callIfExists("KODKIF", {agtor, article, Value(2), Value(false)});
          }, "{||KodKif(agtor,FieldGet(4),2,.F.)}")),
          Value("C")});
     std::vector<Value> cols{Value(4), name};

@@ -1,9 +1,15 @@
 // What travels with the crates of a customer order: the crate tickets (the order's products with
 // their best-before day, the weighing, the customer, the route) and the crate address labels on
-// the label printer. Both read the open order form's PRIVATE arrays `aGet` and `aGetFej`.
+// the label printer. Both read the open order form's PRIVATE arrays `aGet` and `aGetFej`; from
+// the menu the clerk names the order (and the crates) instead.
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <memory>
+#include <optional>
+#include <vector>
 
+#include "db/access/access.h"
 #include "platform/rt/clock.h"
 #include "platform/rt/dates.h"
 #include "platform/rt/files.h"
@@ -90,18 +96,60 @@ std::string bestBefore(double production, double keepDays) {
   return buf;
 }
 
-// The crate jobs belong to the open order form; started elsewhere they say so.
-bool fromOrderForm() {
-  Value v;
-  if (rt::findVar("aGet", v) && v.isArray()) return true;
-  callIfExists("RMESSAGEBOX", {Value(), Value(), Value("A ládajegy és a ládacímke a rendelés űrlapjáról nyomtatható.")});
-  return false;
+// From the menu, with no order form open: the clerk names the order (its number and customer
+// come back). NIL when the clerk leaves or the order is not there (said).
+Value askedOrder(const std::string& title) {
+  const Value number = askOne(title, "Rendelés száma", Value::number(0), "9999999999");
+  if (number.isNil()) return {};
+  const Value order = Value::number(number.numberOr(0));
+  const Value customer = lookUp("rendfej", order, 6);
+  if (rt::isEmpty(customer)) {
+    callIfExists("RMESSAGEBOX", {Value(), Value(), Value("Nincs ilyen rendelés !")});
+    return {};
+  }
+  return Value::array({order, customer});
+}
+
+// The crates of each type, as the order form counts them: one form, Page Down confirms, Esc
+// leaves (nothing then).
+std::optional<std::vector<double>> askedCrates() {
+  std::vector<std::shared_ptr<Value>> counts;
+  rt::PrivateScope scope;
+  const Value getList = Value::array();
+  scope.declare("GetList", getList);
+  const Value window = Value::array({Value(6), Value(20), Value(14), Value(60), Value(), Value(true), Value(3), Value(1)});
+  callIfExists("ABLAKNYIT", {window, Value::array({Value("Ládajegyek"), callIfExists("WMG", {Value("KJ")})})});
+  for (int i = 0; i < 5; ++i) {
+    auto count = std::make_shared<Value>(Value::number(0));
+    counts.push_back(count);
+    const Value data(rt::CodeBlock::fromFunction([count](rt::Args b) {
+      if (b.count() >= 1 && !b[1].isNil()) *count = b[1];
+      return *count;
+    }));
+    callIfExists("SAYGEN", {Value(), Value(), Value(), Value(i + 1), Value(2), Value(kCrateTypes[i])});
+    getList.asArray()->items.push_back(callIfExists("GETGEN", {Value(), Value(), Value(), Value(i + 1), Value(22), Value(), Value(), data,
+                                                               Value("nLada" + std::to_string(i + 1)), Value("999")}));
+  }
+  const int key = rt::functionExists("READMODALR")
+                      ? static_cast<int>(rt::callFunction("READMODALR", {getList, Value(), Value(10)}).numberOr(27))
+                      : 27;
+  callIfExists("ABLAKZAR");
+  if (key == 27) return std::nullopt;
+  std::vector<double> out;
+  for (const auto& c : counts) out.push_back(std::max(0.0, c->numberOr(0)));
+  return out;
 }
 
 }  // namespace
 
 void LADACIM1(const Value&, const Value&, const Value&) {
-  if (!fromOrderForm()) return;
+  Value formValues;
+  rt::PrivateScope scope;
+  if (!rt::findVar("aGet", formValues) || !formValues.isArray()) {
+    const Value order = askedOrder("Ládacímke");
+    if (order.isNil()) return;
+    scope.declare("aGet", order);
+  }
   const Value aGet = formArray("aGet");
   double column = 1;
   std::string pos;
@@ -130,8 +178,11 @@ void LADACIM1(const Value&, const Value&, const Value&) {
 
 std::vector<std::string> FFOGYKERES(const Value& order) {
   std::vector<std::string> out{rt::padc("LÁDAJEGY", 30)};
+  // The order-item table of the crate orders belongs to the installation that has them; where
+  // it is not described the ticket lists no products.
+  const Value items = util::varValue("frendtet");
   Value save;
-  if (!DBSET(util::varValue("frendtet"), save, Value(1))) return out;
+  if (!TableDesc::isDescriptor(items) || !DBSET(items, save, Value(1))) return out;
   table::WorkArea* t = table::workAreas().currentArea();
   bool heading = false;
   if (t && t->seek(order)) {
@@ -215,7 +266,24 @@ void LADANYOM1(const Value& number, const Value& count, const Value& type) {
 }
 
 void LADANYOM(const Value& mode) {
-  if (!fromOrderForm()) return;
+  Value formValues;
+  rt::PrivateScope scope;
+  if (!rt::findVar("aGet", formValues) || !formValues.isArray()) {
+    // From the menu: the order and its crates asked as the order form would hold them, weighed
+    // today, with no route, weighers or remark.
+    const Value order = askedOrder("Ládajegyek");
+    if (order.isNil()) return;
+    const std::optional<std::vector<double>> crates = askedCrates();
+    if (!crates) return;
+    std::vector<Value> values = order.asArray()->items;
+    values.resize(5);
+    values[4] = Value("");
+    for (double c : *crates) values.push_back(Value::number(c));
+    for (int i = 0; i < 5; ++i) values.push_back(Value::number(0));
+    scope.declare("aGet", Value::array(std::move(values)));
+    scope.declare("aGetFej", Value::array({Value(rt::clock::today()), Value(), Value::number(0), Value::number(0), Value::number(0),
+                                           Value::number(0)}));
+  }
   const Value aGet = formArray("aGet");
   const size_t n = aGet.asArray()->items.size() >= 10 ? aGet.asArray()->items.size() - 10 : 0;
   if (aGet.asArray()->items.size() < 10) return;

@@ -48,11 +48,69 @@ struct Kind {
 
 }  // namespace
 
-void BEVLISPR(const Value& values, const Value& first, const Value& step, const Value& items) {
-  if (!values.isArray()) {
-    callIfExists("RMESSAGEBOX", {Value(), Value(), Value("A gyártási lista a rendelés űrlapjáról nyomtatható.")});
+namespace {
+
+void productionList(const Value& values, const Value& first, const Value& step, const Value& items, int count);
+
+// From the menu, with no order form open: the clerk names the order, whose items (with a
+// quantity, not deleted) stand in for the form's product lines: the article's name, the
+// quantity, the unit, and no production identifier. Every product is listed in the order's
+// sequence.
+void productionListAsked() {
+  const Value number = askOne("Gyártási lista", "Rendelés száma", Value::number(0), "9999999999");
+  if (number.isNil()) return;
+  const Value order = Value::number(number.numberOr(0));
+  const Value agtor = util::varValue("agtor");
+  const Value customer = callIfExists("KODKIF", {util::varValue("rendfej"), order, Value(6), Value(false)});
+  if (rt::isEmpty(customer)) {
+    callIfExists("RMESSAGEBOX", {Value(), Value(), Value("Nincs ilyen rendelés !")});
     return;
   }
+  constexpr int kStep = 5;
+  std::vector<Value> values{order, customer}, items;
+  {
+    Value save;
+    if (!DBSET(util::varValue("rendtet"), save, Value(1))) return;
+    table::WorkArea* t = table::workAreas().currentArea();
+    if (t && t->seek(order))
+      for (; !t->eof() && sameKey(t->fieldGet(1), order); t->skip(1)) {
+        if (t->deleted() || t->fieldGet(4).numberOr(0) == 0) continue;
+        const Value article = t->fieldGet(3);
+        const Value name = callIfExists("KODKIF", {agtor, article, Value(2), Value(false)});
+        const Value unit = callIfExists("KODKIF", {agtor, article, Value(3), Value(false)});
+        values.push_back(Value(std::string(rt::rtrim(rt::isEmpty(name) ? article.stringOr("") : name.stringOr("")))));
+        values.push_back(t->fieldGet(4));
+        values.push_back(Value(std::string(rt::rtrim(unit.stringOr("")))));
+        values.push_back(Value());
+        values.push_back(Value::number(0));
+        items.push_back(Value::array({t->fieldGet(2), article}));
+      }
+    DBREST(save);
+  }
+  if (items.empty()) {
+    callIfExists("RMESSAGEBOX", {Value(), Value(), Value("A rendelésnek nincs tétele !")});
+    return;
+  }
+  rt::PrivateScope scope;
+  scope.declare("aGetFej", Value::array({Value(), Value(1)}));
+  productionList(Value::array(std::move(values)), Value(2), Value(kStep), Value::array(items), static_cast<int>(items.size()) * kStep);
+}
+
+}  // namespace
+
+void BEVLISPR(const Value& values, const Value& first, const Value& step, const Value& items) {
+  if (!values.isArray()) {
+    productionListAsked();
+    return;
+  }
+  productionList(values, first, step, items, static_cast<int>(callIfExists("ARUMEZODB").numberOr(1)));
+}
+
+namespace {
+
+// The list of the value array's product lines at first + 1, first + 1 + step, ... up to first +
+// count.
+void productionList(const Value& values, const Value& first, const Value& step, const Value& items, int count) {
   Value fej;
   rt::findVar("aGetFej", fej);
   const bool everything = at(fej, 2).numberOr(0) == 1;
@@ -62,7 +120,6 @@ void BEVLISPR(const Value& values, const Value& first, const Value& step, const 
   };
   std::vector<Line> lines;
   const int f = static_cast<int>(first.numberOr(0)), s = std::max(1, static_cast<int>(step.numberOr(1)));
-  const int count = static_cast<int>(callIfExists("ARUMEZODB").numberOr(1));
   int n = 0;
   for (int i = f + 1; i <= f + count; i += s) {
     if (rt::isEmpty(at(values, static_cast<size_t>(i)))) continue;
@@ -101,6 +158,8 @@ void BEVLISPR(const Value& values, const Value& first, const Value& step, const 
   job.preview(callIfExists("TESZTPRN"));
 }
 
+}  // namespace
+
 bool KOVCIKK(const Value& key, int field) {
   table::WorkArea* a = table::workAreas().currentArea();
   if (!a) return false;
@@ -121,9 +180,36 @@ bool KOVCIKK(const Value& key, int field) {
   return !a->eof() && sameKey(a->fieldGet(field), key);
 }
 
+namespace {
+
+// From the menu, with no document line in hand: the clerk names the article and the partner, as
+// the line being priced would give them, and the prices found are shown.
+void recentPricesAsked() {
+  const Value sample = util::varValue("A_KULCS");
+  const bool text = !sample.isNumeric();
+  const size_t width = text ? std::max<size_t>(rt::utf8Length(sample.stringOr("")), 1) : 0;
+  Value article = askOne("Utolsó árak", "Cikkszám", text ? Value(std::string(width, ' ')) : Value(0), text ? "@!" : "99999999");
+  if (article.isNil()) return;
+  // The item tables hold the article at the article key's width.
+  if (text) article = Value(rt::padr(std::string(rt::alltrim(article.stringOr(""))), width));
+  const Value partner = askOne("Utolsó árak", "Partner kódja", Value(0), "999999");
+  if (partner.isNil()) return;
+  const Value list = Value::array();
+  RAARGYUJT(list, article, partner);
+  if (list.asArray()->items.empty()) {
+    callIfExists("RMESSAGEBOX", {Value(), Value(), Value("Nincs a kérésnek megfelelő adat !")});
+    return;
+  }
+  std::string shown = "Az áru utolsó árai a partnernek:";
+  for (const Value& row : list.asArray()->items) shown += "|" + at(row, 1).stringOr("");
+  callIfExists("RMESSAGEBOX", {Value(), Value(), Value(shown)});
+}
+
+}  // namespace
+
 void RAARGYUJT(const Value& list, const Value& article, const Value& partner) {
   if (!list.isArray()) {
-    callIfExists("RMESSAGEBOX", {Value(), Value(), Value("Az utolsó árak a bizonylat tételének rögzítésekor kérhetők.")});
+    recentPricesAsked();
     return;
   }
   static const Kind kinds[] = {{"szlatet", 2, "szlafej", 6, 2, " Számla ", 2, true},

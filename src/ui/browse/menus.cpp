@@ -20,6 +20,7 @@
 #include "ui/form/form_values.h"
 #include "util/byname.h"
 #include "util/callstack.h"
+#include "util/libraries.h"
 
 namespace vab::browse {
 
@@ -243,8 +244,12 @@ std::shared_ptr<gui::Menu> CONTEXTMENU(const Value& browseData, const Value& wor
 }
 
 void BRADDMAILMENU(gui::Menu& menu, const Value& browse) {
+  // Mail goes through the mail library's "MailKuld", which the program holds as its ZT_MAIL
+  // module, and needs the mail settings table.
   if (gMail == 0)
-    gMail = rt::functionExists("MAILKULD") && util::logicalIfExists("VANDBFILE", {Value("ZT_MAIL")}, false) ? 2 : 1;
+    gMail = libraryModuleFunctions("ZT_MAIL").count("MAILKULD") && util::logicalIfExists("VANDBFILE", {Value("ZT_MAIL")}, false)
+                ? 2
+                : 1;
   if (gMail != 2) return;
   const std::string caption =
       util::callIfExists("R_NYELV", {Value::array({Value("Interneten továbbít"), Value("Übers Internet senden"),

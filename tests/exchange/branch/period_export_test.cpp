@@ -203,6 +203,47 @@ TEST_F(PeriodExport, EachSiteGetsItsOwnDelimitedFile) {
   EXPECT_EQ(file("T0160314.TXT"), (std::vector<std::string>{"no file"}));
 }
 
+// A pass that reaches its cap of records stops there: the position is the last record the passes
+// visited (the same for every site), the clerk is told that the rest goes next time, and the
+// next run from that position sends what the cap left.
+TEST_F(PeriodExport, APassStoppedAtItsCapContinuesFromItsLastRecordNextTime) {
+  branchData();
+  fs::create_directories(root_ + "/TOVABBIT");
+  struct Limit {
+    Limit() { branch::detail::setVisitLimit(2); }
+    ~Limit() { branch::detail::setVisitLimit(0); }
+  } limit;
+  Value slots = Value::array(std::vector<Value>(13));
+  // In key order 261/0001 (site 1), 263/0002, 263/0003 (site 3): two records a site.
+  ASSERT_TRUE(branch::TOVABBIT1(rt::publics::get("szlafej"), Value(), &slots, 3));
+  EXPECT_EQ(firstItems("F0160314.TXT"), (std::vector<std::string>{"\"261/0001\""}));
+  EXPECT_EQ(firstItems("F0360314.TXT"), (std::vector<std::string>{"\"263/0002\""}));
+  const Value position = slots.asArray()->at(3);
+  EXPECT_EQ(std::string(rt::alltrim(position.stringOr(""))), "263/0002");
+  EXPECT_TRUE(shown("Számlafej: 2 rekord után a továbbítás megállt.|A többit a következő adattovábbítás küldi."));
+  // The lines follow the headers' position unless they were stopped before it.
+  ASSERT_TRUE(branch::TOVABBIT1(rt::publics::get("szlatet"), Value(), &slots, 3));
+  EXPECT_EQ(std::string(rt::alltrim(slots.asArray()->at(3).stringOr(""))), "263/0002");
+  slots.asArray()->items[2] = Value(rt::padr("263/0004", 10));
+  ASSERT_TRUE(branch::TOVABBIT1(rt::publics::get("szlatet"), Value(), &slots, 3));
+  EXPECT_EQ(std::string(rt::alltrim(slots.asArray()->at(3).stringOr(""))), "263/0002") << "the lines stopped before the headers' position";
+
+  // The next run from there: what the cap left travels, nothing is skipped.
+  clearFolder();
+  boxes.clear();
+  ASSERT_TRUE(branch::TOVABBIT1(rt::publics::get("szlafej"), position, &slots, 3));
+  EXPECT_EQ(firstItems("F0360314.TXT"), (std::vector<std::string>{"\"263/0002\"", "\"263/0003\""}));
+  EXPECT_EQ(std::string(rt::alltrim(slots.asArray()->at(3).stringOr(""))), "263/0004");
+  EXPECT_FALSE(shown("megállt"));
+
+  // A pass that ends within the cap stores the table's last key as before.
+  branch::detail::setVisitLimit(3);
+  clearFolder();
+  ASSERT_TRUE(branch::TOVABBIT1(rt::publics::get("szlafej"), Value(), &slots, 3));
+  EXPECT_EQ(firstItems("F0360314.TXT"), (std::vector<std::string>{"\"263/0002\"", "\"263/0003\""}));
+  EXPECT_EQ(std::string(rt::alltrim(slots.asArray()->at(3).stringOr(""))), "263/0004");
+}
+
 TEST_F(PeriodExport, SiteCharacterSwitchAndPeriod) {
   struct Case {
     const char* what;

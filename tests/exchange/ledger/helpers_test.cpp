@@ -178,6 +178,8 @@ TEST_F(LedgerHelpers, SiteWarehouseIsReadOnceFromTheDataDirectory) {
   EXPECT_DOUBLE_EQ(ledger::TP_K_RAK(), 3);
 }
 
+// A PDF printer among the installed ones is chosen; without one the program's own PDF writer
+// takes the letter (SMPdf on), the printer setting unchanged.
 TEST_F(LedgerHelpers, PdfPrinterChoice) {
   struct Case {
     bool graphic, busut;
@@ -185,26 +187,32 @@ TEST_F(LedgerHelpers, PdfPrinterChoice) {
     std::vector<std::string> installed;
     bool chosen, asked;
     const char* printer;
+    bool ownWriter;
   };
   const std::vector<std::string> withPdf{"HP LaserJet", "Microsoft Print to PDF", "cute pdf"};
   const Case cases[] = {
-      {true, true, "P", withPdf, true, true, "Microsoft Print to PDF"},
-      {true, true, "N", withPdf, false, true, "Régi"},
-      {true, true, "P", {"HP LaserJet"}, false, true, "Régi"},
-      {false, true, "P", withPdf, false, false, "Régi"},
-      {true, false, "P", withPdf, false, false, "Régi"},
+      {true, true, "P", withPdf, true, true, "Microsoft Print to PDF", false},
+      {true, true, "N", withPdf, false, true, "Régi", false},
+      {true, true, "P", {"HP LaserJet"}, true, true, "Régi", true},
+      {true, true, "P", {}, true, true, "Régi", true},
+      {false, true, "P", withPdf, false, false, "Régi", false},
+      {true, false, "P", withPdf, false, false, "Régi", false},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.installed.size());
     rt::publics::set("SMGrafic", Value(c.graphic));
     rt::publics::set("SMPRTIP_G", Value("Régi"));
+    rt::publics::set("SMPdf", Value(false));
     rt::registerFunction("BUSUT", [b = c.busut](rt::Args) { return Value(b); }, 0, 0);
     printers(c.installed);
     boxes.clear();
     answers = {c.answer};
     EXPECT_EQ(ledger::BUSUTPDF(), c.chosen) << c.printer;
     EXPECT_EQ(rt::publics::get("SMPRTIP_G").stringOr(""), c.printer);
+    EXPECT_EQ(rt::publics::get("SMPdf").logicalOr(false), c.ownWriter);
     EXPECT_EQ(boxes, c.asked ? std::vector<std::string>{"Nyomtatóra nyomtat vagy PDF állományba ?"} : std::vector<std::string>{});
   }
+  rt::publics::set("SMPdf", Value(false));
 }
 
 class EurRate : public LedgerHelpers {

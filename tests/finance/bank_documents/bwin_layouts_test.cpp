@@ -2,13 +2,16 @@
 // and the settled invoices, which of them are locked, and where the window's top row lands.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "db/dict/dictionary.h"
 #include "finance/bank_documents/bank_window.h"
 #include "finance/bank_documents/bwin_fixture.h"
 #include "finance/bank_posting/bank_checks.h"
 #include "finance/bank_posting/currency_arith.h"
+#include "finance/tables/structures.h"
 #include "ui/form/form_values.h"
 
 namespace vab::finance::bank::bwin_test {
@@ -161,6 +164,65 @@ TEST_F(BwinLayouts, SettlementRateFromTheStockUnlessOwnRate) {
     // Own rate: forint amount / settlement amount; from the stock: the stock's rate.
     EXPECT_DOUBLE_EQ(w.at(kSzdevsz).numberOr(0), c.ownRate ? 400 : 395.5);
     EXPECT_EQ(rt::evalBlock(elem(catalogueSpec(w, kDevertek), 3)).logicalOr(true), c.ownRate) << "the currency amount's check";
+  }
+}
+
+// An installation that keeps a job number with each document (BBTEMASZAM, past the full field
+// list) and a job table: the form offers the field under the title "Munkaszám", and a title of
+// the table that already says "Munka…" stays.
+TEST_F(BwinLayouts, TheJobNumberFieldIsTitledMunkaszam) {
+  table::workAreas().closeAll();
+  for (const auto& e : std::filesystem::directory_iterator(data_)) {
+    const std::string name = rt::upper(e.path().filename().string());
+    if (name == "BANKBIZ.DBF" || name.starts_with("BB_")) std::filesystem::remove(e.path());
+  }
+  std::vector<table::FieldDef> fields = BANKBSTRU(true);
+  fields.push_back({"BBTEMASZAM", 'C', 10, 0});
+  table::createTable((data_ / "BANKBIZ.DBF").string(), fields);
+  FILESBANKBIZ();
+  for (const char* kept : {"", "Munka (téma)"}) {
+    SCOPED_TRACE(kept);
+    BankWindow w;
+    w.nJel = 1;
+    w.temaExists = true;
+    ASSERT_TRUE(DBSELECT(bankbiz(), Value(false), Value(1)));
+    w.map = fieldsOf(*table::workAreas().currentArea());
+    ASSERT_EQ(w.map.temaszam, static_cast<int>(fields.size()));
+    rt::Array& titles = db::titlesOf(bankbiz());
+    if (*kept) {
+      titles.items.resize(fields.size(), Value(""));
+      titles.items.back() = Value(kept);
+    }
+    buildCatalogue(w);
+    EXPECT_TRUE(w.jobNumbers);
+    EXPECT_FALSE(catalogueSpec(w, kJobPos).isNil());
+    ASSERT_GE(titles.items.size(), fields.size());
+    EXPECT_EQ(titles.items[fields.size() - 1].stringOr(""), *kept ? kept : "Munkaszám");
+  }
+}
+
+// The second bank cost's check on a new document with a differing second currency: each change of
+// the cost is added to the second-currency value once, the window keeping what it has applied.
+TEST_F(BwinLayouts, TheSecondBankCostIsAppliedOnceForEachChange) {
+  standIn("GETSET", [](rt::Args) { return Value(); });
+  rt::PrivateScope scope;
+  BankWindow w;
+  prepare(w, scope, "-AT ", kEur, "2", false, "");
+  w.put(kDeviza, Value("USD"));
+  w.put(kSzdeviza, Value("EUR"));
+  w.put(kSzdevert, Value(100.0, 2));
+  const Value check = elem(catalogueSpec(w, kDdbnkktg), 3);
+  ASSERT_TRUE(check.isBlock());
+  struct Step {
+    double cost, value, applied;
+    bool accepted;
+  } steps[] = {{5, 105, 5, true}, {8, 108, 8, true}, {8, 108, 8, true}, {-1, 108, 8, false}, {0, 100, 0, true}};
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.cost);
+    w.put(kDdbnkktg, Value(s.cost, 2));
+    EXPECT_EQ(rt::evalBlock(check).logicalOr(false), s.accepted);
+    EXPECT_DOUBLE_EQ(w.at(kSzdevert).numberOr(0), s.value);
+    EXPECT_DOUBLE_EQ(w.nRDDBK, s.applied);
   }
 }
 

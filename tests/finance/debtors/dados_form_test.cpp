@@ -6,12 +6,30 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 
 #include "dados_fixture.h"
 #include "finance/debtors/debtor_list.h"
+#include "platform/rt/strings.h"
 
 namespace vab::testing {
 namespace {
+
+// An entry field as the form builds it: its name, check and data block, and the members the form
+// sets on it.
+class StandInGet : public rt::Object {
+ public:
+  explicit StandInGet(std::vector<Value> parts) : parts(std::move(parts)) {}
+  std::string className() const override { return "GET"; }
+  Value getMember(std::string_view n) override {
+    const auto it = members.find(rt::upper(std::string(n)));
+    return it == members.end() ? Value() : it->second;
+  }
+  void setMember(std::string_view n, const Value& v) override { members[rt::upper(std::string(n))] = v; }
+  std::vector<Value> parts;  // name, check, data block
+  std::map<std::string, Value> members;
+};
+StandInGet& entryOf(const Value& g) { return static_cast<StandInGet&>(*g.asObject()); }
 
 class DadosForm : public DadosTest {
  protected:
@@ -28,10 +46,10 @@ class DadosForm : public DadosTest {
       return Value();
     });
     // An entry field: its name, check and data block.
-    rt::registerFunction("GETGEN", [](rt::Args a) { return Value::array({a[9], a[7], a[8]}); });
+    rt::registerFunction("GETGEN", [](rt::Args a) { return Value(rt::ObjectPtr(std::make_shared<StandInGet>(std::vector<Value>{a[9], a[7], a[8]}))); });
     rt::registerFunction("READMODALR", [this](rt::Args a) {
       gets.clear();
-      for (const Value& g : a[1].asArray()->items) gets[g.asArray()->at(1).stringOr("")] = g;
+      for (const Value& g : a[1].asArray()->items) gets[entryOf(g).parts[0].stringOr("")] = g;
       formatInForm = rt::currentTask().settings.dateFormat;
       return Value(script ? script() : 3);
     });
@@ -51,8 +69,8 @@ class DadosForm : public DadosTest {
   bool enter(const std::string& name, const Value& v) {
     const Value& g = gets.at(name);
     std::vector<Value> arg{v};
-    rt::evalBlock(g.asArray()->at(3), std::span<Value>(arg));
-    const Value valid = g.asArray()->at(2);
+    rt::evalBlock(entryOf(g).parts[2], std::span<Value>(arg));
+    const Value valid = entryOf(g).parts[1];
     return !valid.isBlock() || rt::evalBlock(valid).logicalOr(false);
   }
 
@@ -83,6 +101,19 @@ TEST_F(DadosForm, EmptyAcceptRunsTheListWithEmptyCriteria) {
   EXPECT_EQ(formatInForm, "yyyy.mm.dd");
   EXPECT_EQ(rt::currentTask().settings.dateFormat, "dd/mm/yyyy");
   EXPECT_FALSE(rt::varExists("PartTol"));
+  // The partner codes name their row of the criteria, 6; no other field names one.
+  for (const auto& [name, g] : gets) {
+    SCOPED_TRACE(name);
+    const Value sub = entryOf(g).members["SUBSCRIPT"];
+    if (name == "PartTol" || name == "PartIg") {
+      ASSERT_TRUE(sub.isArray());
+      EXPECT_EQ(sub.asArray()->size(), 1u);
+      EXPECT_EQ(sub.asArray()->at(1).numberOr(0), 6);
+    } else {
+      EXPECT_TRUE(sub.isNil());
+    }
+  }
+  EXPECT_EQ(gets.count("PartTol"), 1u);
 }
 
 TEST_F(DadosForm, ReversedRangesAndUnknownLevelsAreRefused) {

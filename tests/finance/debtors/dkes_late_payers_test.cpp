@@ -115,7 +115,9 @@ TEST_F(DkesLatePayers, WithTheProgramsOwnCorrectionsAndInterest) {
   ASSERT_EQ(browses.size(), 1u);
   EXPECT_EQ(browses[0].numbers, (std::vector<std::string>{"S-LATE"}));
   EXPECT_EQ(browses[0].rows[0][4].numberOr(-1), 1);
-  EXPECT_EQ(browses[0].rows[0][5].numberOr(0), 27);  // Round(1 × 10 × 100000 / 365 / 100)
+  // One day late (KESNAP), two days of interest from the day after the due date to the payment,
+  // both counted, as the rate table counts them: Round(2 × 10 × 100000 / 365 / 100).
+  EXPECT_EQ(browses[0].rows[0][5].numberOr(0), 55);
 }
 
 // Two partners of one short name keep their own group: short name, then code, in the key that

@@ -119,15 +119,19 @@ TEST_F(SlinkInterestTest, WithoutTheRateTableTheMarkerFileGivesTheRate) {
   table::workAreas().closeAll();
   std::filesystem::remove(data_ / "KKAMAT.DBF");
   for (const auto& [content, want] : std::vector<std::pair<std::string, double>>{
-           {"12\r\n", 1080}, {" 12 % évente", 1080}, {"", 1800}, {"x1", 1800}, {std::string("\x01\x02", 2), 1800}}) {
+           {"12\r\n", 1200}, {" 12 % évente", 1200}, {"", 2000}, {"x1", 2000}, {std::string("\x01\x02", 2), 2000}}) {
     SCOPED_TRACE(content);
     marker("KKAMATSZ.TXT", content.c_str());
-    // Nine days: one fewer than the table counts for the same dates.
+    // Ten days, 2019.01.11 to 2019.01.20 both counted, as the table counts the same dates.
     EXPECT_EQ(interest(date(2019, 1, 10), date(2019, 1, 20), 365000, 0), want);
   }
+  // A payment on the day after the due date bears none; two days after, two days' as in the table.
+  marker("KKAMATSZ.TXT", "10");
+  EXPECT_EQ(interest(date(2019, 1, 10), date(2019, 1, 11), 365000, 0), 0);
+  EXPECT_EQ(interest(date(2019, 1, 10), date(2019, 1, 12), 365000, 0), 200);
   // No file: 20 % a year.
   marker("KKAMATSZ.TXT", nullptr);
-  EXPECT_EQ(interest(date(2019, 1, 10), date(2019, 1, 20), 365000, 0), 1800);
+  EXPECT_EQ(interest(date(2019, 1, 10), date(2019, 1, 20), 365000, 0), 2000);
 }
 
 TEST_F(SlinkInterestTest, TheTextFollowsTheDateFormat) {

@@ -139,9 +139,12 @@ TEST_F(SupplyVoucherLines, WideLayout) {
   item({1, 1, "A27", 5, 1234.5, 10});
   item({1, 2, "A5", 1, 1234.5});
   item({2, 1, "A27", 5, 1234.5});
-  // Its 80 columns run past a graphic page's right edge; the quantity and prices are on it.
+  // Its 80 columns fit the graphic page condensed: the values, the totals, the VAT and the gross
+  // total are on the page as on the character print.
   std::string t = pdfOf(1);
-  for (const char* p : {"Cikkszám", "5,-", "1234,5", "10.0", "1111,05", "Csavar", "Könyv"}) EXPECT_TRUE(has(t, p)) << p << "\n" << t;
+  for (const char* p : {"Cikkszám", "Érték Ft", "5,-", "1234,5", "10.0", "1111,05", "Csavar", "Könyv", "6.172,5", "Összesen :", "7.407,-",
+                        "Forgalmi adó 27 % :", "1.667,-", "62,-", "(brutto):", "9.136,-"})
+    EXPECT_TRUE(has(t, p)) << p << "\n" << t;
   t = text(1);
   for (const char* p : {"Érték Ft\r\n", "    sz.  Terméknév", "5,-", "1234,5", "10.0", "1111,05", "6.172,5", "1.234,5", "7.407,-",
                         "Forgalmi adó 27 % :", "1.667,-", "Forgalmi adó  5 % :", "62,-", "9.136,-"})

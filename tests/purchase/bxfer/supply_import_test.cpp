@@ -193,14 +193,13 @@ TEST_F(SupplyImport, AFileThatCannotBeTakenInStaysNamed) {
   // Cut off half-way, as a broken copy leaves it.
   fs::resize_file(folder() / "24000001.DBF", fs::file_size(folder() / "24000001.DBF") / 2);
   voucherFile("24000002.DBF", {{"A-100", 1, 1}}, 5, 9);     // not the voucher's first ten fields
-  voucherFile("24000003.DBF", {{"A-100", 1, 1}, {"X-999", 1, 1}});  // an article this firm lacks
   voucherFile("24000004.DBF", {});                          // no lines
   voucherFile("24000005.DBF", {{"A-100", -1, 1}});          // a negative quantity
   voucherFile("24000006.DBF", {{"A-100", 1, 123456789}});   // a price the item cannot hold
   std::ofstream(folder() / "24000007.DBF", std::ios::binary) << "not a table at all";
   const double a = balance(1, "A-100").qty;
   sup::BSZDBFFELD();
-  for (const char* f : {"24000001.DBF", "24000002.DBF", "24000003.DBF", "24000004.DBF", "24000005.DBF", "24000006.DBF", "24000007.DBF"}) {
+  for (const char* f : {"24000001.DBF", "24000002.DBF", "24000004.DBF", "24000005.DBF", "24000006.DBF", "24000007.DBF"}) {
     EXPECT_TRUE(fs::exists(folder() / f)) << f;
     EXPECT_TRUE(saidAbout(f)) << f;
   }
@@ -208,6 +207,40 @@ TEST_F(SupplyImport, AFileThatCannotBeTakenInStaysNamed) {
   EXPECT_TRUE(rows("bsztet").empty());
   EXPECT_DOUBLE_EQ(balance(1, "A-100").qty, a);
   EXPECT_TRUE(fs::exists(folder() / "SZALLKOD.TXT")) << "kept for the files that wait";
+}
+
+// A line whose article this firm lacks is taken with an empty settlement price, and the clerk
+// is told which lines those were; the known article's line gets its own.
+TEST_F(SupplyImport, AnArticleThisFirmLacksIsTakenWithoutSettlementPrice) {
+  supplierCode("123");
+  {
+    ASSERT_TRUE(DBSELECT(rt::publics::get("agtor"), Value(false), Value(1)));
+    table::WorkArea* w = table::workAreas().currentArea();
+    ASSERT_TRUE(w->seek(Value(rt::padr("A-100", static_cast<size_t>(w->fieldDef(1).len))), false));
+    ASSERT_TRUE(w->rlock());
+    w->fieldPut("AELSZAR", Value::number(9.5, 2));
+    w->commit();
+    w->unlockAll();
+  }
+  voucherFile("24000003.DBF", {{"A-100", 2, 10}, {"X-999", 3, 4}, {"Y-1", 1, 1}});
+  sup::BSZDBFFELD();
+  const auto heads = rows("bszfej");
+  ASSERT_EQ(heads.size(), 1u) << (boxes.empty() ? "" : boxes.back());
+  const auto items = rows("bsztet");
+  ASSERT_EQ(items.size(), 3u);
+  EXPECT_EQ((std::vector<std::string>{items[0][2], items[0][3], items[0][4], items[0][5]}),
+            (std::vector<std::string>{"A-100", "2.00", "10.00", "9.50"}));
+  EXPECT_EQ((std::vector<std::string>{items[1][2], items[1][3], items[1][4], items[1][5]}),
+            (std::vector<std::string>{"X-999", "3.00", "4.00", "0.00"}));
+  EXPECT_EQ(items[2][2], "Y-1");
+  EXPECT_FALSE(fs::exists(folder() / "24000003.DBF")) << "taken in, erased";
+  const std::string number = heads[0][1].substr(0, heads[0][1].find('.'));
+  EXPECT_NE(std::find(boxes.begin(), boxes.end(),
+                      "A 24000003.DBF állomány " + number +
+                          ". számú beszállításként feldolgozásra került.|Az árutörzsben nem szereplő áruk, elszámoló ár nélkül:|"
+                          "2. tétel: X-999, 3. tétel: Y-1"),
+            boxes.end())
+      << (boxes.empty() ? "" : boxes.back());
 }
 
 TEST_F(SupplyImport, TheSupplierMustExist) {

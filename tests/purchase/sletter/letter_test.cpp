@@ -244,6 +244,19 @@ TEST_F(SupplierLetter, APdfChoiceIsUndone) {
   EXPECT_EQ(rt::publics::get("SMPRTIP_G").stringOr(""), "Laser");
 }
 
+// With no PDF printer the choice hands the letter to the program's own PDF writer (SMPdf on for
+// the letter alone): the letter comes out as a PDF, and PDF output is off again afterwards.
+TEST_F(SupplierLetter, APdfChoiceWithoutAPdfPrinterWritesThePdfItself) {
+  item({13, 1, "A27", 2, 1000});
+  stand("BUSUTPDF", [](rt::Args) { return rt::assignVar("SMPdf", Value(true)), Value(true); });
+  const std::string t = pdf([this] {
+    rt::publics::set("SMPdf", Value(false));
+    letter(13);
+  });
+  EXPECT_TRUE(sletterHas(t, "Csavar")) << t;
+  EXPECT_FALSE(rt::publics::get("SMPdf").logicalOr(true));
+}
+
 // The letter in PDF, with the page header routine's text on it.
 TEST_F(SupplierLetter, InPdf) {
   item({13, 1, "A27", 2, 1000});

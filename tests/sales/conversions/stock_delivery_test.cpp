@@ -7,6 +7,8 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <set>
 #include <thread>
 
 #include "platform/rt/numbers.h"
@@ -143,12 +145,12 @@ TEST_F(StockDelivery, RefusalsWriteNothingAndAPartnerlessFileMakesANoteWithoutOn
   EXPECT_EQ(stock(3, "A1"), 0);
 }
 
-// The line number holds two digits: a warehouse with more stock lines than that is refused whole
-// rather than stored with line numbers that do not fit.
+// The line number holds two digits: a warehouse with more stock lines than that goes on
+// consecutive notes of 99 lines each, told to the clerk, each note numbered from 1.
 class StockDeliveryLines : public StockDelivery {
  protected:
   void SetUp() override {}  // each test makes its own warehouse
-  void warehouseOf(int lines) {
+  void warehouseOf(int lines, std::deque<std::string> a = {"I", "N"}) {
     std::vector<Row> articles, stocks;
     for (int i = 0; i < lines; ++i) {
       const std::string code = "M" + std::to_string(1000 + i);
@@ -161,22 +163,52 @@ class StockDeliveryLines : public StockDelivery {
     seedTable("raktar", stocks);
     spec("5\r\n25\r\n");
     table::workAreas().closeAll();
-    generate({"I", "N"});
+    generate(std::move(a));
+  }
+  // Per note: its number, its line count, its first and last line numbers and articles.
+  std::vector<std::string> notes() {
+    std::map<std::string, std::vector<std::pair<int, std::string>>> by;
+    for (auto& r : recordsByName("szalltet", {"SZAMLSZM", "TETSZ", "CIKKSZAM"})) by[trim(r[0])].emplace_back(r[1].asInt(), trim(r[2]));
+    std::vector<std::string> out;
+    for (auto& [n, ls] : by)
+      out.push_back(std::to_string(ls.size()) + " " + std::to_string(ls.front().first) + ":" + ls.front().second + "-" +
+                    std::to_string(ls.back().first) + ":" + ls.back().second);
+    return out;
   }
 };
 
 TEST_F(StockDeliveryLines, NinetyNineStockLinesMakeOneNote) {
   warehouseOf(99);
   EXPECT_EQ(records("szalltet").size(), 99u);
+  EXPECT_EQ(records("szallfej").size(), 1u);
   EXPECT_EQ(stock(5, "M1098"), 0);
+  EXPECT_EQ(boxes, (std::vector<std::string>{"A szállítólevél generálás indítható ?", "A szállító nyomtatás indítható ?"}));
 }
 
-TEST_F(StockDeliveryLines, AHundredStockLinesWriteNothing) {
-  warehouseOf(100);
-  EXPECT_EQ(boxes.back(), "A raktárnak 100 készletes tétele van, egy szállítón legfeljebb 99 fér el: a szállító nem készült el !");
-  EXPECT_TRUE(records("szallfej").empty());
-  EXPECT_TRUE(records("szalltet").empty());
-  EXPECT_EQ(stock(5, "M1099"), 1);
+TEST_F(StockDeliveryLines, MoreStockLinesGoOnConsecutiveNotesOfNinetyNine) {
+  warehouseOf(199, {"I", "I"});
+  const auto heads = recordsByName("szallfej", {"SZAMLSZAM", "VEVOKOD", "KTELEPKOD", "SZOSSZEG"});
+  ASSERT_EQ(heads.size(), 3u);
+  EXPECT_EQ(notes(), (std::vector<std::string>{"99 1:M1000-99:M1098", "99 1:M1099-99:M1197", "1 1:M1198-1:M1198"}));
+  std::vector<std::string> numbers;
+  for (const auto& h : heads) {
+    numbers.push_back(trim(h[0]));
+    EXPECT_EQ(h[1].numberOr(0), 25);
+    EXPECT_EQ(h[2].numberOr(0), 5);
+  }
+  EXPECT_EQ(heads[0][3].numberOr(0), heads[1][3].numberOr(0));
+  EXPECT_EQ(std::set<std::string>(numbers.begin(), numbers.end()).size(), 3u) << "three numbers";
+  ASSERT_EQ(boxes.size(), 3u);
+  EXPECT_EQ(boxes[1], "A raktár 199 készletes tétele 3 szállítóra került (egy szállítón legfeljebb 99 tétel): " + numbers[0] + ", " +
+                          numbers[1] + ", " + numbers[2]);
+  EXPECT_EQ(boxes[2], "A szállító nyomtatás indítható ?");
+  // The whole stock delivered once, every note printed.
+  EXPECT_EQ(stock(5, "M1000"), 0);
+  EXPECT_EQ(stock(5, "M1099"), 0);
+  EXPECT_EQ(stock(5, "M1198"), 0);
+  ASSERT_EQ(printed.size(), 3u);
+  for (size_t i = 0; i < 3; ++i) EXPECT_EQ(trim(printed[i]), numbers[i]);
+  EXPECT_EQ(sales::write_unit_detail::journalCount(), 0);
 }
 
 TEST_F(StockDelivery, ALineAppendRefusedTakesTheNoteBackWithItsPosting) {

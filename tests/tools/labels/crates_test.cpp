@@ -144,5 +144,43 @@ TEST_F(Crates, TheAddressLabelGoesToTheLabelPrinterOfItsOwnJob) {
   for (const auto& x : t) EXPECT_NEAR(x.x, t[0].x, 0.5) << "one column";
 }
 
+// From the menu, with no order form open: the order and its crates asked, then the tickets as
+// the order form would print them, weighed today; Esc at the crates prints nothing.
+TEST_F(Crates, TheMenuRowAsksTheOrderAndItsCrates) {
+  makeTable("RENDFEJ", "rendfej", {{"RTELEPKOD", 'N', 3, 0}, {"RRENDSZAM", 'N', 10, 0}, {"RRENDDAT", 'D', 8, 0}, {"RVUGYINT", 'C', 30, 0},
+                                    {"RVRENDSZAM", 'C', 20, 0}, {"RVEVOKOD", 'N', 4, 0}},
+            {"RRENDSZAM"}, {{Value(1), Value(500), Value(rt::Date::fromYmd(2025, 3, 1)), Value(), Value(), Value(42)}});
+  reads = {{Value(500)}, {Value(0), Value(0), Value(0), Value(2), Value(0)}, {Value(2), Value("N")}, {Value(500)}, {}};
+  rt::callFunction("LADANYOM");
+  ASSERT_EQ(jobs.size(), 2u);
+  EXPECT_EQ(lastLine(jobs[0]), "Raklap : 1/2");
+  EXPECT_EQ(lastLine(jobs[1]), "Raklap : 2/2");
+  const auto page = pageTexts(jobs[0]);
+  for (const char* t : {"30001 Túró", "Kimérés: 2025.03.10", "Kis-Nagy", "Szeged Fő tér 1.", "Rend.sz:   500"})
+    EXPECT_NE(std::find(page.begin(), page.end(), t), page.end()) << t;
+  jobs.clear();
+  rt::callFunction("LADANYOM");
+  EXPECT_TRUE(jobs.empty());
+  EXPECT_TRUE(reads.empty());
+  EXPECT_FALSE(rt::varExists("aGet"));
+}
+
+// From the menu, with no order form open: the order asked, its customer's label printed; an
+// order that is not there is said and prints nothing; Esc leaves.
+TEST_F(Crates, TheMenuRowAsksTheOrderWhoseCustomerTheLabelIsFor) {
+  makeTable("RENDFEJ", "rendfej", {{"RTELEPKOD", 'N', 3, 0}, {"RRENDSZAM", 'N', 10, 0}, {"RRENDDAT", 'D', 8, 0}, {"RVUGYINT", 'C', 30, 0},
+                                    {"RVRENDSZAM", 'C', 20, 0}, {"RVEVOKOD", 'N', 4, 0}},
+            {"RRENDSZAM"}, {{Value(1), Value(500), Value(rt::Date::fromYmd(2025, 3, 1)), Value(), Value(), Value(42)}});
+  printers = {"Cimke SATO-4"};
+  reads = {{Value(999)}, {Value(500)}, {}};
+  for (int run = 0; run < 3; ++run) rt::callFunction("LADACIM1");
+  EXPECT_EQ(said, std::vector<std::string>{"Nincs ilyen rendelés !"});
+  ASSERT_EQ(jobs.size(), 1u);
+  std::vector<std::string> shown;
+  for (const auto& x : texts(jobs[0].doc, 0)) shown.push_back(x.text);
+  EXPECT_EQ(shown, (std::vector<std::string>{"42", "Kis", "Nagy", "Kft", "Szeged", "Fő tér 1."}));
+  EXPECT_FALSE(rt::varExists("aGet")) << "the order stands in for the form only while the label prints";
+}
+
 }  // namespace
 }  // namespace vab::testing

@@ -2,6 +2,8 @@
 // a partner, newest first.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "labels_fixture.h"
 #include "platform/rt/memvar.h"
 #include "platform/rt/strings.h"
@@ -55,6 +57,40 @@ TEST_F(OrderAids, TheProductionListGroupsAndSortsByRank) {
   }
 }
 
+// From the menu, with no order form open: the order asked, its items with a quantity listed in
+// their sequence under the order's number and customer, each with its name, quantity and unit;
+// an order that is not there is said.
+TEST_F(OrderAids, TheProductionListFromTheMenuListsTheAskedOrder) {
+  std::vector<table::FieldDef> f;
+  for (int i = 1; i <= 32; ++i) f.push_back({"F" + std::to_string(i), 'C', 1, 0});
+  f[0] = {"ASZAM", 'C', 14, 0}, f[1] = {"ANEV", 'C', 20, 0}, f[2] = {"AMEGYS", 'C', 4, 0}, f[31] = {"AGYCSOP", 'N', 3, 0};
+  const auto art = [&](const char* code, const char* name, int group) {
+    std::vector<Value> r(f.size());
+    r[0] = Value(code), r[1] = Value(name), r[2] = Value("KG"), r[31] = Value(group);
+    return r;
+  };
+  makeTable("AGTOR", "agtor", f, {"ASZAM"}, {art("G20", "Kenyér", 20), art("G3", "Kalács", 3), art("G5", "Zsemle", 5)});
+  makeTable("PARTNER", "partner", {{"PSZAM", 'N', 6, 0}, {"PNEV", 'C', 20, 0}}, {"PSZAM"}, {{Value(42), Value("Vevő Kft.")}});
+  makeTable("RENDFEJ", "rendfej", {{"RTELEPKOD", 'N', 3, 0}, {"RRENDSZAM", 'N', 10, 0}, {"RRENDDAT", 'D', 8, 0}, {"RVUGYINT", 'C', 30, 0},
+                                    {"RVRENDSZAM", 'C', 20, 0}, {"RVEVOKOD", 'N', 4, 0}},
+            {"RRENDSZAM"}, {{Value(1), Value(500), Value(), Value(), Value(), Value(42)}});
+  makeTable("RENDTET", "rendtet", {{"RTRENDSZAM", 'N', 10, 0}, {"RTTETSZ", 'N', 2, 0}, {"RTCIKKSZAM", 'C', 14, 0}, {"RTMENNY", 'N', 10, 2}},
+            {"RTRENDSZAM"},
+            {{Value(500), Value(1), Value("G20"), Value::number(1.5, 2)}, {Value(500), Value(2), Value("G5"), Value::number(0, 2)},
+             {Value(500), Value(3), Value("G3"), Value::number(2, 2)}, {Value(501), Value(1), Value("G5"), Value::number(9, 2)}});
+  reads = {{Value(999)}, {Value(500)}};
+  for (int run = 0; run < 2; ++run) rt::callFunction("BEVLISPR");
+  EXPECT_EQ(said, std::vector<std::string>{"Nincs ilyen rendelés !"});
+  ASSERT_EQ(jobs.size(), 1u);
+  std::vector<std::string> shown;
+  for (const auto& t : texts(jobs[0].doc, 0)) shown.push_back(std::string(rt::alltrim(t.text)));
+  for (const char* t : {"500 sz. rendelés", "Vevő Kft.", "Kenyér", "1.50", "Kalács", "2.00"})
+    EXPECT_NE(std::find(shown.begin(), shown.end(), t), shown.end()) << t;
+  EXPECT_EQ(std::find(shown.begin(), shown.end(), "Zsemle"), shown.end()) << "no quantity, not listed";
+  EXPECT_LT(std::find(shown.begin(), shown.end(), "Kenyér"), std::find(shown.begin(), shown.end(), "Kalács"));
+  EXPECT_FALSE(rt::varExists("aGetFej"));
+}
+
 TEST_F(OrderAids, RecentPricesNewestFirstForThePartnerOnly) {
   makeTable("SZLAFEJ", "szlafej", {{"SZSZAM", 'N', 6, 0}, {"SZDAT", 'D', 8, 0}, {"F3", 'C', 1, 0}, {"F4", 'C', 1, 0}, {"F5", 'C', 1, 0},
                                     {"SZVEVO", 'N', 6, 0}},
@@ -83,6 +119,15 @@ TEST_F(OrderAids, RecentPricesNewestFirstForThePartnerOnly) {
   for (const Value& r : list.asArray()->items) got.push_back(r.asArray()->items.at(0).stringOr(""));
   EXPECT_EQ(got, (std::vector<std::string>{"    105.00 Számla ( Eng: 2.5 2025.01.05)", "    104.00 Számla ( 2025.01.04)"}));
   EXPECT_EQ(head->recNo(), 2u);
+
+  // From the menu row: the article and the partner asked, the prices found shown; an article
+  // the partner never got is said so. A code that only begins another one ("A") finds nothing.
+  said.clear();
+  reads = {{Value("A1")}, {Value(7)}, {Value("B2")}, {Value(8)}, {Value("A")}, {Value(7)}, {}};
+  for (int run = 0; run < 4; ++run) rt::callFunction("RAARGYUJT");
+  EXPECT_EQ(said, (std::vector<std::string>{"Az áru utolsó árai a partnernek:|    105.00 Számla ( Eng: 2.5 2025.01.05)|    104.00 Számla ( 2025.01.04)",
+                                            "Nincs a kérésnek megfelelő adat !", "Nincs a kérésnek megfelelő adat !"}));
+  EXPECT_TRUE(reads.empty()) << "Esc at the article ends the row";
 
   ASSERT_TRUE(DBSELECT(rt::publics::get("szlatet"), Value(false), Value(2)));
   EXPECT_TRUE(labels::KOVCIKK(Value("B2"), 3));

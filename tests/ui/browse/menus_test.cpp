@@ -91,17 +91,14 @@ TEST_F(MenusTest, RowMenuEntriesFollowSumsBoundsAndMail) {
   EXPECT_EQ(captions(m)[1], " ~Összesít ( Ctrl+O )");
   for (auto& c : captions(m)) EXPECT_EQ(c.find("F8"), std::string::npos) << "bounded: no order change";
 
-  // Mail: offered when the mail module is registered and its settings table exists; decided once.
-  bool table = false;
-  provide("VANDBFILE", [&](rt::Args a) { return Value(a[1].stringOr("") == "ZT_MAIL" && table); });
+  // Mail is the mail module's (the program's test offers it with the real module): a function
+  // of that name outside the module, with the settings table there, offers nothing.
+  provide("VANDBFILE", [&](rt::Args a) { return Value(a[1].stringOr("") == "ZT_MAIL"); });
   provide("MAILKULD", [](rt::Args) { return Value(true); });
+  browse::menus_detail::reset();
   m = browse::CONTEXTMENU(self, Value(), fourDesc, Value(), Value());
   EXPECT_EQ(captions(m).size(), 4u);
   browse::menus_detail::reset();
-  table = true;
-  m = browse::CONTEXTMENU(self, Value(), fourDesc, Value(), Value());
-  ASSERT_EQ(captions(m).size(), 5u);
-  EXPECT_EQ(captions(m)[4], " ~Interneten továbbít ( Ctrl+X )");
 }
 
 TEST_F(MenusTest, AltSAfterCtrlSPutsTheHeadingsBack) {

@@ -77,8 +77,11 @@ class ScostEstimate : public LetterTest {
     seedTable("beepul", std::vector<Row>{{{"BJASZAM", Value("A27")}, {"BJAASZAM", Value("P1")}, {"BJMENNY", Value::number(0.5)}},
                                          {{"BJASZAM", Value("A27")}, {"BJAASZAM", Value("P2")}, {"BJMENNY", Value(4)}}});
     seedTable("beepul", std::vector<Row>{{{"BJASZAM", Value("A27")}, {"BJAASZAM", Value("P2")}, {"BJMENNY", Value(9)}}}, true);
+    // The estimating installation's item tables: a cost centre and a multiplier with each item.
+    costLayout("RENDTET", "RTET_");
+    costLayout("RENDTETA", "RTETA_");
     // Order 50: cost centres 20, 10, 20 in the table's order; a 2.5 multiplier; quantity 0 and a
-    // deleted item that count nowhere. Field 9 is the cost centre, field 10 the multiplier.
+    // deleted item that count nowhere.
     item(50, 1, "A27", 2, 100, 20, "2.5");
     item(50, 2, "A5", 3, 10, 10, "");
     item(50, 3, "A27", 0, 999, 10, "");
@@ -99,9 +102,14 @@ class ScostEstimate : public LetterTest {
             bool deleted = false, const char* table = "rendtet") {
     appendRecord(table, Fields{{"RTRENDSZAM", Value::number(order)}, {"RTTETSZ", Value(n)}, {"RTCIKKSZAM", Value(article)},
                                {"RTMENNY", Value::number(qty)}, {"RTEGYSAR", Value::number(price)},
-                               {"RTSZKOD", Value::number(centre)}, {"RTSRFT", Value(mult)}},
+                               {"RTKTGHELY", Value(rt::padl(rt::fixedText(centre, 0), 4))}, {"RTSZORZO", Value::number(rt::parseNumber(mult), 2)}},
                  deleted);
     table::workAreas().closeAll();
+  }
+  void costLayout(const std::string& file, const std::string& indexPrefix) {
+    dropTable(file, indexPrefix);
+    makeCatalogueTable(file, (data_ / (file + ".DBF")).string(), {{"RTKTGHELY", 'C', 4, 0}, {"RTSZORZO", 'N', 6, 2}});
+    rt::callFunction("FILES");
   }
   using Fields = std::vector<std::pair<const char*, Value>>;
   // A table's files and its indexes gone, to be made again in another layout.
@@ -509,6 +517,24 @@ TEST_F(ScostEstimate, NamedCostFieldsAndItemRemarks) {
   EXPECT_EQ(rows[3], "       Első sor");
   EXPECT_EQ(rows[4], "       Második sor");
   EXPECT_EQ(squeeze(rows[5]), "B összesen: 300");
+}
+
+// The standard item layout has no cost centre and no multiplier: its supplier (field 9) and its
+// supplier-order link (field 10, "2025100001 1") are neither; every price is the item's own.
+TEST_F(ScostEstimate, TheStandardLayoutPricesEachItemOnce) {
+  dropTable("RENDTET", "RTET_");
+  makeCatalogueTable("RENDTET", (data_ / "RENDTET.DBF").string());
+  rt::callFunction("FILES");
+  seedTable("rendtet", std::vector<Row>{{{"RTRENDSZAM", Value(50)}, {"RTTETSZ", Value(1)}, {"RTCIKKSZAM", Value("A27")}, {"RTMENNY", Value(3)},
+                                         {"RTEGYSAR", Value(100)}, {"RTSZKOD", Value(7)}, {"RTSRFT", Value("2025100001 1")}}});
+  table::workAreas().closeAll();
+  options = "INI";
+  const std::vector<std::string> rows = body(50);
+  EXPECT_EQ(rows, (std::vector<std::string>{"1 Csavar 27 3.00 DB 100.0 300", "összesen: 300"}));
+  const std::string t = text(50);
+  EXPECT_TRUE(has(t, "Rendelés összege (netto) :")) << t;
+  EXPECT_FALSE(has(t, "*")) << t;
+  EXPECT_TRUE(has(squeeze(t), "(brutto): 381")) << t;
 }
 
 // The graphic print: the same estimate on the PDF pages, a second page with its heading.

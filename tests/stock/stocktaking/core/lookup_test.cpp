@@ -47,7 +47,10 @@ class CountLookup : public CountTest {
       next.emplace_back(a[1].numberOr(0), a[2].numberOr(-1));
       return Value();
     });
-    rt::registerFunction("KODKIF", [](rt::Args a) { return Value(a[2].numberOr(0) == 123456 ? "Trappista sajt" : ""); });
+    rt::registerFunction("KODKIF", [](rt::Args a) {
+      const double n = a[2].numberOr(0);
+      return Value(n == 123456 ? "Trappista sajt" : n == 3456 ? "Pálpusztai" : "");
+    });
     // The standard code check refuses article 0, accepts the rest.
     rt::registerFunction("KODELL", [this](rt::Args) {
       ++codeChecks;
@@ -113,25 +116,34 @@ TEST_F(CountLookup, OurOwnTables) {
   EXPECT_EQ(rt::publics::get("nVKodSzorz").numberOr(0), 1);
 }
 
-TEST_F(CountLookup, TheInstallationsPlugIns) {
-  std::vector<double> plus;
-  rt::registerFunction("VKKeresU", [](rt::Args a) { return Value(a[1].numberOr(0) == 12345678 ? 777 : 0); });
-  rt::registerFunction("PluKeres", [&plus](rt::Args a) {
-    plus.push_back(a[1].numberOr(0));
-    return Value(123456);
-  });
+// The second set through the look-ups called by name: the barcode table's article, the scale
+// item (characters 3 to 6) as the article of that number.
+TEST_F(CountLookup, TheLookUpsCalledByName) {
   typed = Value::number(1234560015005);
   EXPECT_TRUE(VCIKKSZAML(Value(true)));
-  EXPECT_EQ(plus, std::vector<double>{3456}) << "characters 3 to 6: the scale item";
-  EXPECT_EQ(field->value.numberOr(0), 123456);
+  EXPECT_EQ(field->value.numberOr(0), 3456) << "characters 3 to 6: the scale item";
   EXPECT_EQ(next, (std::vector<std::pair<double, double>>{{3, 1.5}}));
   EXPECT_EQ(codeChecks, 1);
   EXPECT_EQ(gui::lastKey(), 0);
+  // A scale item that names no article: the low tone, 0 in the field, the quantity untouched.
+  next.clear();
+  tones.clear();
+  typed = Value::number(1299990015005);
+  EXPECT_FALSE(VCIKKSZAML(Value(true)));
+  EXPECT_EQ(field->value.numberOr(-1), 0);
+  EXPECT_TRUE(next.empty());
+  EXPECT_EQ(tones, std::vector<double>{261.7});
 
-  // A barcode: the plug-in's article.
+  // A barcode: the barcode table's article.
   typed = Value::number(12345678);
   EXPECT_TRUE(VCIKKSZAML(Value(true)));
   EXPECT_EQ(field->value.numberOr(0), 777);
+  // By name as the import calls them: NIL for a code or an item that is not there.
+  EXPECT_EQ(rt::callFunction("VKKeresU", {Value::number(12345678)}).numberOr(0), 777);
+  EXPECT_TRUE(rt::callFunction("VKKeresU", {Value::number(87654321)}).isNil());
+  EXPECT_EQ(rt::callFunction("PluKeres", {Value(3456)}).numberOr(0), 3456);
+  EXPECT_TRUE(rt::callFunction("PluKeres", {Value(9999)}).isNil());
+  EXPECT_TRUE(rt::callFunction("PluKeres", {Value(0)}).isNil());
 
   // Typed and left with Tab: no check at all; with Enter the check runs.
   codeChecks = 0;
@@ -144,7 +156,23 @@ TEST_F(CountLookup, TheInstallationsPlugIns) {
   EXPECT_EQ(codeChecks, 1);
 }
 
-TEST_F(CountLookup, WithoutThePlugInsTheEntrySaysSo) {
+// The "Fogy.ár " column of the second set's pick list: the sale price I of the article under the
+// cursor with its VAT.
+TEST_F(CountLookup, TheConsumerPriceOfTheArticleUnderTheCursor) {
+  seedTable("agtor", Rows{{{"ASZAM", Value("P-1")}, {"ANEV", Value("Paprika")}, {"AAFA", Value("27")}, {"AAR1", Value::number(100, 2)}},
+                          {{"ASZAM", Value("P-2")}, {"ANEV", Value("Kenyér")}, {"AAFA", Value("5")}, {"AAR1", Value::number(33.33, 2)}}});
+  ASSERT_TRUE(DBSELECT(rt::publics::get("agtor"), Value(false), Value(1)));
+  table::WorkArea* w = table::workAreas().currentArea();
+  ASSERT_TRUE(w->seek(Value(rt::padr("P-1", 14)), false));
+  EXPECT_EQ(rt::callFunction("BrAr1", {Value(7)}).numberOr(0), 127);
+  ASSERT_TRUE(w->seek(Value(rt::padr("P-2", 14)), false));
+  EXPECT_DOUBLE_EQ(rt::callFunction("BrAr1", {Value(7)}).numberOr(0), 35.0);  // 34.9965, to tenths
+}
+
+// An installation without the look-ups (taken away here): the entry says so.
+TEST_F(CountLookup, WithoutTheLookUpsTheEntrySaysSo) {
+  rt::unregisterFunction("VKKeresU");
+  rt::unregisterFunction("PluKeres");
   typed = Value::number(1234560015005);
   EXPECT_FALSE(VCIKKSZAML(Value(true)));
   ASSERT_EQ(boxes.size(), 2u);

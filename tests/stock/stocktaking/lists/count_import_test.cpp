@@ -24,20 +24,21 @@ namespace fs = std::filesystem;
 
 class LstCountImport : public LstCountTest {
  protected:
+  // The scanner's codes are resolved by the program's own barcode look-up over the barcode table.
+  void extraTables() override {
+    LstCountTest::extraTables();
+    makeCatalogueTable("EAN", (data_ / "EAN.DBF").string());
+  }
   void SetUp() override {
     LstCountTest::SetUp();
     makeCount(1);
-    // The installation's barcode look-up: 12345 and 555 are known.
-    rt::registerFunction("VKKeresU", [](rt::Args a) {
-      const double code = a[1].numberOr(0);
-      if (code == 12345) return Value(rt::padr("A-100", 14));
-      if (code == 555) return Value(rt::padr("B-200", 14));
-      return Value(rt::space(14));
-    });
+    // 12345 and 555 are known barcodes.
+    seed("ean", {{{"ARUKOD", Value("A-100")}, {"EANKOD", Value::number(12345)}, {"EANMENNY", Value::number(1, 3)}},
+                 {{"ARUKOD", Value("B-200")}, {"EANKOD", Value::number(555)}, {"EANMENNY", Value::number(1, 3)}}});
+    ASSERT_TRUE(rt::publics::get("lVanEan").logicalOr(false));
     sample_ = rt::publics::get("A_KULCS");
   }
   void TearDown() override {
-    rt::unregisterFunction("VKKeresU");
     rt::unregisterFunction("LFOGASZ");
     rt::publics::set("A_KULCS", sample_);
     LstCountTest::TearDown();

@@ -83,6 +83,29 @@ TEST_F(HeaderCountTest, TheTransferMakesANewCountAndClosesTheHeader) {
   EXPECT_TRUE(boxes.empty());
 }
 
+// The browse of a header's items names each article: the item's article is a number, sought in
+// the article table by its text (never by a prefix of a longer one).
+TEST_F(HeaderCountTest, TheBrowseNamesEveryItemsArticle) {
+  seed("agtor", {{{"ASZAM", Value("1000")}, {"ANEV", Value("Ezres")}}, {{"ASZAM", Value("100")}, {"ANEV", Value("Százas")}},
+                 {{"ASZAM", Value("20")}, {"ANEV", Value("Húszas")}}});
+  std::string title;
+  std::vector<std::pair<double, std::string>> named;
+  rt::registerFunction("KODBROWSE", [&](rt::Args a) {
+    title = TableDesc(a[1]).title();
+    const Value block = a[4].asArray()->at(2).asArray()->at(2);
+    table::WorkArea* w = table::workAreas().currentArea();
+    const uint32_t first = w->recNo();
+    for (w->goTop(); !w->eof(); w->skip(1))
+      named.emplace_back(w->fieldGet(4).numberOr(0), std::string(rt::rtrim(rt::evalBlock(block).stringOr("?"))));
+    w->goTo(first);
+    return Value();
+  });
+  rt::callFunction("VOZUJLELT", {Value(true)});
+  EXPECT_EQ(title, "Raktár : 3, leltárfelvétel dátuma : " + rt::dtoc(rt::Date::fromYmd(2019, 3, 15)));
+  EXPECT_EQ(named, (std::vector<std::pair<double, std::string>>{{100, "Százas"}, {200, ""}, {100, "Százas"}, {100, "Százas"}, {100, "Százas"}}));
+  EXPECT_EQ(status(7), "1");
+}
+
 // Two headers of one day give one name: the count file standing there is never written over.
 TEST_F(HeaderCountTest, AnExistingCountFileIsNeverWrittenOver) {
   makeCatalogueTable("LELTAR", path("LEL90315.DBF"));
