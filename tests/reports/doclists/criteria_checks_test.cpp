@@ -236,6 +236,8 @@ class EmptyEntry : public rt::Object {
   std::string className() const override { return "EMPTYENTRY"; }
   Value getMember(std::string_view name) override { return rt::upper(name) == "CHANGED" ? Value(true) : Value(); }
   Value callMethod(std::string_view name, rt::Args) override { return rt::upper(name) == "GETDATA" ? value_ : Value(); }
+  // What a check keeps in the entry (the code it now holds, as a real entry's original).
+  void setMember(std::string_view, const Value&) override {}
 
  private:
   Value value_;
