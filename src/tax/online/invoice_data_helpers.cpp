@@ -183,4 +183,41 @@ VAB_REGISTER(tax_online_invoice_data_helpers) {
   rt::registerFunction("OSEGYSARDEC", [](rt::Args) { return Value(OSEGYSARDEC()); }, 0, 0);
 }
 
+std::string exactRate(double rate) {
+  std::string t = rt::fixedText(rt::roundHalfAway(rate, 4), 4);
+  while (!t.empty() && t.back() == '0') t.pop_back();
+  if (!t.empty() && t.back() == '.') t.pop_back();
+  return t == "-0" || t.empty() ? "0" : t;
+}
+
+std::string lineProductCodes(const LineFacts& line) {
+  if (line.ownCode.empty() && line.tariff.empty()) return {};
+  std::string out = XMLSZNYIT("productCodes");
+  if (!line.ownCode.empty()) {
+    out += XMLSZNYIT("productCode");
+    out += XMLSZADAT("productCodeCategory", "OWN");
+    out += XMLSZADAT("productCodeOwnValue", line.ownCode);
+    out += XMLSZZAR("productCode");
+  }
+  if (!line.tariff.empty()) {
+    out += XMLSZNYIT("productCode");
+    out += XMLSZADAT("productCodeCategory", "VTSZ");
+    out += XMLSZADAT("productCodeValue", line.tariff);
+    out += XMLSZZAR("productCode");
+  }
+  return out + XMLSZZAR("productCodes");
+}
+
+std::string lineDeliveryNote(const LineFacts& line) {
+  if (!line.deliveryNote) return {};
+  std::string out = XMLSZNYIT("aggregateInvoiceLineData");
+  out += XMLSZADAT("lineDeliveryDate", DTOX(line.deliveryNote->first));
+  out += XMLSZZAR("aggregateInvoiceLineData");
+  out += XMLSZNYIT("additionalLineData");
+  out += XMLSZADAT("dataName", "S00001_SZSZ");
+  out += XMLSZADAT("dataDescription", TO_WIN2("Szállítólevél száma", true));
+  out += XMLSZADAT("dataValue", TO_WIN2(line.deliveryNote->second, true));
+  return out + XMLSZZAR("additionalLineData");
+}
+
 }  // namespace vab::tax::online

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/rt/value.h"
+#include "tax/online/invoice_facts.h"
 
 namespace vab::tax::online {
 
@@ -27,6 +28,13 @@ std::string JOVENGOLV();
 int OSEGYSARDEC();
 // PENZFORG: cash-flow accounting is on ("PENZFORG.TXT" on the data path), taken once per run.
 bool PENZFORG();
+
+// A rate as the schema's decimal: at most four decimals, trailing zeros dropped (0.27, 0.125, 0).
+std::string exactRate(double rate);
+// A line's productCodes element (its own code, then its customs tariff); "" when it has neither.
+std::string lineProductCodes(const LineFacts& line);
+// A collective invoice line's delivery date and delivery note number elements; "" without a note.
+std::string lineDeliveryNote(const LineFacts& line);
 
 namespace detail {
 // Forgets the kept licence number (tests).

@@ -95,14 +95,6 @@ std::string taxpayerId(const std::string& taxNumber) {
   return s.size() == 8 && digitsOf(s) == s ? s : std::string();
 }
 
-// A rate as the schema's decimal: at most four decimals, trailing zeros dropped (0.125, 0.1, 1).
-std::string exactRate(double rate) {
-  std::string t = rt::fixedText(rt::roundHalfAway(rate, 4), 4);
-  while (!t.empty() && t.back() == '0') t.pop_back();
-  if (!t.empty() && t.back() == '.') t.pop_back();
-  return t == "-0" ? "0" : t;
-}
-
 // The request time now as the service writes it: "2018-10-04T15:30:12.000Z" (UTC).
 std::string timestampNow() {
   const std::time_t t = std::chrono::system_clock::to_time_t(rt::clock::now());
@@ -440,22 +432,7 @@ void writeLines(Writer& w, const Invoice& inv, const std::vector<LineFacts>& lin
       b.close("lineModificationReference");
     }
     if (f.advance) b.data("advanceIndicator", "true");
-    if (!f.ownCode.empty() || !f.tariff.empty()) {
-      b.open("productCodes");
-      if (!f.ownCode.empty()) {
-        b.open("productCode");
-        b.data("productCodeCategory", "OWN");
-        b.data("productCodeOwnValue", f.ownCode);
-        b.close("productCode");
-      }
-      if (!f.tariff.empty()) {
-        b.open("productCode");
-        b.data("productCodeCategory", "VTSZ");
-        b.data("productCodeValue", f.tariff);
-        b.close("productCode");
-      }
-      b.close("productCodes");
-    }
+    b.out += lineProductCodes(f);
     b.data("lineExpressionIndicator", "true");
     b.data("lineDescription", RTRIMW(item(l, 1)));
     b.data("quantity", text(item(l, 2)));
@@ -480,16 +457,7 @@ void writeLines(Writer& w, const Invoice& inv, const std::vector<LineFacts>& lin
     b.close("lineAmountsNormal");
     // The schema places the intermediated-service marker after the amounts.
     if (f.intermediated) b.data("intermediatedService", "true");
-    if (f.deliveryNote) {
-      b.open("aggregateInvoiceLineData");
-      b.data("lineDeliveryDate", DTOX(f.deliveryNote->first));
-      b.close("aggregateInvoiceLineData");
-      b.open("additionalLineData");
-      b.data("dataName", "S00001_SZSZ");
-      b.data("dataDescription", TO_WIN2("Szállítólevél száma", true));
-      b.data("dataValue", TO_WIN2(f.deliveryNote->second, true));
-      b.close("additionalLineData");
-    }
+    b.out += lineDeliveryNote(f);
     b.close("line");
     w.out += b.out;
   }

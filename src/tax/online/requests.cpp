@@ -39,15 +39,6 @@ std::optional<SentRequest>& sentRequest() {
 
 std::string trimmed(std::string_view s) { return std::string(rt::alltrim(s)); }
 
-std::string localHhmmss(rt::clock::TimePoint t) {
-  const std::time_t tt = std::chrono::system_clock::to_time_t(t);
-  std::tm tm{};
-  ::localtime_r(&tt, &tm);
-  char buf[48];
-  std::snprintf(buf, sizeof buf, "%02d%02d%02d", tm.tm_hour, tm.tm_min, tm.tm_sec);
-  return buf;
-}
-
 // The partner tax number (8 digits) of the invoice: from the current header when the current
 // area is the invoice header table, else from the header found by the number.
 std::string taxpayerTaxNumber(const std::string& number) {
@@ -120,6 +111,15 @@ void replaceContent(std::string& xml, std::string_view localName, bool fixed128)
 }
 
 }  // namespace
+
+std::string localHhmmss(rt::clock::TimePoint t) {
+  const std::time_t tt = std::chrono::system_clock::to_time_t(t);
+  std::tm tm{};
+  ::localtime_r(&tt, &tm);
+  char buf[48];
+  std::snprintf(buf, sizeof buf, "%02d%02d%02d", tm.tm_hour, tm.tm_min, tm.tm_sec);
+  return buf;
+}
 
 std::string requestIdFor(std::string_view number, std::string_view hhmmss) {
   std::string id;

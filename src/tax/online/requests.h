@@ -21,6 +21,8 @@ inline constexpr const char* kDataNamespace = "http://schemas.nav.gov.hu/OSA/1.0
 // and "_" of the number (the interface allows no others), "_", the six digits; at most 30
 // characters. A-123 at 14:05:09 gives A123_140509.
 std::string requestIdFor(std::string_view number, std::string_view hhmmss);
+// The local time of the instant as the six digits "hhmmss" the request identifier ends in.
+std::string localHhmmss(rt::clock::TimePoint t);
 
 // The request timestamp "yyyy-mm-ddThh:mm:ss.000Z" of the instant, in UTC.
 std::string requestTimestamp(rt::clock::TimePoint t);

@@ -54,20 +54,7 @@ class TaxAuditCollect : public TaxLogTest {
     seedTable("agtor", std::vector<Fields>{{{"ASZAM", Value("A27")}, {"ANEV", Value("Alma")}, {"AMEE", Value("DB")}, {"AAFA", Value("27")}},
                                            {{"ASZAM", Value("D00")}, {"ANEV", Value("Export")}, {"AMEE", Value("DB")}, {"AAFA", Value(" 0")}},
                                            {{"ASZAM", Value("E_AK")}, {"ANEV", Value("Kívül")}, {"AMEE", Value("DB")}, {"AAFA", Value("AK")}}});
-    ASSERT_TRUE(DBSELECT(rt::publics::get("tphely"), Value(false), Value(1)));
-    table::WorkArea* site = table::workAreas().currentArea();
-    if (site->lastRec() == 0) {
-      ASSERT_TRUE(site->append());
-    } else {
-      site->goTo(1);
-      ASSERT_TRUE(site->rlock());
-    }
-    site->fieldPut("TPSZAM", Value(1));
-    site->fieldPut("TPCEGNEV", Value("Demo & Társa Kft."));
-    site->fieldPut("TPCIM", Value("1111 Budapest, Kő utca 3"));
-    site->fieldPut("TPADOSZAM", Value(11223344243.0, 0));
-    site->commit();
-    site->unlockAll();
+    seedSite("Demo & Társa Kft.");
     table::workAreas().closeAll();
   }
   void TearDown() override {

@@ -113,20 +113,7 @@ class TaxInvoiceDocument : public TaxLogTest {
                                             {"AVAMTARIFA", Value("7204 10 00")}},
                                            {{"ASZAM", Value("KOZV")}, {"ANEV", Value("Közvetített")}, {"AMEE", Value("DB")}, {"AAFA", Value("27")}}});
     // The site: the supplier's name, address and tax number.
-    ASSERT_TRUE(DBSELECT(rt::publics::get("tphely"), Value(false), Value(1)));
-    table::WorkArea* site = table::workAreas().currentArea();
-    if (site->lastRec() == 0) {
-      ASSERT_TRUE(site->append());
-    } else {
-      site->goTo(1);
-      ASSERT_TRUE(site->rlock());
-    }
-    site->fieldPut("TPSZAM", Value(1));
-    site->fieldPut("TPCEGNEV", Value("Demo Kft."));
-    site->fieldPut("TPCIM", Value("1111 Budapest, Kő utca 3"));
-    site->fieldPut("TPADOSZAM", Value(11223344243.0, 0));
-    site->commit();
-    site->unlockAll();
+    seedSite("Demo Kft.");
     table::workAreas().closeAll();
   }
   void TearDown() override {

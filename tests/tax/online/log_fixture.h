@@ -9,7 +9,10 @@
 #include <vector>
 
 #include "master/master_fixture.h"
+#include "db/access/access.h"
+#include "platform/rt/memvar.h"
 #include "platform/rt/registry.h"
+#include "platform/table/table.h"
 #include "tax/online/log_tables.h"
 #include "tax/online/station_key.h"
 
@@ -55,6 +58,24 @@ class TaxLogTest : public MasterTest {
   // Workstations side by side wait between their tries as the program does.
   static void realRetries() { access_detail::setRetryWait({}); }
   void makeUsers() { makeCatalogueTable("OSUGYINT", (data_ / "OSUGYINT.DBF").string()); }
+  // The site record (number 1) the documents take the supplier from: the company's name, its
+  // address and tax number.
+  void seedSite(const std::string& companyName) {
+    ASSERT_TRUE(DBSELECT(rt::publics::get("tphely"), rt::Value(false), rt::Value(1)));
+    table::WorkArea* site = table::workAreas().currentArea();
+    if (site->lastRec() == 0) {
+      ASSERT_TRUE(site->append());
+    } else {
+      site->goTo(1);
+      ASSERT_TRUE(site->rlock());
+    }
+    site->fieldPut("TPSZAM", rt::Value(1));
+    site->fieldPut("TPCEGNEV", rt::Value(companyName));
+    site->fieldPut("TPCIM", rt::Value("1111 Budapest, Kő utca 3"));
+    site->fieldPut("TPADOSZAM", rt::Value(11223344243.0, 0));
+    site->commit();
+    site->unlockAll();
+  }
 
   std::vector<std::string> messages;
 };

@@ -20,6 +20,7 @@ namespace vab::tax::v3 {
 using finance::RTRIMW;
 using online::InvoiceFacts;
 using online::LineFacts;
+using online::exactRate;
 using rt::Value;
 
 namespace {
@@ -43,14 +44,6 @@ std::string digitsOf(std::string_view s) {
   for (char c : s)
     if (c >= '0' && c <= '9') out += c;
   return out;
-}
-
-// A rate as the schema's decimal: at most four decimals, trailing zeros dropped (0.27, 0.125, 0).
-std::string exactRate(double rate) {
-  std::string t = rt::fixedText(rt::roundHalfAway(rate, 4), 4);
-  while (!t.empty() && t.back() == '0') t.pop_back();
-  if (!t.empty() && t.back() == '.') t.pop_back();
-  return t == "-0" || t.empty() ? "0" : t;
 }
 
 // A Hungarian tax number's parts {taxpayer id, VAT code, county code}; the id "" unless it is
@@ -250,22 +243,7 @@ std::string invoiceDataDocument(const InvoiceFacts& f) {
         b.data("advanceIndicator", "true");
         b.close("advanceData");
       }
-      if (!lf.ownCode.empty() || !lf.tariff.empty()) {
-        b.open("productCodes");
-        if (!lf.ownCode.empty()) {
-          b.open("productCode");
-          b.data("productCodeCategory", "OWN");
-          b.data("productCodeOwnValue", lf.ownCode);
-          b.close("productCode");
-        }
-        if (!lf.tariff.empty()) {
-          b.open("productCode");
-          b.data("productCodeCategory", "VTSZ");
-          b.data("productCodeValue", lf.tariff);
-          b.close("productCode");
-        }
-        b.close("productCodes");
-      }
+      b.out += online::lineProductCodes(lf);
       b.data("lineExpressionIndicator", "true");
       b.data("lineNatureIndicator", lf.intermediated ? "SERVICE" : "PRODUCT");
       b.data("lineDescription", RTRIMW(item(l, 1)));
@@ -301,16 +279,7 @@ std::string invoiceDataDocument(const InvoiceFacts& f) {
       b.close("lineGrossAmountData");
       b.close("lineAmountsNormal");
       if (lf.intermediated) b.data("intermediatedService", "true");
-      if (lf.deliveryNote) {
-        b.open("aggregateInvoiceLineData");
-        b.data("lineDeliveryDate", DTOX(lf.deliveryNote->first));
-        b.close("aggregateInvoiceLineData");
-        b.open("additionalLineData");
-        b.data("dataName", "S00001_SZSZ");
-        b.data("dataDescription", TO_WIN2("Szállítólevél száma", true));
-        b.data("dataValue", TO_WIN2(lf.deliveryNote->second, true));
-        b.close("additionalLineData");
-      }
+      b.out += online::lineDeliveryNote(lf);
       b.close("line");
     }
     w.close("invoiceLines");

@@ -55,15 +55,6 @@ std::string firstText(std::string_view xml, std::string_view name) {
   }
 }
 
-std::string localHhmmss(rt::clock::TimePoint t) {
-  const std::time_t tt = std::chrono::system_clock::to_time_t(t);
-  std::tm tm{};
-  ::localtime_r(&tt, &tm);
-  char buf[48];
-  std::snprintf(buf, sizeof buf, "%02d%02d%02d", tm.tm_hour, tm.tm_min, tm.tm_sec);
-  return buf;
-}
-
 // The root, the common header and the user block, the software block; the body follows.
 XmlOut start(const char* root, const RequestContext& ctx, const std::vector<IndexedData>& items = {}) {
   XmlOut x;
