@@ -22,6 +22,8 @@ std::string base64Encode(std::string_view bytes);
 // Line breaks and blanks between the characters are allowed; empty when anything else is not of
 // the alphabet, or the text ends in the middle of a character group.
 std::optional<std::string> base64Decode(std::string_view text);
+// The text with &, <, >, " and ' written as entities.
+std::string xmlEscaped(std::string_view text);
 // zlib's CRC-32 (ISO 3309 / ITU-T V.42) from the start value 0.
 uint32_t crc32(std::string_view bytes);
 

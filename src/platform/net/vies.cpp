@@ -2,26 +2,12 @@
 
 #include <algorithm>
 
+#include "platform/net/codec.h"
 #include "platform/net/https.h"
 
 namespace vab::net {
 
 namespace {
-
-std::string xmlEscape(std::string_view s) {
-  std::string out;
-  for (char c : s) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      case '\'': out += "&apos;"; break;
-      default: out += c;
-    }
-  }
-  return out;
-}
 
 // The text of the first element whose local name is `name` (any namespace prefix), "" when
 // there is none; `found` tells which.
@@ -63,7 +49,7 @@ std::string viesRequest(std::string_view number) {
          "<soapenv:Envelope xmlns:soapenv=\"http://schemas.xmlsoap.org/soap/envelope/\" "
          "xmlns:urn=\"urn:ec.europa.eu:taxud:vies:services:checkVat:types\">"
          "<soapenv:Header/><soapenv:Body><urn:checkVat><urn:countryCode>" +
-         xmlEscape(country) + "</urn:countryCode><urn:vatNumber>" + xmlEscape(national) +
+         xmlEscaped(country) + "</urn:countryCode><urn:vatNumber>" + xmlEscaped(national) +
          "</urn:vatNumber></urn:checkVat></soapenv:Body></soapenv:Envelope>";
 }
 

@@ -7,10 +7,11 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/net/codec.h"
+
 namespace vab::tax::v3 {
 
-// The text with &, <, >, " and ' written as entities.
-std::string xmlEscaped(std::string_view text);
+using net::xmlEscaped;
 
 class XmlOut {
  public:
