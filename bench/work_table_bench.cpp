@@ -31,7 +31,7 @@ struct Source {
     table::createTable(path, {{"KOD", 'C', 10, 0}, {"AR", 'N', 10, 2}});
     const int a = table::workAreas().use({path, "FORRAS", false, false, std::nullopt});
     table::WorkArea& w = *table::workAreas().area(a);
-    char key[11];
+    char key[16];
     for (uint32_t i = 1; i <= kRecords; ++i) {
       std::snprintf(key, sizeof key, "K%09u", (i * 7919u) % kRecords);
       w.append();
