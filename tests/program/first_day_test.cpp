@@ -231,6 +231,16 @@ class ClerkDesk : public ::testing::Test {
     ASSERT_TRUE(fillAll(t, *form, {{23, "1"}, {5, buyer.code}, {10, "ÁT"}, {2, buyer.date}}));
     // The number of the year's series, the due date 8 days on.
     EXPECT_EQ(testing::shown(*form, 1), number);
+    // ... and it stands inside the window, beside the last row of entries.
+    if (auto e = testing::entryOf(*form, 1)) {
+      double lowest = 1e9;
+      for (auto& c : gui::test::controls(*form))
+        if (auto x = std::dynamic_pointer_cast<entry::TdcXget>(c); x && x != e) lowest = std::min(lowest, x->position().y);
+      EXPECT_TRUE(e->isVisible());
+      EXPECT_EQ(e->position().y, lowest) << testing::entries(*form);
+    } else {
+      ADD_FAILURE() << "no number entry: " << testing::entries(*form);
+    }
     EXPECT_TRUE(has(allTexts(*form), buyer.name)) << allTexts(*form);
     ASSERT_TRUE(testing::press(t, *form, key::PgDn));
     EXPECT_EQ(testing::shown(*form, 4), buyer.due);

@@ -33,6 +33,7 @@
 #include "print/lists/progress.h"
 #include "print/lists/query_select.h"
 #include "ui/browse/kodbrowse.h"
+#include "ui/entry/xget.h"
 
 namespace vab {
 namespace {
@@ -683,6 +684,62 @@ TEST_F(ListRoadAcceptance, TextModeListToAPrintFileEqualsTheFixture) {
     for (const std::string& day : {today, std::string(rt::dtoc(rt::clock::today()))})
       for (size_t at = 0; (at = x->find(day, at)) != std::string::npos; at += day.size()) x->replace(at, day.size(), std::string(day.size(), ' '));
   EXPECT_EQ(got, want);
+}
+
+// BackSpace at the start of either field of the output dialog: the cursor stays in the field,
+// nothing is rubbed out, and the letter typed next goes into that field, not over the name.
+TEST_F(ListRoadAcceptance, BackSpaceAtAFieldsStartOfTheOutputDialogStaysAndRubsOutNothing) {
+  std::string failure;
+  auto t = std::make_shared<THREAD_R>();
+  t->start([&] {
+    try {
+      std::vector<Value> argv{Value(""), Value("N"), Value(), Value(0)};
+      rt::callFunction("NYOMFILE", rt::Args(std::span<Value>(argv)));
+    } catch (const std::exception& e) {
+      failure = e.what();
+    }
+  });
+  auto w = gui::test::waitWindow(*t, "Lista eredmény irányítása", 60000);
+  ASSERT_TRUE(w) << failure;
+  std::vector<std::shared_ptr<entry::TdcXget>> fields;
+  for (auto& c : gui::test::controls(*w))
+    if (auto x = std::dynamic_pointer_cast<entry::TdcXget>(c)) fields.push_back(x);
+  ASSERT_EQ(fields.size(), 2u);
+  auto focused = [&] {
+    for (size_t i = 0; i < fields.size(); ++i)
+      if (fields[i]->hasFocus()) return static_cast<int>(i);
+    return -1;
+  };
+  auto press = [&](int k) {
+    gui::test::sendKey(*t, k);
+    ASSERT_TRUE(gui::test::waitReading(*t));
+  };
+  auto shown = [&](size_t i) { return std::string(rt::alltrim(fields[i]->getEditBuffer())); };
+  ASSERT_TRUE(gui::test::waitReading(*t));
+  // The name at its start: BackSpace, then the name typed.
+  ASSERT_EQ(focused(), 0);
+  press(gui::key::Backspace);
+  EXPECT_EQ(focused(), 0);
+  for (char ch : std::string("szla")) press(ch);
+  EXPECT_EQ(shown(0), "szla");
+  // Back at the name's start, and at the letter's (its only position): BackSpace twice each.
+  press(gui::key::Home);
+  press(gui::key::Backspace);
+  press(gui::key::Backspace);
+  EXPECT_EQ(focused(), 0);
+  EXPECT_EQ(shown(0), "szla");
+  press(gui::key::Enter);
+  ASSERT_EQ(focused(), 1);
+  press(gui::key::Backspace);
+  press(gui::key::Backspace);
+  EXPECT_EQ(focused(), 1);
+  EXPECT_EQ(shown(0), "szla");
+  press('d');
+  EXPECT_EQ(shown(0), "szla");
+  EXPECT_EQ(shown(1), "D");
+  gui::test::sendKey(*t, gui::key::Esc);
+  ASSERT_TRUE(gui::test::waitThreadEnd(*t, 60000));
+  EXPECT_EQ(failure, "");
 }
 
 }  // namespace

@@ -380,10 +380,11 @@ void layoutHeaderForm(const HeaderFormCtx& c, HeaderForm& form) {
   int count = 2;
   for (size_t i = 1; i + 1 < items.size(); ++i)
     if (pos[i].isNil()) ++count;
-  // The number sits at column 48 on a delivery note: a new one asked for as such, or a stored
-  // document without due date.
+  // The number stands beside the last row (a row offset of 0), at column 48 on a delivery note:
+  // a new one asked for as such, or a stored document without due date. An offset of the row
+  // count would put it that many rows below the last, outside the window sized to the rows.
   const bool deliveryLayout = !c.hasDueDate;
-  if (!pos.empty()) pos.back() = Value::array({Value(count), Value(deliveryLayout ? 48 : 50)});
+  if (!pos.empty()) pos.back() = Value::array({Value(0), Value(deliveryLayout ? 48 : 50)});
   docState().nFejSor = -count;
   form.positions = Value::array(std::move(pos));
 }

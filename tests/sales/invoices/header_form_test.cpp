@@ -202,7 +202,7 @@ TEST_F(HeaderForm, LayoutPutsTheNumberBesideTheLastRowAndPairsRowsWhenViewing) {
     sales::layoutHeaderForm(ctx, form);
     const auto& pos = form.positions.asArray()->items;
     ASSERT_EQ(pos.size(), form.fields.asArray()->size()) << c.what;
-    EXPECT_EQ(pos.back().asArray()->at(1).numberOr(0), c.rows) << c.what;
+    EXPECT_EQ(pos.back().asArray()->at(1).numberOr(-1), 0) << c.what;
     EXPECT_EQ(pos.back().asArray()->at(2).numberOr(0), c.column) << c.what;
     EXPECT_EQ(sales::docState().nFejSor, -c.rows) << c.what;
     EXPECT_EQ(pos[7].isArray(), c.paired) << c.what;
