@@ -163,7 +163,10 @@ bool stockCheck(const sales::WriteUnit& u) {
 
 struct Registered {
   Registered() {
-    sales::registerWriteUnitFinish(kBankDocumentKind, finishLinks);
+    // The generated lines first, then the links: both are made once whatever run ends them.
+    sales::registerWriteUnitFinish(kBankDocumentKind, [](const sales::WriteUnit& u) {
+      return writeGeneratedLines(u, at(u.extra, 7)) && finishLinks(u);
+    });
     sales::registerWriteUnitHeaderCheck(kBankDocumentKind, stockCheck);
   }
 };
@@ -309,8 +312,13 @@ bool saveNewDocument(DocumentInput& in) {
     stock = Value::array({Value(keszl), account, Value(fieldOf(*h, amountPos)), Value(text(at(rec, 3)).substr(0, 1)), Value(keszl),
                           Value::number(forint, 2)});
   }
+  // The generated lines of a currency transfer are written by the unit with the document.
+  std::string side = in.side;
+  if (side.empty()) side = direction == "+" ? "K" : "B";
+  in.side = side;
   Value extra = copyOf(links);
   setAt(extra, 6, stock);
+  setAt(extra, 7, generatedLinesSpec(side, "BBBNKKTG.TXT", keszl, in.values));
   Value serial;
   uint32_t record = 0;
   const sales::WriteOutcome outcome = writeRecord(byField(*h, rec), extra, serial, record);
@@ -328,11 +336,14 @@ bool saveNewDocument(DocumentInput& in) {
   h->goTo(record);
   // Held until the window closes, as a loaded document's record is.
   in.locked = h->dbrlock(record);
-  // The generated lines of a currency transfer.
-  std::string side = in.side;
-  if (side.empty()) side = direction == "+" ? "K" : "B";
-  in.side = side;
-  BANKKTGGEN(side, "BBBNKKTG.TXT", keszl, 1, in.values);
+  // The coding of the generated lines; the window keeps its document locked.
+  if (!rt::isEmpty(at(extra, 7))) {
+    codeGeneratedLines(side, "BBBNKKTG.TXT", serial, record);
+    if ((h = currentOrOpened(head, 1))) {
+      h->goTo(record);
+      if (!h->isLocked(record)) in.locked = h->dbrlock(record);
+    }
+  }
   // The rounding difference of the invoice selection as a record of its own: the forint
   // difference only, with its own stamp.
   if (in.roundingDifference && std::fabs(*in.roundingDifference) > 0.1 + 1e-9) {

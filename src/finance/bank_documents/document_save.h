@@ -70,8 +70,9 @@ struct DocumentInput {
 void finishStoppedSaves();
 
 // Mode 1, the form accepted: stores the new document and what hangs on it (steps in the file
-// comment), then its bank-cost and rounding lines (BANKKTGGEN), its rounding-difference record
-// and the print after saving. True once the document is in; false, said, when nothing was stored.
+// comment) with its bank-cost and rounding lines in one write unit (whole or not at all, a stopped
+// one ended at the next start), then their coding, its rounding-difference record and the print
+// after saving. True once the document is in; false, said, when nothing was stored.
 // `in.values` receives the drawn serial in position 1.
 bool saveNewDocument(DocumentInput& in);
 

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <cstdlib>
 #include <cmath>
 #include <filesystem>
 
@@ -23,6 +24,7 @@
 #include "util/byname.h"
 #include "util/lock_wait.h"
 #include "util/workarea_save.h"
+#include "sales/helpers/write_unit.h"
 
 namespace vab::finance::bank {
 
@@ -181,25 +183,16 @@ void deleteGeneratedLines(const Value& serial) {
   w->goTo(back);
 }
 
-void BANKKTGGEN(const std::string& side, const std::string& baseFile, int keszlPos, int /*mode*/, const Value& aGet) {
-  if (!aGet.isArray() || aGet.asArray()->size() < 26) return;
+namespace {
+
+// The generated lines of the document in record `main` of `w`, whose values are `aGet`. Outside
+// a unit (`unit` null) each new line's serial is drawn and appended under the table's append
+// lock and its coding window follows it; inside one (the unit's finishing step, holding that
+// lock) each new line is named in the unit's journal before it is appended, so that a run
+// stopped anywhere is ended by the next with every line once, and the coding is the caller's.
+void generateLines(table::WorkArea* w, const Value& head, uint32_t main, const std::string& side, const std::string& baseFile,
+                   int keszlPos, const Value& aGet, const sales::WriteUnit* unit) {
   const double amounts[3] = {num(at(aGet, 26)), num(at(aGet, 30)), num(at(aGet, 31))};
-  const Value head = rt::publics::get("bankbiz");
-  if (!TableDesc::isDescriptor(head)) return;
-  table::WorkArea* w = currentOrOpened(head, 1);
-  if (!w) return;
-  const uint32_t main = w->recNo();
-  const bool mainHeld = main > 0 && w->isLocked(main);
-  // All three cleared: the lines of an earlier save go (a new document, the last record, has
-  // none to look for).
-  if (amounts[0] == 0 && amounts[1] == 0 && amounts[2] == 0) {
-    if (main < w->lastRec())
-      for (uint32_t r : findLines(*w, main, at(aGet, 1)))
-        if (r) deleteLine(*w, r);
-    w->goTo(main);
-    if (mainHeld && !w->isLocked(main)) w->dbrlock(main);
-    return;
-  }
   const Value serial = at(aGet, 1);
   const std::string cur = accountCurrency(at(aGet, 12));
   const int decimals = accountDecimals(at(aGet, 12));
@@ -209,7 +202,7 @@ void BANKKTGGEN(const std::string& side, const std::string& baseFile, int keszlP
   for (int k = 0; k < 3; ++k) {
     const LineKind& kind = kKinds[k];
     const double amount = amounts[k];
-    const uint32_t had = found[static_cast<size_t>(k)];
+    uint32_t had = found[static_cast<size_t>(k)];
     if (amount == 0) {
       if (had) deleteLine(*w, had);
       continue;
@@ -223,6 +216,32 @@ void BANKKTGGEN(const std::string& side, const std::string& baseFile, int keszlP
         work = copyOf(aGet);
         continue;
       }
+    } else if (unit) {
+      // The serial an earlier run named for the line, else the next one: named in the journal
+      // before the record is appended, a record that run appended (blank or not) rewritten.
+      const int area = w->number();
+      const std::string named = sales::writeUnitNamedNumber(*unit, k + 1, area);
+      Value key;
+      if (!named.empty()) key = Value::number(std::strtod(named.c_str(), nullptr), 0);
+      else key = UJKULCS(head, util::varValue("lKulcsDbf").logicalOr(false));
+      if (key.isNil() || rt::isEmpty(key)) return;  // left for the next start
+      const sales::LinkOutcome o = sales::writeUnitAppending(*unit, k + 1, area, key);
+      if (o == sales::LinkOutcome::Failed) return;
+      w = currentOrOpened(head, 1);
+      if (!w) return;
+      if (o == sales::LinkOutcome::Had) {
+        for (uint32_t x = w->lastRec(); x > main && !r; --x) {
+          w->goTo(x);
+          if (!w->deleted() && sales::sameDocumentNumber(w->fieldGet(fieldOf(*w, 1)), key)) r = x;
+        }
+        if (!r || !lockLine(*w, r)) return;
+        had = r;
+      } else {
+        if (!DB_IO(head, DBIO_APPEND)) return;
+        w->fieldPut(fieldOf(*w, 1), key);
+        r = w->recNo();
+      }
+      setAt(work, 1, key);
     } else {
       // Its serial drawn and its record appended in one hold of the table's append lock.
       const Value key = reserveKey(head, [&](const Value& k2) {
@@ -279,17 +298,88 @@ void BANKKTGGEN(const std::string& side, const std::string& baseFile, int keszlP
     }
     w->commit();
     w->dbrunlock(r);
-    if (rt::functionExists("BBIZ_KONT"))
-      util::callIfExists("BBIZ_KONT", {Value(true), Value(side), Value(memoryFileName(baseFile, kind.filePart)), Value(true)});
-    else
-      util::callOrSay("BBIZ_KONT", {}, "A bankbizonylat kontírozása (BBIZ_KONT)");
+    if (unit) {
+      sales::writeUnitAppended(*unit, k + 1, w->number());
+    } else {
+      if (rt::functionExists("BBIZ_KONT"))
+        util::callIfExists("BBIZ_KONT", {Value(true), Value(side), Value(memoryFileName(baseFile, kind.filePart)), Value(true)});
+      else
+        util::callOrSay("BBIZ_KONT", {}, "A bankbizonylat kontírozása (BBIZ_KONT)");
+    }
     w = currentOrOpened(head, 1);
     if (!w) return;
     setAt(work, 1, serial);
   }
+}
+
+}  // namespace
+
+void BANKKTGGEN(const std::string& side, const std::string& baseFile, int keszlPos, int /*mode*/, const Value& aGet) {
+  if (!aGet.isArray() || aGet.asArray()->size() < 26) return;
+  const double amounts[3] = {num(at(aGet, 26)), num(at(aGet, 30)), num(at(aGet, 31))};
+  const Value head = rt::publics::get("bankbiz");
+  if (!TableDesc::isDescriptor(head)) return;
+  table::WorkArea* w = currentOrOpened(head, 1);
+  if (!w) return;
+  const uint32_t main = w->recNo();
+  const bool mainHeld = main > 0 && w->isLocked(main);
+  // All three cleared: the lines of an earlier save go (a new document, the last record, has
+  // none to look for).
+  if (amounts[0] == 0 && amounts[1] == 0 && amounts[2] == 0) {
+    if (main < w->lastRec())
+      for (uint32_t r : findLines(*w, main, at(aGet, 1)))
+        if (r) deleteLine(*w, r);
+    w->goTo(main);
+    if (mainHeld && !w->isLocked(main)) w->dbrlock(main);
+    return;
+  }
+  generateLines(w, head, main, side, baseFile, keszlPos, aGet, nullptr);
   // The window keeps its document locked.
+  if (!(w = currentOrOpened(head, 1))) return;
   w->goTo(main);
   if (mainHeld && !w->isLocked(main)) w->dbrlock(main);
+}
+
+Value generatedLinesSpec(const std::string& side, const std::string& baseFile, int keszlPos, const Value& aGet) {
+  if (!aGet.isArray() || aGet.asArray()->size() < 26) return {};
+  if (num(at(aGet, 26)) == 0 && num(at(aGet, 30)) == 0 && num(at(aGet, 31)) == 0) return {};
+  return Value::array({Value(side), Value(baseFile), Value(keszlPos), copyOf(aGet)});
+}
+
+bool writeGeneratedLines(const sales::WriteUnit& u, const Value& spec) {
+  if (!spec.isArray() || u.headerRecord == 0) return true;
+  const Value head = rt::publics::get("bankbiz");
+  if (!TableDesc::isDescriptor(head)) return false;
+  CurrentAreaBack back;
+  table::WorkArea* w = currentOrOpened(head, 1);
+  if (!w) return false;
+  Value aGet = copyOf(at(spec, 4));
+  setAt(aGet, 1, u.number);
+  generateLines(w, head, u.headerRecord, text(at(spec, 1)), text(at(spec, 2)), static_cast<int>(num(at(spec, 3))), aGet, &u);
+  // Every line with an amount stands: else the unit stays for the next start.
+  if (!(w = currentOrOpened(head, 1))) return false;
+  const std::array<uint32_t, 3> found = findLines(*w, u.headerRecord, u.number);
+  for (int k = 0; k < 3; ++k)
+    if (num(at(aGet, kKinds[k].amountPos)) != 0 && !found[static_cast<size_t>(k)]) return false;
+  return true;
+}
+
+void codeGeneratedLines(const std::string& side, const std::string& baseFile, const Value& serial, uint32_t main) {
+  const Value head = rt::publics::get("bankbiz");
+  if (!TableDesc::isDescriptor(head)) return;
+  table::WorkArea* w = currentOrOpened(head, 1);
+  if (!w) return;
+  const std::array<uint32_t, 3> found = findLines(*w, main, serial);
+  for (int k = 0; k < 3; ++k) {
+    if (!found[static_cast<size_t>(k)]) continue;
+    if (!(w = currentOrOpened(head, 1))) return;
+    w->goTo(found[static_cast<size_t>(k)]);
+    if (rt::functionExists("BBIZ_KONT"))
+      util::callIfExists("BBIZ_KONT", {Value(true), Value(side), Value(memoryFileName(baseFile, kKinds[k].filePart)), Value(true)});
+    else
+      util::callOrSay("BBIZ_KONT", {}, "A bankbizonylat kontírozása (BBIZ_KONT)");
+  }
+  if ((w = currentOrOpened(head, 1))) w->goTo(main);
 }
 
 }  // namespace vab::finance::bank

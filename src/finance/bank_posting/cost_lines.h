@@ -12,11 +12,16 @@
 // through a temporary file renamed over the old one, so a reader never sees one torn.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <utility>
 
 #include "platform/rt/value.h"
+
+namespace vab::sales {
+struct WriteUnit;
+}
 
 namespace vab::finance::bank {
 
@@ -28,6 +33,19 @@ inline constexpr const char* kRoundingLineText = " BB D.ut.Kerekítési különb
 // BANKKTGGEN(side, base file, nKeszlPos, nJel): the generated lines of the current BANKBIZ
 // record, whose values are `aGet` by field-map position. `aGet` is the same on return.
 void BANKKTGGEN(const std::string& side, const std::string& baseFile, int keszlPos, int mode, const rt::Value& aGet);
+
+// A new document's generated lines written inside its write unit, so that the document and its
+// lines are stored whole or not at all: what the unit's journal keeps of them (the side, the base
+// file, nKeszlPos and `aGet`), NIL when the document has none.
+rt::Value generatedLinesSpec(const std::string& side, const std::string& baseFile, int keszlPos, const rt::Value& aGet);
+// The unit's finishing step for them (holding BANKBIZ's append lock, on a fresh run and on one
+// finishing a stopped run alike): each line's serial named in the journal before its record is
+// appended, a line an earlier run stored or began rewritten, never a second one. False while a
+// line is missing: the unit stays for the next start.
+bool writeGeneratedLines(const sales::WriteUnit& u, const rt::Value& spec);
+// The coding window of each generated line of the document `serial` in record `main`, after the
+// unit has stored them.
+void codeGeneratedLines(const std::string& side, const std::string& baseFile, const rt::Value& serial, uint32_t main);
 
 // Deletes every generated line of the document `serial` (its deletion).
 void deleteGeneratedLines(const rt::Value& serial);

@@ -1094,6 +1094,15 @@ void writeUnitAppended(const WriteUnit& u, int line, int area) {
   appendLink(u.journalFd, "D " + std::to_string(line) + " " + tableKey(*w), false);
 }
 
+std::string writeUnitNamedNumber(const WriteUnit& u, int line, int area) {
+  table::WorkArea* w = table::workAreas().area(area);
+  if (!w) return {};
+  const std::string key = tableKey(*w);
+  for (const LinkRecord& r : linkRecords(u.linkRecords))
+    if (r.type == 'A' && r.line == line && r.table == key) return r.number;
+  return {};
+}
+
 void writeUnitRemakeKey(const WriteUnit& u, const Value& warehouse, const Value& article) {
   std::lock_guard lock(gMutex);
   auto& keys = gRemake[u.journalPath];

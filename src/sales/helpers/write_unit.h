@@ -144,6 +144,10 @@ LinkOutcome writeUnitAddOnce(const WriteUnit& u, int line, int area, uint32_t re
 LinkOutcome writeUnitAppending(const WriteUnit& u, int line, int area, const rt::Value& number);
 // The record named by writeUnitAppending is appended, its values in.
 void writeUnitAppended(const WriteUnit& u, int line, int area);
+// The number an earlier run named through writeUnitAppending for line `line` in the table open
+// in `area` (as the journal holds it: letters and digits), empty when none: a run that died
+// after naming it appends under that number, or rewrites the record it left.
+std::string writeUnitNamedNumber(const WriteUnit& u, int line, int area);
 // A stock key (warehouse, article) that line `line`'s repair cannot post exactly once: made
 // again from the documents (KESZLKULCSREG) once the unit's header is in, for the documents of
 // some kinds count only under their header.

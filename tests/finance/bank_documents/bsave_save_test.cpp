@@ -5,9 +5,11 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <fstream>
 
 #include "bsave_fixture.h"
 #include "station_process.h"
+#include "util/value_text.h"
 
 namespace vab::finance::bank::bsave_test {
 
@@ -260,6 +262,118 @@ TEST_F(BsaveSave, StationStoppedBeforeEachWriteIsFinishedWholeOnce) {
   }
   EXPECT_GE(stop, 3);
   EXPECT_LT(stop, 30);
+}
+
+// The document and its generated lines are one unit: a station stopped before any write of the
+// save, then the start of the program on another station, leaves the document with every one of
+// its lines (as an unstopped save writes them, each once, no blank record), its links and its
+// coding account, or nothing at all; nothing is said at the start and no journal is left.
+TEST_F(BsaveSave, StationStoppedBeforeEachWriteKeepsTheDocumentWithItsCostLines) {
+  struct Case {
+    const char* name;
+    const char* account;
+    bool links;
+  };
+  const Case cases[] = {{"forint cost line and links", kHufAccount, true}, {"currency cost, second cost and rounding", kEurAccount, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::ofstream(root_ + "/BBBNKKTG.TXT", std::ios::binary) << "384\r\n454\r\n";
+    std::ofstream(root_ + "/BBBNDKTG.TXT", std::ios::binary) << "385\r\n455\r\n";
+    // Every live record as it stands: what a save leaves.
+    auto rows = [&] {
+      std::vector<std::string> out;
+      CurrentAreaBack back;
+      table::workAreas().closeAll();
+      EXPECT_TRUE(DBSELECT(rt::publics::get("bankbiz"), Value(false), Value(1)));
+      table::WorkArea& w = *table::workAreas().currentArea();
+      for (uint32_t r = 1; r <= w.lastRec(); ++r) {
+        w.goTo(r);
+        if (w.deleted()) continue;
+        std::string row;
+        for (const char* f : {"BBSORSZAM", "BBTIPUS", "BBFOK", "BBKOZLEM", "BBOSSZEG", "BBDEVIZA", "BBDEVERTEK", "BBDKESZL", "BBDKESZLFT"})
+          row += std::string(rt::alltrim(DATATOSTR(w.fieldGet(f)))) + "|";
+        out.push_back(row);
+      }
+      table::workAreas().closeAll();
+      return out;
+    };
+    std::vector<std::string> whole;
+    // What each stopped save left, compared with the whole save's below.
+    std::vector<std::vector<std::string>> stopped;
+    int stop = 1;
+    for (; stop < 80; ++stop) {
+      SCOPED_TRACE(stop);
+      makeBank(fullBankFields());
+      ASSERT_TRUE(DBSELECT(rt::publics::get("kszamban"), Value(true), Value(1)));
+      table::workAreas().currentArea()->zap();
+      table::workAreas().closeAll();
+      const pid_t pid = ::fork();
+      if (pid == 0) {
+        int n = 0;
+        auto tick = [&] {
+          if (++n == stop) ::_exit(7);
+        };
+        sales::write_unit_detail::setWriteHook([&](const std::string&, int) { tick(); });
+        table::DbfFile::setWriteHook(tick);
+        DocumentInput in = newDocument("+AT ", 150, c.account);
+        in.side = "K";
+        if (c.links) {
+          in.settles = in.fromSelection = true;
+          in.callerKind = "+AT ";
+          in.invoices = Value::array({Value("1021"), Value("1022")});
+          in.amounts = Value::array({Value::number(100, 2), Value::number(50, 2)});
+          put(in, 26, Value::number(500, 2));
+        } else {
+          put(in, 15, Value::number(0, 2));
+          put(in, 24, Value::number(25, 2));
+          put(in, 25, Value::number(400, 5));
+          put(in, 26, Value::number(5, 2));
+          put(in, 30, Value::number(2, 2));
+          put(in, 31, Value::number(0.4, 2));
+        }
+        ::_exit(saveNewDocument(in) ? 0 : 1);
+      }
+      const int code = testing::reap(pid);
+      ASSERT_TRUE(code == 0 || code == 7) << code;
+      messages_.clear();
+      if (code == 7) {
+        // The start of the program on another station.
+        const pid_t start = testing::elsewhere([] { return sales::writeUnitsFinish() >= 0 ? 0 : 1; });
+        ASSERT_EQ(testing::reap(start), 0);
+      }
+      // Here nothing is left to finish and nothing is said.
+      EXPECT_EQ(sales::writeUnitsFinish(), 0);
+      EXPECT_TRUE(messages_.empty()) << messages_.front();
+      EXPECT_EQ(sales::write_unit_detail::journalCount(), 0);
+      const std::vector<std::string> now = rows();
+      const auto l = links("kszamban");
+      if (code == 0) whole = now;
+      if (now.empty()) {
+        EXPECT_TRUE(l.empty());
+      } else if (c.links) {
+        EXPECT_EQ(l, (std::multiset<std::tuple<std::string, double, double>>{{"1021", 1, 100}, {"1022", 1, 50}}));
+      }
+      stopped.push_back(now);
+      if (code == 0) break;
+    }
+    EXPECT_LT(stop, 80);
+    // The whole save: the document and each of its lines once.
+    ASSERT_EQ(whole.size(), c.links ? 2u : 4u);
+    EXPECT_EQ(whole[1].substr(0, 2), "2|");
+    EXPECT_NE(whole[1].find("+ABK|384|1 BB Dev. utalás bankköltsége|"), std::string::npos) << whole[1];
+    if (!c.links) {
+      EXPECT_NE(whole[2].find("|1 BB Dev1. utalás bankköltsége|"), std::string::npos) << whole[2];
+      EXPECT_NE(whole[3].find("|1 BB D.ut.Kerekítési különbözet|"), std::string::npos) << whole[3];
+    }
+    // Every stopped save ended as nothing or as the whole one.
+    int ended = 0;
+    for (const auto& now : stopped) {
+      if (now.empty()) continue;
+      EXPECT_EQ(now, whole);
+      ++ended;
+    }
+    EXPECT_GE(ended, 2);  // stops after the journal was in place were finished, not dropped
+  }
 }
 
 TEST_F(BsaveSave, TwoStationsSavingAtOnceGetTwoSerials) {
