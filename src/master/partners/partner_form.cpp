@@ -5,6 +5,7 @@
 #include "master/partners/partner_deletion.h"
 
 #include <cctype>
+#include <memory>
 #include <optional>
 
 #include "db/access/access.h"
@@ -21,6 +22,7 @@
 #include "platform/rt/types.h"
 #include "platform/rt/utf8.h"
 #include "platform/table/table.h"
+#include "ui/form/entry_state.h"
 #include "util/byname.h"
 #include "util/workarea_save.h"
 
@@ -163,6 +165,70 @@ Value& editingCode() {
 
 bool manualCodes(int nJel) { return util::logicalIfExists("PARTMANUAL", {Value(nJel)}, false); }
 
+// A Hungarian tax number as the clerk types it: 8 digits, or all 11, hyphens and blanks aside (a
+// private person's 10-digit number is not one).
+bool hungarianTaxNumber(std::string_view s) {
+  size_t digits = 0;
+  for (char c : s) {
+    if (c >= '0' && c <= '9') ++digits;
+    else if (c != '-' && c != ' ') return false;
+  }
+  return digits == 8 || digits == 11;
+}
+
+bool yes(const Value& answer) {
+  const std::string a = rt::upper(answer.stringOr(""));
+  return !a.empty() && std::string("IJYD").find(a[0]) != std::string::npos;
+}
+
+// What the online invoice service knows of a tax number typed or changed on the form: the
+// taxpayer's name and seat offered to take over, a refused number said. Asked only when the
+// firm reports through 3.0 and the service's address is set (the tax module answers NIL
+// otherwise); the exchange runs on the network worker. Whatever the answer, the entry is kept:
+// without a connection the form still saves.
+struct OnlineTaxCheck {
+  std::string asked;  // the number last asked about (or stored on the record)
+  int nameWidth = 40, cityWidth = 25, postWidth = 10, streetWidth = 25;
+  int nGetLen = 0;
+
+  void operator()(const std::string& number, bool hungarian) {
+    if (number == asked) return;
+    asked = number;
+    if (!hungarian || !hungarianTaxNumber(number) || !rt::functionExists("ONLADOSZLEKER")) return;
+    const Value answer = callIfExists("ONLADOSZLEKER", {Value(number)});
+    if (!answer.isArray() || answer.asArray()->size() < 6) return;
+    auto part = [&answer](size_t i) { return trimmed(answer.asArray()->at(i).stringOr("")); };
+    const std::string status = part(1);
+    if (status == "I") {
+      say("Az adóhatóság nyilvántartásában a(z) " + number + " adószám nem érvényes !");
+      return;
+    }
+    if (status != "V") {
+      say("Az adószám most nem ellenőrizhető az adóhatóságnál: " + part(6));
+      return;
+    }
+    const std::string name = part(2), post = part(3), city = part(4), street = part(5);
+    std::string text = "Az adóhatóság nyilvántartása szerint:|" + name;
+    if (!city.empty()) text += "|" + post + " " + city + ", " + street;
+    if (!yes(callIfExists("RMESSAGEBOX", {Value(), Value(), Value(text + "|Átveszi a nevet és a címet ?"), Value(), Value("IN")})))
+      return;
+    Value* get = rt::varRef("aGet");
+    if (!get || !get->isArray()) return;
+    auto put = [get](int n, const std::string& v, int width) {
+      if (n >= 1 && static_cast<size_t>(n) <= get->asArray()->size() && !v.empty())
+        get->asArray()->at(static_cast<size_t>(n)) = Value(padTo(v, static_cast<size_t>(width)));
+    };
+    put(2, name, nameWidth);
+    put(nGetLen + 1, city, cityWidth);
+    put(nGetLen + 2, post, postWidth);
+    put(nGetLen + 3, street, streetWidth);
+    // The entries show what was taken over.
+    const Value gets = callIfExists("AGETLIST");
+    if (gets.isArray())
+      for (const Value& g : std::vector<Value>(gets.asArray()->items)) form::callObj(g, "SetData");
+  }
+};
+
 }  // namespace
 
 std::string P_WMG(const std::string& code) {
@@ -286,9 +352,36 @@ bool PARTKARB(const Value& code, int nJel) {
       }
     }
   }
+  // A tax number typed or changed is checked with the online invoice service where the tax
+  // module offers it.
+  auto onlineCheck = std::make_shared<OnlineTaxCheck>();
+  int onlineField = 0;
+  if (nJel <= 2 && rt::functionExists("ONLADOSZLEKER")) {
+    const int own = wa->fieldPos("PADO") > 0 ? wa->fieldPos("PADO") : wa->fieldPos("PADOSZAM");
+    onlineField = static_cast<int>(callIfExists("ADOSZPOS").numberOr(own > 0 ? own : 10));
+    onlineCheck->nGetLen = nGetLen;
+    if (wa->fieldCount() >= 2) onlineCheck->nameWidth = wa->file().fields()[1].len;
+    onlineCheck->cityWidth = onlineCheck->streetWidth = 25 + extra;
+    for (Value& e : fields.asArray()->items) {
+      if (!e.isArray() || e.asArray()->at(1).numberOr(0) != onlineField) continue;
+      auto& items = e.asArray()->items;
+      if (items.size() < 3) items.resize(3);
+      const Value before = items[2];
+      items[2] = block([before, onlineCheck] {
+        if (before.isBlock() && !rt::evalBlock(before).logicalOr(true)) return Value(false);
+        const Value aGet = varValue("aGet");
+        const std::string country = aGet.isArray() && aGet.asArray()->size() >= 4 ? aGet.asArray()->at(4).stringOr("") : "";
+        (*onlineCheck)(trimmed(callIfExists("GETVAR").stringOr("")), country.empty() || country.starts_with("H"));
+        return Value(true);
+      }, "{||ONLADOSZLEKER(GETVAR())}");
+    }
+  }
   callIfExists("AGETGEN", {desc, fields, Value(nJel), Value(60)});
   const int cim = wa->fieldPos("PCIM");
   auto slot = [&aGet](int n) -> Value& { return aGet.asArray()->at(static_cast<size_t>(n)); };
+  // The number the record holds is not asked about again until it is changed.
+  if (onlineField > 0 && static_cast<size_t>(onlineField) < aGet.asArray()->size())
+    onlineCheck->asked = trimmed(slot(onlineField).stringOr(""));
   const int countryWidth = wa->fieldCount() >= 4 ? wa->file().fields()[3].len : 3;
   const std::string country = countryWidth == 3 ? "H  " : "HU";
   std::string nameBefore;

@@ -5,8 +5,10 @@
 
 #include <memory>
 
+#include "platform/rt/registry.h"
 #include "tax/online/exchange_files.h"
 #include "tax/online/service_post.h"
+#include "tax/online/v3/interface_version.h"
 #include "tax/online/v3/requests3.h"
 #include "tax/online/xml_schema.h"
 
@@ -29,19 +31,20 @@ std::string text(const xmlNode* n) {
   return out;
 }
 
-std::string seat(const xmlNode* data) {
+void seat(const xmlNode* data, TaxpayerCheck& c) {
   const xmlNode* address = nullptr;
   // The seat's address, else the first listed.
   for (const xmlNode* item = child(child(data, "taxpayerAddressList"), "taxpayerAddressItem"); item; item = item->next) {
     if (item->type != XML_ELEMENT_NODE) continue;
     if (!address || text(child(item, "taxpayerAddressType")) == "HQ") address = child(item, "taxpayerAddress");
   }
-  if (!address) return {};
-  std::string out = text(child(address, "postalCode")) + " " + text(child(address, "city")) + ", " +
-                    text(child(address, "streetName"));
+  if (!address) return;
+  c.postalCode = text(child(address, "postalCode"));
+  c.city = text(child(address, "city"));
+  c.street = text(child(address, "streetName"));
   for (const char* part : {"publicPlaceCategory", "number"})
-    if (const std::string v = text(child(address, part)); !v.empty()) out += " " + v;
-  return out;
+    if (const std::string v = text(child(address, part)); !v.empty()) c.street += " " + v;
+  c.address = c.postalCode + " " + c.city + ", " + c.street;
 }
 
 TaxpayerCheck unavailable(std::string why) {
@@ -58,7 +61,11 @@ TaxpayerCheck checkTaxpayer(std::string_view taxNumber) {
     if (c >= '0' && c <= '9') digits += c;
     else if (c != '-' && c != ' ') break;
   }
-  if (digits.size() < 8) return TaxpayerCheck{TaxpayerCheck::Status::Invalid, {}, {}, {}};
+  if (digits.size() < 8) {
+    TaxpayerCheck invalid;
+    invalid.status = TaxpayerCheck::Status::Invalid;
+    return invalid;
+  }
   digits.resize(8);
 
   const RequestContext ctx = newRequest(digits);
@@ -87,8 +94,21 @@ TaxpayerCheck checkTaxpayer(std::string_view taxNumber) {
   }
   c.status = TaxpayerCheck::Status::Valid;
   c.name = text(child(data, "taxpayerName"));
-  c.address = seat(data);
+  seat(data, c);
   return c;
+}
+
+VAB_REGISTER(tax_taxpayer_check) {
+  rt::registerFunction("ONLADOSZLEKER", [](rt::Args a) -> rt::Value {
+    if (!online::interfaceVersion3()) return {};
+    net::HttpsService service;
+    std::string why;
+    if (!net::httpsServiceFromSettings(invoiceServicePrefix(!ONLSZELES()), service, why)) return {};
+    const TaxpayerCheck c = checkTaxpayer(a[1].stringOr(""));
+    const char* status = c.status == TaxpayerCheck::Status::Valid ? "V" : c.status == TaxpayerCheck::Status::Invalid ? "I" : "U";
+    return rt::Value::array({rt::Value(status), rt::Value(c.name), rt::Value(c.postalCode), rt::Value(c.city),
+                             rt::Value(c.street), rt::Value(c.detail)});
+  }, 1, 1);
 }
 
 }  // namespace vab::tax::v3

@@ -13,6 +13,7 @@ struct TaxpayerCheck {
   Status status = Status::Unavailable;
   std::string name;     // Valid: the taxpayer's name
   std::string address;  // Valid: its seat "postcode city, street kind number" ("" when none is given)
+  std::string postalCode, city, street;  // Valid: the same seat by its parts ("street kind number")
   std::string detail;   // Unavailable: why the service could not be asked or answered nothing sure
 };
 
@@ -20,5 +21,9 @@ struct TaxpayerCheck {
 // ignored). A number without 8 digits is Invalid without asking. The answer counts only when it is
 // valid against the 3.0 schema and answers this request.
 TaxpayerCheck checkTaxpayer(std::string_view taxNumber);
+
+// ONLADOSZLEKER (tax number), for the forms of the lower subsystems: NIL when the firm does not
+// report through 3.0 or the service's address is not set (nothing is asked); else
+// {status "V" / "I" / "U", name, postcode, city, street, why unavailable}.
 
 }  // namespace vab::tax::v3

@@ -361,6 +361,11 @@ TEST_F(TaxRoundTrip3, ATaxNumberIsCheckedWithTheService) {
     EXPECT_EQ(valid.status, Status::Valid) << valid.detail;
     EXPECT_EQ(valid.name, "Minta & Társa Kft.");
     EXPECT_EQ(valid.address, "1234 Budapest, Fő utca 12");
+    EXPECT_EQ(valid.postalCode + "|" + valid.city + "|" + valid.street, "1234|Budapest|Fő utca 12");
+    // The same by name, as the partner form asks it.
+    const rt::Value byName = rt::callFunction("ONLADOSZLEKER", {rt::Value("99999999")});
+    ASSERT_TRUE(byName.isArray());
+    EXPECT_EQ(byName.asArray()->at(1).stringOr(""), "I");
     EXPECT_EQ(s.mock->paths(), std::vector<std::string>{"/invoiceService/v3/queryTaxpayer"});
     const std::string query = s.mock->bodies().at(0);
     EXPECT_TRUE(tax::checkAgainstSchema(query, tax::OnlineSchema::InvoiceApi3).valid) << query;
@@ -373,7 +378,12 @@ TEST_F(TaxRoundTrip3, ATaxNumberIsCheckedWithTheService) {
     // Too short to be a Hungarian tax number: refused without asking.
     EXPECT_EQ(v3::checkTaxpayer("1234-5").status, Status::Invalid);
     EXPECT_EQ(v3::checkTaxpayer("ATU12345678").status, Status::Invalid);
-    EXPECT_EQ(s.mock->paths().size(), 2u);
+    EXPECT_EQ(s.mock->paths().size(), 3u);
+    // A firm still on 1.1 asks nothing by name.
+    fs::remove(data_ / tax::online::kInterface3Marker);
+    EXPECT_TRUE(rt::callFunction("ONLADOSZLEKER", {rt::Value("12345678")}).isNil());
+    EXPECT_EQ(s.mock->paths().size(), 3u);
+    std::ofstream(data_ / tax::online::kInterface3Marker) << "3.0\r\n";
   }
   // No service set: unavailable, with the reason, and nothing sure about the number.
   env_.unset("VAB_ONLINE_INVOICE_URL");
@@ -381,6 +391,8 @@ TEST_F(TaxRoundTrip3, ATaxNumberIsCheckedWithTheService) {
   const v3::TaxpayerCheck none = v3::checkTaxpayer("12345678");
   EXPECT_EQ(none.status, Status::Unavailable);
   EXPECT_FALSE(none.detail.empty());
+  // Nor is anything asked by name without an address.
+  EXPECT_TRUE(rt::callFunction("ONLADOSZLEKER", {rt::Value("12345678")}).isNil());
 }
 
 }  // namespace
