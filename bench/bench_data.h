@@ -46,14 +46,17 @@ struct DataDir {
   }
   DataDir(const DataDir&) = delete;
   DataDir& operator=(const DataDir&) = delete;
-  ~DataDir() {
+
+  std::filesystem::path data() const { return dir / "DATA"; }
+
+  // The tables closed and the folder removed when the directory goes, or at the thread's end for
+  // a static one, while the table engine still stands.
+  Cleanup cleanup{[this] {
     table::workAreas().closeAll();
     rt::setTaskDataDir("");
     rt::setDefaultDataDir("");
     std::filesystem::remove_all(dir);
-  }
-
-  std::filesystem::path data() const { return dir / "DATA"; }
+  }};
 
   // A work directory of the run's own ("work" beside the data), where the jobs put their work
   // tables.

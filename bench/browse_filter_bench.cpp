@@ -77,10 +77,11 @@ struct Fixture {
       return Value("K0        ");
     });
   }
-  ~Fixture() {
+  // Last: the tables closed and the folder removed before the members go.
+  vab::bench::Cleanup cleanup{[this] {
     table::workAreas().closeAll();
     std::filesystem::remove_all(dir);
-  }
+  }};
 };
 
 void BM_ColumnFilterMillionIndexed(benchmark::State& st) {

@@ -95,10 +95,6 @@ struct Fixture {
     ic.keyText = key;
     w.createIndex(ic);
   }
-  ~Fixture() {
-    table::workAreas().closeAll();
-    std::filesystem::remove_all(dir);
-  }
   // CIKK, MENNY, and the header's date through a look-up column.
   Value fields() { return arr({Value(2), Value(3), arr({rt::publics::get("SZLAFEJ"), Value(1), Value(2)})}); }
   // Runs a selection sorted by CIKK; the number of lines selected. The work table is dropped.
@@ -117,6 +113,11 @@ struct Fixture {
     table::workAreas().select(item);
     return n;
   }
+  // Last: the tables closed and the folder removed before the members go.
+  vab::bench::Cleanup cleanup{[this] {
+    table::workAreas().closeAll();
+    std::filesystem::remove_all(dir);
+  }};
 };
 
 Fixture& fixture() {

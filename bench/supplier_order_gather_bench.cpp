@@ -70,15 +70,16 @@ struct ItemTable {
   table::WorkArea& w;
   bool hidden;
   ItemTable() : w(open()), hidden(rt::currentTask().settings.deleted) { rt::currentTask().settings.deleted = true; }
-  ~ItemTable() {
-    rt::currentTask().settings.deleted = hidden;
-    table::workAreas().closeAll();
-  }
   static table::WorkArea& open() {
     data();
     if (!DBSELECT(rt::publics::get("rendtet"), Value(false), Value(1))) std::abort();
     return *table::workAreas().currentArea();
   }
+  // Last: the tables closed and the folder removed before the members go.
+  vab::bench::Cleanup cleanup{[this] {
+    rt::currentTask().settings.deleted = hidden;
+    table::workAreas().closeAll();
+  }};
 };
 
 // The same walk against the engine alone: every item in order-number order with the deleted ones

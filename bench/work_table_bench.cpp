@@ -41,11 +41,12 @@ struct Source {
     w.commit();
     table::workAreas().close(a);
   }
-  ~Source() {
+  std::string file(const std::string& n) const { return (dir / n).string(); }
+  // Last: the tables closed and the folder removed before the members go.
+  vab::bench::Cleanup cleanup{[this] {
     table::workAreas().closeAll();
     std::filesystem::remove_all(dir);
-  }
-  std::string file(const std::string& n) const { return (dir / n).string(); }
+  }};
 };
 
 Source& source() {
