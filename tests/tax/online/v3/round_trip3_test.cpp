@@ -366,7 +366,7 @@ TEST_F(TaxRoundTrip3, ATaxNumberIsCheckedWithTheService) {
     const rt::Value byName = rt::callFunction("ONLADOSZLEKER", {rt::Value("99999999")});
     ASSERT_TRUE(byName.isArray());
     EXPECT_EQ(byName.asArray()->at(1).stringOr(""), "I");
-    EXPECT_EQ(s.mock->paths(), std::vector<std::string>{"/invoiceService/v3/queryTaxpayer"});
+    EXPECT_EQ(s.mock->paths(), (std::vector<std::string>{"/invoiceService/v3/queryTaxpayer", "/invoiceService/v3/queryTaxpayer"}));
     const std::string query = s.mock->bodies().at(0);
     EXPECT_TRUE(tax::checkAgainstSchema(query, tax::OnlineSchema::InvoiceApi3).valid) << query;
     EXPECT_EQ(inner(query, "taxNumber"), "12345678");
