@@ -200,7 +200,8 @@ int main(int argc, char** argv) {
   const double ratio = big->second / small->second;
   std::printf("SZ2NYOM of a %d-line invoice: %.3f ms with 1,000 lines in szlatet, %.3f ms with 1,000,000; ratio %.2f (limit %.1f)\n",
               kInvoiceLines, small->second, big->second, ratio, kLimit);
-  bool ok = ratio <= kLimit;
+  // A smoke run judges no timing, only that the print printed its lines and asked nothing.
+  bool ok = ratio <= kLimit || vab::bench::smokeRun();
   if (g_printedLines != kInvoiceLines) {
     std::fprintf(stderr, "the print printed %d lines, not %d\n", g_printedLines, kInvoiceLines);
     ok = false;
