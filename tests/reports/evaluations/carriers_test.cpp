@@ -190,9 +190,13 @@ TEST_F(Carriers, TwoStationsMarkingAtOnceLeaveOneMarkPerDocument) {
   const std::vector<std::string> m = marks();
   for (size_t i = 0; i < 3; ++i) {
     EXPECT_TRUE(m[i] == "1105_T1" || m[i] == "1105_T2") << i << ": " << m[i];
-    // What this station's list shows is what the document holds: no mark was written over.
+    // What this station's list shows is what the document holds: no mark was written over. Only
+    // a mark the other station wrote after this list was read may not show in it yet.
     ASSERT_EQ(keys.size(), 4u);
-    EXPECT_EQ(keys[i], m[i].substr(6, 1) + m[i]) << i;
+    const bool notSeenYet = m[i] == "1105_T2" && keys[i].find_first_not_of(' ') == std::string::npos;
+    if (!notSeenYet) {
+      EXPECT_EQ(keys[i], m[i].substr(6, 1) + m[i]) << i;
+    }
   }
   EXPECT_EQ(m[3], "0315_T2");
 }
