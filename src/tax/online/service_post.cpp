@@ -15,6 +15,7 @@ std::string invoiceOperation(int kind) {
     case 3: return "queryInvoiceStatus";
     case 4: return "queryTaxpayer";
     case 5: return "tokenExchange";
+    case 6: return "queryTransactionList";  // interface 3.0 only
     default: return {};
   }
 }
