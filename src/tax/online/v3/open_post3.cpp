@@ -36,7 +36,7 @@ constexpr int kMaxPages = 10;
 // The service decides a post within five minutes of taking it; the window around the post
 // allows for the two clocks being apart.
 constexpr auto kDecided = 5min;
-constexpr auto kBefore = 5min;
+constexpr auto kBefore = 15min;
 constexpr auto kAfter = 15min;
 
 struct DocFree {

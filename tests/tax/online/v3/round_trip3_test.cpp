@@ -433,8 +433,11 @@ TEST_F(TaxRoundTrip3, AKilledSendIsSettledThroughTheTransactionList) {
     s.mock->release();
     const fs::path mark = data_ / "xmlkuld" / (std::string(c.number) + ".inflight");
     ASSERT_TRUE(fs::exists(mark));
-    for (const Row& r : rows())
-      if (r.f[1] == c.number) EXPECT_EQ(r.f[6], "5");  // its token, and no transaction
+    for (const Row& r : rows()) {
+      if (r.f[1] == c.number) {
+        EXPECT_EQ(r.f[6], "5");  // its token, and no transaction
+      }
+    }
     const auto pathsAfterKill = [&] {
       std::vector<std::string> ops;
       const auto all = s.mock->paths();
