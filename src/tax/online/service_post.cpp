@@ -15,7 +15,6 @@ std::string invoiceOperation(int kind) {
     case 3: return "queryInvoiceStatus";
     case 4: return "queryTaxpayer";
     case 5: return "tokenExchange";
-    case 6: return "queryTransactionList";  // interface 3.0 only
     default: return {};
   }
 }
@@ -24,6 +23,7 @@ std::string invoiceOperation3(int kind, std::string_view body) {
   switch (kind) {
     case 1: return body.find("<ManageAnnulmentRequest") != std::string_view::npos ? "manageAnnulment" : "manageInvoice";
     case 3: return "queryTransactionStatus";
+    case 6: return "queryTransactionList";
     default: return invoiceOperation(kind);
   }
 }

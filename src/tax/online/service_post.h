@@ -14,12 +14,11 @@ namespace vab::tax {
 std::string invoiceServicePrefix(bool testService);
 
 // The operation of a request kind: 1 "manageInvoice", 2 "queryInvoiceData", 3
-// "queryInvoiceStatus", 4 "queryTaxpayer" (as the service spells it), 5 "tokenExchange", 6
-// "queryTransactionList" (only interface 3.0 has it); "" for any other kind.
+// "queryInvoiceStatus", 4 "queryTaxpayer" (as the service spells it), 5 "tokenExchange"; "" for any other kind.
 std::string invoiceOperation(int kind);
 
 // The operation of a request kind of interface 3.0: as above, but 1 is "manageAnnulment" for a
-// technical annulment and 3 "queryTransactionStatus".
+// technical annulment, 3 "queryTransactionStatus", and 6 "queryTransactionList" (which 1.1 lacks).
 std::string invoiceOperation3(int kind, std::string_view body);
 
 // Posts `body` (the request document) to "/invoiceService/<operation>" of the service (a document

@@ -26,6 +26,7 @@
 #include "ui/entry/xget.h"
 #include "tax/online/online_service_fixture.h"
 #include "tax/online/v3/interface_version.h"
+#include "tax/online/v3/open_post3.h"
 #include "tax/online/v3/requests3.h"
 #include "tax/online/v3/taxpayer_check.h"
 #include "tax/online/xml_schema.h"
@@ -119,6 +120,8 @@ class MockService3 {
       }
       a = answer3(annul ? "ManageAnnulmentResponse" : "ManageInvoiceResponse", id, "OK",
                   "<transactionId>" + transaction + "</transactionId>");
+    } else if (op == "queryTransactionList" && listFails_) {
+      return {500, "<html>Internal Server Error</html>", {}, "text/html"};
     } else if (op == "queryTransactionList") {
       // The transactions taken within the interval asked (the timestamps compare as text).
       const std::string from = inner(r.body, "dateTimeFrom"), to = inner(r.body, "dateTimeTo");
@@ -210,6 +213,10 @@ class MockService3 {
     std::lock_guard lk(m_);
     return posts_;
   }
+  void listFails(bool fails) {
+    std::lock_guard lk(m_);
+    listFails_ = fails;
+  }
   std::vector<std::string> paths() {
     std::lock_guard lk(m_);
     return paths_;
@@ -233,7 +240,7 @@ class MockService3 {
   std::mutex m_;
   std::condition_variable cv_;
   std::deque<std::pair<std::string, std::string>> statuses_;
-  bool dataFound_ = false, hold_ = false, held_ = false, released_ = false, lose_ = false;
+  bool dataFound_ = false, hold_ = false, held_ = false, released_ = false, lose_ = false, listFails_ = false;
   int posts_ = 0;
   std::vector<Taken> taken_;
   std::vector<std::string> paths_, bodies_, answersInvalid_;
@@ -483,7 +490,29 @@ TEST_F(TaxRoundTrip3, AKilledSendIsSettledThroughTheTransactionList) {
   }
 }
 
-// The killed sender of the test above: this test program again, in a process of its own on that
+// A list the service does not give decides nothing: the invoice is not sent, the mark stays, and
+// the failure is the invoice's row; once the list comes (without the post) it is sent.
+TEST_F(TaxRoundTrip3, AnOpenPostWithoutTheListIsNotSentAgain) {
+  Service s(*this, pki_.localhost);
+  const fs::path mark = data_ / "xmlkuld" / "L-1.inflight";
+  std::ofstream(mark) << v3::inFlightMarkText(std::chrono::system_clock::now() - std::chrono::minutes(10), false);
+  s.mock->listFails(true);
+  EXPECT_EQ(tax::ONLSZLAKULD("L-1"), SendOutcome::Unsettled);
+  EXPECT_EQ(s.mock->paths(), std::vector<std::string>{"/invoiceService/v3/queryTransactionList"});
+  EXPECT_TRUE(fs::exists(mark));
+  ASSERT_EQ(rows().size(), 1u);
+  EXPECT_EQ(rows()[0].f[1], "L-1");
+  EXPECT_EQ(rows()[0].f[5], "");
+  EXPECT_EQ(rows()[0].f[7].rfind("Hiba: queryTransactionList: ", 0), 0u) << rows()[0].f[7];
+  s.mock->listFails(false);
+  freshProgram();
+  EXPECT_EQ(tax::ONLSZLAKULD("L-1"), SendOutcome::Ran);
+  EXPECT_EQ(s.mock->posts(), 1);
+  EXPECT_EQ(rows().back().f[5], "DONE");
+  EXPECT_FALSE(fs::exists(mark));
+}
+
+// The killed sender of the killed-send test: this test program again, in a process of its own on that
 // test's data directory, sending the invoice it is given.
 class TaxRoundTrip3Station : public TaxRoundTrip3 {
  protected:
