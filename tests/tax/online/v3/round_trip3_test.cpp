@@ -556,12 +556,12 @@ TEST_F(TaxRoundTrip3, TheOwnerChoosesTheAnnulmentCodeAndGivesTheReason) {
   ROOTWINDOW(root);
   std::shared_ptr<THREAD_R> thread;
   struct Closing {
-    std::shared_ptr<THREAD_R>& t;
-    std::shared_ptr<gui::Window>& root;
+    std::shared_ptr<THREAD_R>& running;
+    std::shared_ptr<gui::Window>& desk;
     ~Closing() {
-      for (int i = 0; t && t->running() && i < 8; ++i)
-        if (!gui::test::pumpUntil([&] { return !t->running(); }, 500)) gui::test::sendKey(*t, gui::key::Esc);
-      root->destroy();
+      for (int i = 0; running && running->running() && i < 8; ++i)
+        if (!gui::test::pumpUntil([&] { return !running->running(); }, 500)) gui::test::sendKey(*running, gui::key::Esc);
+      desk->destroy();
       ROOTWINDOW(nullptr);
       rt::publics::release("nIllKulcs");
     }
