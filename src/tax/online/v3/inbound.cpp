@@ -385,12 +385,15 @@ InboundFetch fetchInboundInvoices(rt::Date from, rt::Date to) {
     return f;
   }
   // The digest of every part of the period, page after page.
+  // Every request of the fetch has an id of its own: the part and page, the invoice's place.
   std::vector<ReportedInvoice> listed;
+  int part = 0;
   for (rt::Date partFrom = from; partFrom <= to; partFrom = partFrom + kDigestDays + 1) {
+    ++part;
     const rt::Date partTo = std::min(to, partFrom + kDigestDays);
     int available = 1;
     for (int page = 1; page <= available; ++page) {
-      const RequestContext ctx = newRequest("DIGEST");
+      const RequestContext ctx = newRequest("INB" + std::to_string(part) + "P" + std::to_string(page));
       const BuiltRequest request = queryInvoiceDigest(ctx, page, "INBOUND", isoText(partFrom), isoText(partTo));
       std::string why;
       const Doc doc = exchange("queryInvoiceDigest", "QueryInvoiceDigestResponse", ctx, request, why);
@@ -407,8 +410,9 @@ InboundFetch fetchInboundInvoices(rt::Date from, rt::Date to) {
     }
   }
   // The data of each invoice, asked by its number and its supplier's tax number.
-  for (ReportedInvoice& inv : listed) {
-    const RequestContext ctx = newRequest(inv.invoiceNumber);
+  for (size_t i = 0; i < listed.size(); ++i) {
+    ReportedInvoice& inv = listed[i];
+    const RequestContext ctx = newRequest("INB" + std::to_string(i + 1) + "_" + inv.invoiceNumber);
     const BuiltRequest request = queryInvoiceData(ctx, inv.invoiceNumber, "INBOUND", inv.supplierTaxNumber);
     std::string why;
     const Doc doc = exchange("queryInvoiceData", "QueryInvoiceDataResponse", ctx, request, why);

@@ -104,9 +104,9 @@ void ONLBESZLST() {
     return;
   }
   const std::vector<InboundDifference> rows = inboundDifferences(from, to);
-  const std::string period_ = shown(from) + " - " + shown(to);
+  const std::string span = shown(from) + " - " + shown(to);
   if (rows.empty()) {
-    say(period_ + " : a bejelentett és az itt rögzített szállítói számlák egyeznek (" +
+    say(span + " : a bejelentett és az itt rögzített szállítói számlák egyeznek (" +
         std::to_string(fetched.invoices.size()) + " bejelentett számla).");
     return;
   }
@@ -154,7 +154,7 @@ void ONLBESZLST() {
   for (const char* t : {"Eltérés", "Adószám", "Szállító", "Számlaszám", "Kelte", "Nettó Ft", "ÁFA Ft", "Bruttó Ft", ""})
     titles.emplace_back(t);
   const Value headings = Value::array(std::move(titles));
-  const std::string title = "Szállítói számlák eltérései " + period_;
+  const std::string title = "Szállítói számlák eltérései " + span;
   const Value desc = makeDescriptor(TableHead{wn.id, title, false, {}}, headings, headings);
   std::vector<Value> cols;
   for (int i = 1; i <= 8; ++i) cols.emplace_back(i);
