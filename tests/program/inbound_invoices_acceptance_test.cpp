@@ -164,7 +164,10 @@ TEST_F(InboundInvoicesAcceptance, MarchsDifferencesAreListedAndAReportedInvoices
     rows.push_back(row);
   }
   EXPECT_TRUE(hasSqueezed(rows[0], "Bejelentve, nincs rögzítve|55555555|Epszilon Bt.|E-5|")) << rows[0];
-  EXPECT_TRUE(hasSqueezed(rows[0], "1270")) << rows[0];
+  // The amounts in forints, whatever grouping the browse shows them with.
+  std::string amounts = rows[0];
+  std::erase(amounts, ',');
+  EXPECT_TRUE(hasSqueezed(amounts, "|2025.03.10|1000.00|270.00|1270.00|")) << rows[0];
   EXPECT_TRUE(hasSqueezed(rows[1], "Rögzítve, nincs bejelentve|44444444|Delta Kft.|D-200|")) << rows[1];
 
   // Enter on the reported one: its data as the service gave it, read only.
