@@ -5,6 +5,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -41,6 +42,8 @@ namespace {
 constexpr const char* kTable = "OSBESZLA";
 // A digest that claims more pages than this is not believed.
 constexpr int kMaxPages = 1000;
+// The largest amount the table's fields (N 15 2) hold.
+constexpr double kLargestAmount = 999999999999.99;
 
 std::mutex gDescMutex;
 
@@ -405,8 +408,15 @@ InboundFetch fetchInboundInvoices(rt::Date from, rt::Date to) {
       const xmlNode* result = child(xmlDocGetRootElement(doc.get()), "invoiceDigestResult");
       if (page == 1) available = std::min(kMaxPages, static_cast<int>(rt::parseNumber(text(child(result, "availablePage")))));
       for (const xmlNode* d = result ? result->children : nullptr; d; d = d->next)
-        if (d->type == XML_ELEMENT_NODE && std::string_view(reinterpret_cast<const char*>(d->name)) == "invoiceDigest")
+        if (d->type == XML_ELEMENT_NODE && std::string_view(reinterpret_cast<const char*>(d->name)) == "invoiceDigest") {
           listed.push_back(fromDigest(d));
+          const ReportedInvoice& inv = listed.back();
+          if (std::fabs(inv.net) > kLargestAmount || std::fabs(inv.vat) > kLargestAmount || std::fabs(inv.gross) > kLargestAmount) {
+            f.error = "A(z) " + inv.supplierTaxNumber + " adószámú szállító " + inv.invoiceNumber +
+                      " számlájának összege nem tárolható (túl nagy) !";
+            return f;
+          }
+        }
     }
   }
   // The data of each invoice, asked by its number and its supplier's tax number.

@@ -318,8 +318,16 @@ TEST_F(TaxInbound3, ARefusedRequestLeavesTheTableAsItWas) {
     EXPECT_NE(f.error.find("INVALID_REQUEST: Hibás kérés a teszten"), std::string::npos) << f.error;
     EXPECT_EQ(stored().size(), 0u);
   }
-  // Nothing asked without the service's address.
+  // An amount wider than the table's fields: said, and nothing written either.
   mock_->refuse("");
+  std::vector<Held> huge = kHeld;
+  huge[2].netHuf = "1000000000000.00";
+  mock_->hold(huge);
+  v3::InboundFetch wide = v3::fetchInboundInvoices(from, to);
+  EXPECT_FALSE(wide.ok);
+  EXPECT_NE(wide.error.find("G/55"), std::string::npos) << wide.error;
+  EXPECT_EQ(stored().size(), 0u);
+  // Nothing asked without the service's address.
   env_.unset("VAB_ONLINE_INVOICE_URL");
   const size_t asked = mock_->paths().size();
   const v3::InboundFetch f = v3::fetchInboundInvoices(from, to);
