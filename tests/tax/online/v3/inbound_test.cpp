@@ -273,6 +273,28 @@ TEST_F(TaxInbound3, APeriodIsFetchedPageByPageWithEachInvoicesDataAndStoredOnce)
   EXPECT_EQ(rows[1][2], "Béta és Társa Bt.");
 }
 
+// Another station holding the table (its fetch being written) keeps this one from writing over
+// it: said, nothing written; once it lets go, the fetch goes in whole.
+TEST_F(TaxInbound3, ATableHeldByAnotherStationIsNotWrittenOver) {
+  const v3::InboundFetch f = v3::fetchInboundInvoices(rt::Date::fromYmd(2025, 3, 1), rt::Date::fromYmd(2025, 3, 31));
+  ASSERT_TRUE(f.ok) << f.error;
+  ASSERT_TRUE(v3::OSBESZLADBF(true));
+  table::OpenSpec spec;
+  spec.file = (data_ / "OSBESZLA.DBF").string();
+  spec.alias = "OTHER";
+  const int other = table::workAreas().use(spec);
+  ASSERT_GT(other, 0);
+  ASSERT_TRUE(table::workAreas().area(other)->flock());
+  std::string why;
+  EXPECT_FALSE(v3::storeInboundInvoices(f.invoices, why));
+  EXPECT_NE(why.find("nem zárolható"), std::string::npos) << why;
+  table::workAreas().area(other)->unlockAll();
+  table::workAreas().close(other);
+  EXPECT_EQ(stored().size(), 0u);
+  ASSERT_TRUE(v3::storeInboundInvoices(f.invoices, why)) << why;
+  EXPECT_EQ(stored().size(), 3u);
+}
+
 // The service takes at most 35 days a query: a longer period goes in parts that meet without a gap.
 TEST_F(TaxInbound3, ALongPeriodIsAskedInParts) {
   mock_->hold({});
