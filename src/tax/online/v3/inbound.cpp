@@ -419,6 +419,17 @@ InboundFetch fetchInboundInvoices(rt::Date from, rt::Date to) {
         }
     }
   }
+  // An invoice listed twice (a supplier's duplicate report, a page that moved on) is asked once.
+  {
+    std::map<std::string, size_t> at;
+    std::vector<ReportedInvoice> once;
+    for (ReportedInvoice& inv : listed) {
+      const auto [it, fresh] = at.try_emplace(inboundKey(inv.supplierTaxNumber, inv.invoiceNumber), once.size());
+      if (fresh) once.push_back(std::move(inv));
+      else once[it->second] = std::move(inv);
+    }
+    listed = std::move(once);
+  }
   // The data of each invoice, asked by its number and its supplier's tax number.
   for (size_t i = 0; i < listed.size(); ++i) {
     ReportedInvoice& inv = listed[i];

@@ -261,12 +261,16 @@ TEST_F(TaxInbound3, APeriodIsFetchedPageByPageWithEachInvoicesDataAndStoredOnce)
   EXPECT_EQ(rows[0][5] + "|" + rows[0][6] + "|" + rows[0][7], "100000.00|27000.00|127000.00");
   EXPECT_EQ(rows[2][12], InboundService::dataOf(kHeld[2]));
 
-  // Fetched again, with the supplier's name changed at the service: updated, never doubled.
+  // Fetched again, the service listing one invoice a second time on the next page with its
+  // supplier's new name: asked once, updated, never doubled.
   std::vector<Held> changed = kHeld;
-  changed[1].name = "Béta és Társa Bt.";
+  changed.push_back(kHeld[1]);
+  changed.back().page = 2;
+  changed.back().name = "Béta és Társa Bt.";
   mock_->hold(changed);
   f = v3::fetchInboundInvoices(from, to);
   ASSERT_TRUE(f.ok) << f.error;
+  EXPECT_EQ(mock_->paths().size(), 10u);
   ASSERT_TRUE(v3::storeInboundInvoices(f.invoices, why)) << why;
   rows = stored();
   ASSERT_EQ(rows.size(), 3u);
