@@ -353,10 +353,16 @@ TEST_F(TaxInbound3, ARefusedRequestLeavesTheTableAsItWas) {
   EXPECT_FALSE(wide.ok);
   EXPECT_NE(wide.error.find("G/55"), std::string::npos) << wide.error;
   EXPECT_EQ(stored().size(), 0u);
-  // Nothing asked without the service's address.
-  env_.unset("VAB_ONLINE_INVOICE_URL");
+  // A request that fails its schema check (no developer named for the software block) never
+  // leaves; nor does any without the service's address.
   const size_t asked = mock_->paths().size();
-  const v3::InboundFetch f = v3::fetchInboundInvoices(from, to);
+  env_.unset("VAB_ONLINE_INVOICE_DEV_NAME");
+  v3::InboundFetch f = v3::fetchInboundInvoices(from, to);
+  EXPECT_FALSE(f.ok);
+  EXPECT_NE(f.error.find("3.0 sémának"), std::string::npos) << f.error;
+  env_.set("VAB_ONLINE_INVOICE_DEV_NAME", "Fejlesztő Kft.");
+  env_.unset("VAB_ONLINE_INVOICE_URL");
+  f = v3::fetchInboundInvoices(from, to);
   EXPECT_FALSE(f.ok);
   EXPECT_FALSE(f.error.empty());
   EXPECT_EQ(mock_->paths().size(), asked);
