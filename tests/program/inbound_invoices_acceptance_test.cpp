@@ -182,8 +182,13 @@ TEST_F(InboundInvoicesAcceptance, MarchsDifferencesAreListedAndAReportedInvoices
   table::workAreas().closeAll();
 
   // Both reported invoices kept, the data with them.
-  const std::vector<std::string> stored = testing::readBack(dir_, "OSBESZLA", "OBADOSZAM,OBSZLASZ,OBBRUTTO");
-  EXPECT_EQ(stored, (std::vector<std::string>{"44444444|D-100|63500.0", "55555555|E-5|1270.0"})) << ::testing::PrintToString(stored);
+  const std::vector<std::string> stored = testing::readBack(dir_, "OSBESZLA", "OBADOSZAM,OBSZLASZ,OBBRUTTO,OBADAT");
+  const auto row = [](const char* tax, const char* number, const char* gross) {
+    return std::string(tax) + "|" + number + "|" + gross + "|<InvoiceData><invoiceNumber>" + number +
+           "</invoiceNumber><supplierName>mock</supplierName></InvoiceData>";
+  };
+  EXPECT_EQ(stored, (std::vector<std::string>{row("44444444", "D-100", "63500.0"), row("55555555", "E-5", "1270.0")}))
+      << ::testing::PrintToString(stored);
 }
 
 }  // namespace
