@@ -150,6 +150,17 @@ void codeTables() {
     megye.push_back({{"MEGYEKOD", Value(code)}, {"MEGYENEV", Value(counties[i])}});
   }
   rows("megye", megye);
+  // The statistical activity codes of the trades the demo's partners are in: the divisions and
+  // their classes, the picker going from one to the other.
+  const auto ksh = [](const char* code, const char* name, bool final) {
+    return Fields{{"KOD", Value(code)}, {"KSHNEV", Value(name)}, {"KSHLEVEL", Value(final ? "I" : "N")}};
+  };
+  rows("kshkod", {ksh("41", "Épületek építése", false), ksh("4120", "Lakó- és nem lakó épület építése", true),
+                  ksh("43", "Speciális szaképítés", false), ksh("4322", "Víz-, gáz-, fűtés-, légkondicionáló-szerelés", true),
+                  ksh("46", "Nagykereskedelem (kivéve: jármű, motorkerékpár)", false),
+                  ksh("4674", "Fémáru, szerelvény, fűtési berendezés nagykereskedelme", true),
+                  ksh("47", "Kiskereskedelem (kivéve: gépjármű, motorkerékpár)", false),
+                  ksh("4752", "Vasáru-, festék-, üvegkiskereskedelem", true)});
 
   rows("meegys", {{{"KOD", Value("DB")}, {"NEV", Value("darab")}, {"NEVN", Value("Stück")}, {"NEVA", Value("piece")}},
                   {{"KOD", Value("KG")}, {"NEV", Value("kilogramm")}, {"NEVN", Value("Kilogramm")}, {"NEVA", Value("kilogram")}},
