@@ -511,6 +511,17 @@ TEST_F(MenuWholeRuns, TheOrderAidsOfTheArticlesMenuDoTheirWork) {
     for (const std::string& part : parts) EXPECT_TRUE(has(printed[row], part)) << row << ": " << part << "\n" << printed[row];
   // The demo's second invoice sold S-004 to partner 2 at 2400 less 10 per cent.
   EXPECT_TRUE(has(prices, "2400.00 Számla ( Eng:10.0 ")) << prices;
+  // Its first invoice, printed when the demo was made, names the seller's address and its postal
+  // address, each once.
+  const std::string invoice = print::test::pdfText(
+      (dir_ / "PDFDIR" / ("S" + std::to_string(rt::clock::today().year()) + "000001.pdf")).string()).toStdString();
+  const auto count = [&](const std::string& part) {
+    size_t n = 0;
+    for (size_t at = invoice.find(part); at != std::string::npos; at = invoice.find(part, at + 1)) ++n;
+    return n;
+  };
+  EXPECT_EQ(count("1051 Budapest, Fő tér 1."), 1u) << invoice;
+  EXPECT_EQ(count("1364 Budapest, Pf. 45."), 1u) << invoice;
 }
 
 INSTANTIATE_TEST_SUITE_P(Menus, MenuSmoke, ::testing::ValuesIn(planMenus()),

@@ -217,7 +217,8 @@ void siteRecord() {
   if (w->eof() || !DB_IO(site, DBIO_RLOCK)) fail("no site record");
   w->fieldPut("TPNEV", Value("Központ"));
   w->fieldPut("TPCIM", Value("1051 Budapest, Fő tér 1."));
-  w->fieldPut("TPPOSTCIM", Value("1051 Budapest, Fő tér 1."));
+  // The firm takes its post at a post-office box: the invoice prints both addresses.
+  w->fieldPut("TPPOSTCIM", Value("1364 Budapest, Pf. 45."));
   w->fieldPut("TPTELEFON", Value("+36 1 123 4567"));
   w->fieldPut("TPADOSZAM", Value::number(12345678242.0));
   w->fieldPut("TPBANKSZ", Value("11700000-12345678-00000000"));
