@@ -1,7 +1,8 @@
 // What travels with the crates of a customer order: the crate tickets (the order's products with
 // their best-before day, the weighing, the customer, the route) and the crate address labels on
-// the label printer. Both read the open order form's PRIVATE arrays `aGet` and `aGetFej`; from
-// the menu the clerk names the order (and the crates) instead.
+// the label printer. Both read the open crate form's PRIVATE arrays `aGet` and `aGetFej`; the
+// customer order's item entry names its order instead, and from the menu the clerk does: the
+// crates are asked then.
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
