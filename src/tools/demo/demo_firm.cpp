@@ -150,6 +150,17 @@ void codeTables() {
     megye.push_back({{"MEGYEKOD", Value(code)}, {"MEGYENEV", Value(counties[i])}});
   }
   rows("megye", megye);
+  // The statistical activity codes of the trades the demo's partners are in: the divisions and
+  // their classes, the picker going from one to the other.
+  const auto ksh = [](const char* code, const char* name, bool final) {
+    return Fields{{"KOD", Value(code)}, {"KSHNEV", Value(name)}, {"KSHLEVEL", Value(final ? "I" : "N")}};
+  };
+  rows("kshkod", {ksh("41", "Épületek építése", false), ksh("4120", "Lakó- és nem lakó épület építése", true),
+                  ksh("43", "Speciális szaképítés", false), ksh("4322", "Víz-, gáz-, fűtés-, légkondicionáló-szerelés", true),
+                  ksh("46", "Nagykereskedelem (kivéve: jármű, motorkerékpár)", false),
+                  ksh("4674", "Fémáru, szerelvény, fűtési berendezés nagykereskedelme", true),
+                  ksh("47", "Kiskereskedelem (kivéve: gépjármű, motorkerékpár)", false),
+                  ksh("4752", "Vasáru-, festék-, üvegkiskereskedelem", true)});
 
   rows("meegys", {{{"KOD", Value("DB")}, {"NEV", Value("darab")}, {"NEVN", Value("Stück")}, {"NEVA", Value("piece")}},
                   {{"KOD", Value("KG")}, {"NEV", Value("kilogramm")}, {"NEVN", Value("Kilogramm")}, {"NEVA", Value("kilogram")}},
@@ -206,7 +217,8 @@ void siteRecord() {
   if (w->eof() || !DB_IO(site, DBIO_RLOCK)) fail("no site record");
   w->fieldPut("TPNEV", Value("Központ"));
   w->fieldPut("TPCIM", Value("1051 Budapest, Fő tér 1."));
-  w->fieldPut("TPPOSTCIM", Value("1051 Budapest, Fő tér 1."));
+  // The firm takes its post at a post-office box: the invoice prints both addresses.
+  w->fieldPut("TPPOSTCIM", Value("1364 Budapest, Pf. 45."));
   w->fieldPut("TPTELEFON", Value("+36 1 123 4567"));
   w->fieldPut("TPADOSZAM", Value::number(12345678242.0));
   w->fieldPut("TPBANKSZ", Value("11700000-12345678-00000000"));
