@@ -428,10 +428,10 @@ void partData() {
                     person(1, "Fehér", "Judit", "beszerző", "+36 1 234 5679", "feher.judit@example.hu"),
                     person(2, "Tóth", "Gábor", "boltvezető", "+36 76 123 456", "toth.gabor@example.hu"),
                     person(3, "Varga", "Éva", "pénzügyi vezető", "+36 26 987 654", "varga.eva@example.hu")});
-  rows("rpartner", {{{"PSZAM", Value(5)}, {"PNEV", Value("Régi Vasudvar Kft.")}, {"PRNEV", Value("Régi Vasudvar")},
+  rows("rpartner", {{{"PSZAM", Value(90)}, {"PNEV", Value("Régi Vasudvar Kft.")}, {"PRNEV", Value("Régi Vasudvar")},
                      {"PORSZ", Value("H")}, {"PMEGYE", Value("08")}, {"PCIM", Value("Győr|9021|Baross út 3.")},
                      {"PADO", Value("45454549-2-08")}, {"PVFOLY", Value("311")}, {"PSZFOLY", Value("454")}, {"PFIZMOD", Value("ÁT")}}});
-  rows("rszemely", {person(5, "Németh", "Ferenc", "tulajdonos", "+36 96 111 222", "nemeth.ferenc@example.hu")});
+  rows("rszemely", {person(90, "Németh", "Ferenc", "tulajdonos", "+36 96 111 222", "nemeth.ferenc@example.hu")});
   rows("partkedv", {{{"PARTKOD", Value(1)}, {"PKEDV1", Value::number(5, 2)}, {"PKEDV2", Value::number(3, 2)}},
                     {{"PARTKOD", Value(2)}, {"PKEDV1", Value::number(8, 2)}, {"PKEDV2", Value::number(0, 2)}}});
   rows("specar", {{{"SPARCIKK", Value("S-004")}, {"SPARKEZD", Value(daysBack(2))}, {"SPARVEG", Value(daysBack(2) + 30)},
