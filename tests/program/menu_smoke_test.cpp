@@ -101,8 +101,11 @@ class ShownWindows : public QObject {
 };
 
 // What the rows say when a table they work on is not in the data directory.
-const char* const kTableMissing[] = {"ebben a telepítésben nincs", "nincs meg", "nincs használatban", "állomány nem található",
-                                     "Nincs pénztár megadva", "leírása hiányzik", "Nincs partner kedvezmény állomány"};
+// (Files that come from outside, an import or a branch's copy, are not the firm's tables.)
+const char* const kTableMissing[] = {"ebben a telepítésben nincs", "táblája nincs meg", "nincs használatban", "(BESZALL) nincs meg",
+                                     "indexe nincs meg",           "jegyzék állomány nem található",
+                                     "Nincs pénztár megadva",      "leírása hiányzik",
+                                     "Nincs partner kedvezmény állomány", "nincsenek árfolyam táblák"};
 
 // What one row came to.
 struct RowRun {

@@ -368,11 +368,12 @@ void bankData(const fs::path& dir) {
 // The tables of the parts the demo switches on: their presence is what switches each on (the
 // processing log, the change trace, contracts, contact persons and their activity codes, the
 // partner archive, partner discounts, promotional and partner prices, purchase batches, delivery
-// notes, bills of materials, counts, bank exchange rates, supplier invoices, agents). Each is
+// notes, bills of materials, counts, bank exchange rates and their banks, supplier invoices,
+// agents). Each is
 // made from the catalogue, as a new data directory makes the others.
 const char* const kPartTables[] = {"FELDNAPL", "TRANZF", "TRANZT", "SZERZOD",  "PSZEMELY", "TEVKOD",   "RPARTNER",
                                    "RSZEMELY", "SPECAR", "PARTAR", "BESZALL",  "KGYKSZL",  "SZALLFEJ", "SZALLTET",
-                                   "BEEPUL",   "LELTAR", "LFEJ",   "LTET",     "ARF",      "ARFM",     "BSZLAFEJ",
+                                   "BEEPUL",   "LELTAR", "LFEJ",   "LTET",     "ARF",      "ARFM",     "VBANK",    "BSZLAFEJ",
                                    "BSZLATET", "UGYNOKOK", "OSSZAMLA", "OSUGYINT"};
 
 void partTables(const fs::path& dir) {
@@ -387,9 +388,15 @@ void partTables(const fs::path& dir) {
   db::createCatalogueTable(dir.string(), discounts);
   // The purchase batches are kept with their exact purchase prices.
   writeMarker(dir, "EGZAKTAR.TXT", "");
+  // The invoices and delivery notes also indexed by their order's number (the order's invoiced
+  // values are worked out from them).
+  writeMarker(dir, "SZLAFRSZ.TXT", "");
   // The cash desk the finance part records in; the finance catalogue finds its table at the
   // first start and keeps it.
   addTable(dir, "PENZTAR");
+  // The cash vouchers' legal titles and signatories.
+  addTable(dir, "KPJC");
+  addTable(dir, "SZEMELY");
   direct(dir, "PENZTAR", {{{"PTKOD", Value(1)}, {"PTNEV", Value("Házipénztár")}, {"PTFOK", Value("381")}, {"PTDEV", Value("   ")},
                            {"PTCIMLET", Value("20000;10000;5000;2000;1000;500;200;100;50;20;10;5")},
                            {"PTDEVSZ", Value::number(0, 5)}}});
@@ -411,6 +418,7 @@ void partData() {
                   {"ARVETEL", Value::number(middle * 0.985, 4)}, {"ARELAD", Value::number(middle * 1.015, 4)},
                   {"ARKOZEP", Value::number(middle, 4)}};
   };
+  rows("vbank", {{{"VBKOD", Value("MNB  ")}, {"VBNEV", Value("Magyar Nemzeti Bank")}}, {{"VBKOD", Value("OTP  ")}, {"VBNEV", Value("OTP Bank")}}});
   rows("arf", {rate("EUR", 1, 395), rate("USD", 1, 365), rate("CHF", 1, 410), rate("EUR", 0, 396), rate("USD", 0, 366),
                rate("CHF", 0, 411)});
   rows("szerzod", {{{"SZSORSZAM", Value(1)}, {"SZSZAM", Value("SZ-1")}, {"SZPARTNER", Value(1)}, {"SZDATUM", Value(daysBack(20))},
@@ -600,6 +608,17 @@ void fill(const fs::path& dir, const db::NewDataDir& spec) {
   codeTables();
   masterData();
   bankData(dir);
+  // The finance part's tables made and described as its first start makes them; the supplier
+  // invoices are among them.
+  if (!rt::callFunction("FILES_KP").logicalOr(false)) fail("the finance part did not start");
+  table::workAreas().closeAll();
+  rows("kpjc", {{{"KPJCKOD", Value("VEV")}, {"KPJCNEV", Value("Vevői befizetés")}, {"KPFOK", Value("311")}},
+                {{"KPJCKOD", Value("SZA")}, {"KPJCNEV", Value("Szállítói kifizetés")}, {"KPFOK", Value("454")}},
+                {{"KPJCKOD", Value("BAN")}, {"KPJCNEV", Value("Készpénzfelvétel bankból")}, {"KPFOK", Value("384")}},
+                {{"KPJCKOD", Value("ARU")}, {"KPJCNEV", Value("Készpénzes árbevétel")}, {"KPFOK", Value("911")}}});
+  // The signatories: K cashier, E checker, U authoriser, P the one who pays or receives.
+  rows("szemely", {{{"SZKOD", Value(1)}, {"SZNEV", Value("Kovács Anna")}, {"SZJOG", Value("KEUP")}},
+                   {{"SZKOD", Value(2)}, {"SZNEV", Value("Szabó Béla")}, {"SZJOG", Value("K  P")}}});
   partData();
   countHeader(spec.site);
   supplierInvoice(spec.site);
@@ -656,7 +675,7 @@ db::NewDataDirReport createDemoDataDir(const db::NewDataDir& spec) {
     // The EU countries, the expected items and their titles, the rights table, the finance
     // parameters, the five bank tables, the parts' tables, the partner discounts and the desks.
     report.tables += 10 + static_cast<int>(std::size(kPartTables)) + 2;
-    for (const char* m : {"KEREKIT.TXT", "SZLAPDF.TXT", "KPVEVO.TXT", "PENZUGY.TXT", "EGZAKTAR.TXT"}) report.markerFiles.emplace_back(m);
+    for (const char* m : {"KEREKIT.TXT", "SZLAPDF.TXT", "KPVEVO.TXT", "PENZUGY.TXT", "EGZAKTAR.TXT", "SZLAFRSZ.TXT"}) report.markerFiles.emplace_back(m);
     return report;
   } catch (...) {
     fs::remove_all(temp, ec);
