@@ -740,7 +740,8 @@ class DemoFirm : public ClerkDesk {
     const int city = addressLine(*form);
     ASSERT_GT(city, 0) << entries(*form);
     // The next field is reached on the form itself: the country was taken.
-    ASSERT_TRUE(fillAll(t, *form, {{city, "Budapest"}, {city + 1, "1111"}, {city + 2, "Fő u. 1."}, {10, "12345678-1-42"}}));
+    // The demo firm checks tax numbers: one whose check digit holds.
+    ASSERT_TRUE(fillAll(t, *form, {{city, "Budapest"}, {city + 1, "1111"}, {city + 2, "Fő u. 1."}, {10, "11223346-1-42"}}));
     ASSERT_TRUE(saveAndLeaveNext(t, form));
   }
 
@@ -776,7 +777,7 @@ TEST_F(DemoFirm, TheReadmesFirstInvoiceByHand) {
   const std::string invoicePdf = (dir_ / "PDFDIR" / ("S" + year + "000003.pdf")).string();
   ASSERT_TRUE(fs::is_regular_file(invoicePdf));
   const std::string text = testing::tool("pdftotext", {"-layout", QString::fromStdString(invoicePdf), "-"});
-  for (const std::string& part : {std::string("Demo Kft."), std::string("12345678-2-42"), std::string("Próba Bt."), year + "000003",
+  for (const std::string& part : {std::string("Demo Kft."), std::string("12345676-2-42"), std::string("Próba Bt."), year + "000003",
                                   std::string("Csavar M6"), std::string("729.00"), std::string("3,429.00")})
     EXPECT_TRUE(has(text, part)) << part << "\n" << text;
   // The printed page, for the README.
