@@ -713,7 +713,8 @@ class DemoFirm : public ClerkDesk {
   void SetUp() override {
     dir_ = testing::freshDir("vab-demo-firm");
     gui::test::app();
-    ASSERT_EQ(testing::runVab({"--create-data", dir_.string(), "--firm", "Demo Kft.", "--site", "1", "--demo"}), 0);
+    // The README's command: the demo names its firm and site itself.
+    ASSERT_EQ(testing::runVab({"--create-data", dir_.string(), "--demo"}), 0);
     // The demo's documents are dated from the day it was made: the real one, at 10.
     rt::clock::setFixed(std::nullopt);
     const rt::Date today = rt::clock::today();
@@ -751,6 +752,10 @@ class DemoFirm : public ClerkDesk {
 TEST_F(DemoFirm, TheReadmesFirstInvoiceByHand) {
   // Never made over what is there.
   EXPECT_EQ(testing::runVab({"--create-data", dir_.string(), "--firm", "Demo Kft.", "--site", "1", "--demo"}), 2);
+  // A real firm's name is never guessed.
+  const fs::path noFirm = dir_.parent_path() / (dir_.filename().string() + "-no-firm");
+  EXPECT_EQ(testing::runVab({"--create-data", noFirm.string(), "--site", "1"}), 2);
+  EXPECT_FALSE(fs::exists(noFirm));
   const rt::Date today = rt::clock::today();
   const std::string year = std::to_string(today.year());
   const rt::Date dueDay = today + 8;

@@ -672,9 +672,10 @@ db::NewDataDirReport createDemoDataDir(const db::NewDataDir& spec) {
       fail("cannot move the demo data directory to " + target.string() + ": " + std::strerror(errno));
     rt::syncDir(parent.string());
     report.dir = target.string();
-    // The EU countries, the expected items and their titles, the rights table, the finance
-    // parameters, the five bank tables, the parts' tables, the partner discounts and the desks.
-    report.tables += 10 + static_cast<int>(std::size(kPartTables)) + 2;
+    // The set-up adds the tables of the parts it switches on to those of a new data directory.
+    report.tables = 0;
+    for (const fs::directory_entry& e : fs::directory_iterator(target))
+      if (rt::fileMaskMatch("*.DBF", e.path().filename().string())) ++report.tables;
     for (const char* m : {"KEREKIT.TXT", "SZLAPDF.TXT", "KPVEVO.TXT", "PENZUGY.TXT", "EGZAKTAR.TXT", "SZLAFRSZ.TXT"}) report.markerFiles.emplace_back(m);
     return report;
   } catch (...) {
