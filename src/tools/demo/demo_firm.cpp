@@ -413,8 +413,9 @@ void partData() {
   rows("deviza", {{{"DEVKOD", Value("EUR")}, {"DEVNEV", Value("Euró")}, {"DEVEGYS", Value(1)}, {"DEVARF", Value::number(395, 4)}},
                   {{"DEVKOD", Value("USD")}, {"DEVNEV", Value("Amerikai dollár")}, {"DEVEGYS", Value(1)}, {"DEVARF", Value::number(365, 4)}},
                   {{"DEVKOD", Value("CHF")}, {"DEVNEV", Value("Svájci frank")}, {"DEVEGYS", Value(1)}, {"DEVARF", Value::number(410, 4)}}});
+  // Rates of two days, whatever day of the year the demo is made on.
   const auto rate = [](const char* currency, int back, double middle) {
-    return Fields{{"ARDEV", Value(currency)}, {"ARBANK", Value("MNB  ")}, {"ARDAT", Value(daysBack(back))}, {"AREGYS", Value(1)},
+    return Fields{{"ARDEV", Value(currency)}, {"ARBANK", Value("MNB  ")}, {"ARDAT", Value(rt::clock::today() - back)}, {"AREGYS", Value(1)},
                   {"ARVETEL", Value::number(middle * 0.985, 4)}, {"ARELAD", Value::number(middle * 1.015, 4)},
                   {"ARKOZEP", Value::number(middle, 4)}};
   };
