@@ -3,7 +3,7 @@
 // bar one after the other; its window is waited for, a list gets Ins, Enter and Down, a form
 // Enter and PgDn, a question is answered no (yes once the clerk is leaving, and the other way
 // when it comes again), and everything is left with Esc. A row fails on a runtime error box, a
-// "Tranzakció hiba", an end with no window and no message, a function that never reads or does
+// "Tranzakció hiba", a message that a table is missing, an end with no window and no message, a function that never reads or does
 // not close. Rows that say they need a later part of the system pass and are printed. One test
 // per submenu of the plan, so that ctest runs them side by side; a row joins by being in the plan.
 #include <gtest/gtest.h>
@@ -105,6 +105,13 @@ class ShownWindows : public QObject {
   int shown = 0;
 };
 
+// What the rows say when a table they work on is not in the data directory.
+// (Files that come from outside, an import or a branch's copy, are not the firm's tables.)
+const char* const kTableMissing[] = {"ebben a telepítésben nincs", "táblája nincs meg", "nincs használatban", "(BESZALL) nincs meg",
+                                     "indexe nincs meg",           "jegyzék állomány nem található",
+                                     "Nincs pénztár megadva",      "leírása hiányzik",
+                                     "Nincs partner kedvezmény állomány", "nincsenek árfolyam táblák"};
+
 // What one row came to.
 struct RowRun {
   std::string caption;
@@ -177,6 +184,10 @@ class MenuSmoke : public ::testing::TestWithParam<std::string> {
       if (has(texts, "vab Error Message")) fault("runtime error: " + texts);
       if (has(texts, "Tranzakció hiba")) fault("transaction error: " + texts);
       if (has(texts, "nem érhető el ebben a változatban")) out.later = true;
+      // The demo firm keeps every table of every part: a row that finds one missing has not
+      // done its work.
+      for (const char* missing : kTableMissing)
+        if (has(texts, missing)) fault("a table is missing: " + texts);
     };
 
     // Every run so far by its task: a thread object is reused, each run gets a task of its own.
