@@ -193,7 +193,9 @@ TEST_F(InvoiceOracle, CurrencyInvoicesPerCodeInEuroAndForints) {
       // totals'.
       for (const bool netAsked : {true, false}) {
         Value cur;
-        sales::TotalsCall whole{Value(number), netAsked};
+        sales::TotalsCall whole;
+        whole.number = Value(number);
+        whole.net = netAsked;
         whole.currency = &cur;
         const Dec eur = netAsked ? total : gross;
         const Dec huf = at(at(mul(eur, rate), 2), totalPlaces);
