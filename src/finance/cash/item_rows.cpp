@@ -111,7 +111,7 @@ int TETOLVASO(const Value& aGet, const ItemLayout& l, int extra) {
   int found = 0;
   if (!w->seek(number, false)) return 0;
   const int fields = w->fieldCount();
-  while (!w->eof() && sales::sameDocumentNumber(w->fieldGet(1), number)) {
+  while (!w->eof() && docstore::sameDocumentNumber(w->fieldGet(1), number)) {
     if (found < room) {
       const int b = l.fejLen + 1 + found * l.rovatDb;
       setAt(aGet, b, w->fieldGet(3));
@@ -357,7 +357,7 @@ bool TETTOR(const Value& number) {
   }
   std::vector<uint32_t> recs;
   if (w->seek(number, false))
-    for (; !w->eof() && sales::sameDocumentNumber(w->fieldGet(1), number); w->skip(1)) recs.push_back(w->recNo());
+    for (; !w->eof() && docstore::sameDocumentNumber(w->fieldGet(1), number); w->skip(1)) recs.push_back(w->recNo());
   std::vector<uint32_t> held;
   for (uint32_t r : recs) {
     if (!lockRecord(*w, r)) {

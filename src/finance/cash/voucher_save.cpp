@@ -26,7 +26,7 @@
 #include "platform/rt/task.h"
 #include "platform/rt/types.h"
 #include "platform/table/table.h"
-#include "sales/helpers/write_unit.h"
+#include "docstore/write_unit.h"
 #include "util/byname.h"
 #include "util/lock_wait.h"
 #include "util/value_text.h"
@@ -104,7 +104,7 @@ Value extraOf(const VoucherWindow& w, const std::string& traceAlias = {}) {
 
 // The closing check of a unit: the voucher (its date, or its number in a voucher-range register)
 // after the desk's last closing, under the register's lock.
-bool closingCheck(const sales::WriteUnit& u) {
+bool closingCheck(const docstore::WriteUnit& u) {
   // A fresh save holds the register already; a unit finished at a later start tries for a
   // moment only (it holds the header table's lock, which a running closing may wait for) and is
   // taken back when a closing runs: it is then in no closing, and not stored.
@@ -147,7 +147,7 @@ bool traceWritten(const std::string& alias, uint32_t record, const std::string& 
 // The new voucher's change trace, written once: a run that stopped inside the finishing step
 // may have written it already (then it is found and not written again). The recording user is
 // the saving station's, also when another station finishes the unit.
-void traceNew(const sales::WriteUnit& u) {
+void traceNew(const docstore::WriteUnit& u) {
   const Value t = at(u.extra, 6);
   if (!t.isArray() || !TRACEKELL()) return;
   const std::string alias = at(t, 1).stringOr("");
@@ -160,7 +160,7 @@ void traceNew(const sales::WriteUnit& u) {
   if (other) rt::publics::set("nRogz", own);
 }
 
-bool finishLinks(const sales::WriteUnit& u) {
+bool finishLinks(const docstore::WriteUnit& u) {
   releaseClosingRegister();
   traceNew(u);
   const Value invoices = at(u.extra, 2), amounts = at(u.extra, 3);
@@ -171,7 +171,7 @@ bool finishLinks(const sales::WriteUnit& u) {
   for (size_t i = 1; i <= invoices.asArray()->size(); ++i) {
     const Value inv = invoices.asArray()->at(i);
     bool linked = false;
-    for (const Value& h : had) linked = linked || sales::sameDocumentNumber(h, inv);
+    for (const Value& h : had) linked = linked || docstore::sameDocumentNumber(h, inv);
     if (linked) continue;
     const Value amount = at(amounts, static_cast<int>(i));
     // A link not written leaves the unit for the next start (the links written stay, and are
@@ -199,7 +199,7 @@ Value headerValues(VoucherWindow& w, table::WorkArea& h) {
     const table::FieldDef f = h.fieldDef(kLinkCode);
     std::vector<Value> only(static_cast<size_t>(kLinkCode));
     only.back() = f.type == 'C' ? Value(w.cSzlaKod) : Value::number(rt::val(w.cSzlaKod).value, f.dec);
-    if (sales::recordMisfit(h, Value::array(only), kLinkCode, "").empty()) v[kLinkCode - 1] = only.back();
+    if (docstore::recordMisfit(h, Value::array(only), kLinkCode, "").empty()) v[kLinkCode - 1] = only.back();
   }
   if (n >= 17 && !w.cDev.empty()) v[16] = Value(w.cDev);
   if (n >= 18 && w.cDev != "HUF" && !blank(at(w.aGet, 18))) v[17] = at(w.aGet, 18);
@@ -288,7 +288,7 @@ int traceRows(const std::string& alias, uint32_t record, const Value& numberValu
 // unless a trace row beyond those counted at its start is there. extra: {header record, header
 // values, item ops, {currency, stock field} or NIL, trace entry or NIL, trace rows before, user}.
 // The records it locks beyond those the caller holds are named in `locked`.
-bool applyChange(const sales::ChangeUnit& u, std::vector<uint32_t>& locked) {
+bool applyChange(const docstore::ChangeUnit& u, std::vector<uint32_t>& locked) {
   CurrentAreaBack back;
   const Value head = pub("ptarfej");
   table::WorkArea* h = currentOrOpened(head, 1);
@@ -336,7 +336,7 @@ bool applyChange(const sales::ChangeUnit& u, std::vector<uint32_t>& locked) {
   return true;
 }
 
-bool repairChange(const sales::ChangeUnit& u) {
+bool repairChange(const docstore::ChangeUnit& u) {
   std::vector<uint32_t> locked;
   const bool ok = applyChange(u, locked);
   releaseItemLocks(locked);
@@ -357,7 +357,7 @@ bool saveNew(VoucherWindow& w) {
     return false;
   }
   putAt(w.aGet, kAmount, Value::number(callIfExists("PTETOSSZ").numberOr(0), 2));
-  sales::WriteUnit u;
+  docstore::WriteUnit u;
   u.kind = kCashVoucherKind;
   u.headerTable = "ptarfej";
   u.lineTable = "ptartet";
@@ -379,7 +379,7 @@ bool saveNew(VoucherWindow& w) {
   if (u.lines.isNil()) return false;
   u.extra = extraOf(w, TRACEKELL() ? h->alias() : std::string());
   u.undoOnRefusal = true;
-  sales::WriteOutcome outcome = sales::WriteOutcome::Refused;
+  docstore::WriteOutcome outcome = docstore::WriteOutcome::Refused;
   // A year-less number is the next running key: looked at, and refused by the unit when another
   // station stored or holds it in between, then looked at again.
   const bool counterTable = util::varValue("lKulcsDbf").logicalOr(false);
@@ -392,17 +392,17 @@ bool saveNew(VoucherWindow& w) {
       say("A pénztárzárási napló más munkahelyen zárolt, a bizonylat most nem menthető !");
       return false;
     }
-    outcome = sales::writeUnitWrite(u);
+    outcome = docstore::writeUnitWrite(u);
     releaseClosingRegister();
-    if (outcome != sales::WriteOutcome::Refused || w.lAzonEves || counterTable) break;
+    if (outcome != docstore::WriteOutcome::Refused || w.lAzonEves || counterTable) break;
     // Refused: by its closing check (said, nothing to try again), or its number was taken.
-    if (h = currentOrOpened(head, 1); !h || sales::sameDocumentNumber(UJKULCS(head, false), u.number)) break;
+    if (h = currentOrOpened(head, 1); !h || docstore::sameDocumentNumber(UJKULCS(head, false), u.number)) break;
   }
   h = currentOrOpened(head, 1);
-  if (outcome != sales::WriteOutcome::Written) {
-    if (outcome == sales::WriteOutcome::Left)
+  if (outcome != docstore::WriteOutcome::Written) {
+    if (outcome == docstore::WriteOutcome::Left)
       say("A pénztárbizonylat írása félbemaradt, a következő indításkor befejeződik !");
-    else if (outcome == sales::WriteOutcome::NoNumber || u.number.isNil())
+    else if (outcome == docstore::WriteOutcome::NoNumber || u.number.isNil())
       say("A pénztárbizonylat száma nem képezhető, a bizonylat nem került mentésre !");
     return false;
   }
@@ -496,7 +496,7 @@ bool saveChanged(VoucherWindow& w) {
     v[static_cast<size_t>(w.nFeladPos - 1)] = Value("M");
   table::workAreas().select(h->number());
   h->goTo(static_cast<uint32_t>(w.lockedRecord));
-  sales::ChangeUnit change;
+  docstore::ChangeUnit change;
   change.kind = kCashChangeKind;
   change.headerTable = "ptarfej";
   change.lineTable = "ptartet";
@@ -508,13 +508,13 @@ bool saveChanged(VoucherWindow& w) {
                                                                  at(w.aGet, kNumber))
                                                      : 0),
                                rt::publics::get("nRogz")});
-  if (!sales::changeUnitBegin(change)) {
+  if (!docstore::changeUnitBegin(change)) {
     dropItemRecords(taken);
     say("A módosítás naplója nem írható, a pénztárbizonylat nem került mentésre !");
     return false;
   }
   std::vector<uint32_t> locked;
-  const bool ok = sales::changeUnitWrite(change, [&] { return applyChange(change, locked); });
+  const bool ok = docstore::changeUnitWrite(change, [&] { return applyChange(change, locked); });
   releaseItemLocks(locked);
   releaseItemRecords(taken);
   table::workAreas().select(h->number());
@@ -668,7 +668,7 @@ void afterSave(VoucherWindow& w, bool saved) {
 // their settled state made again, the currency stock of the later vouchers made again. extra:
 // {header record, item ops, link direction, invoices, their amounts, LKIGI receipt, currency,
 // stock field, posting-mark field}. The item records it locks are named in `locked`.
-bool deleteWrites(const sales::ChangeUnit& u, std::vector<uint32_t>& locked) {
+bool deleteWrites(const docstore::ChangeUnit& u, std::vector<uint32_t>& locked) {
   CurrentAreaBack back;
   const Value head = pub("ptarfej");
   table::WorkArea* h = currentOrOpened(head, 1);
@@ -713,7 +713,7 @@ bool deleteWrites(const sales::ChangeUnit& u, std::vector<uint32_t>& locked) {
   return true;
 }
 
-bool repairDelete(const sales::ChangeUnit& u) {
+bool repairDelete(const docstore::ChangeUnit& u) {
   std::vector<uint32_t> locked;
   const bool ok = deleteWrites(u, locked);
   releaseItemLocks(locked);
@@ -760,7 +760,7 @@ bool deleteVoucher(VoucherWindow& w) {
     }
     std::vector<uint32_t> recs;
     if (t->seek(number, false))
-      for (; !t->eof() && sales::sameDocumentNumber(t->fieldGet(1), number); t->skip(1)) recs.push_back(t->recNo());
+      for (; !t->eof() && docstore::sameDocumentNumber(t->fieldGet(1), number); t->skip(1)) recs.push_back(t->recNo());
     for (const uint32_t r : recs) {
       bool got = t->isLocked(r);
       for (int i = 0; i < 11 && !got; ++i) {
@@ -785,7 +785,7 @@ bool deleteVoucher(VoucherWindow& w) {
   const bool lkigi = !list.empty() && w.cBeKi == "B" && util::logicalIfExists("LKIGI", {}, false);
   // Its journal before the first write: a station stopped part way is finished by the next
   // start of the window on any station, the voucher gone with its items and links.
-  sales::ChangeUnit cu;
+  docstore::ChangeUnit cu;
   cu.kind = kCashDeleteKind;
   cu.headerTable = "ptarfej";
   cu.lineTable = "ptartet";
@@ -794,11 +794,11 @@ bool deleteVoucher(VoucherWindow& w) {
   cu.extra = Value::array({Value(static_cast<long long>(w.lockedRecord)), Value::array(std::move(ops)), Value(dir), Value::array(list),
                            lkigi ? Value::array(SZAMVISZLIST(number, dir, 2, "P")) : Value(), Value(lkigi),
                            !w.lFt && w.nDKeszlPos > 0 ? Value(w.cDev) : Value(), Value(w.nDKeszlPos), Value(w.nFeladPos)});
-  if (!sales::changeUnitBegin(cu)) {
+  if (!docstore::changeUnitBegin(cu)) {
     say("A törlés naplója nem írható, a bizonylat nem került törlésre !");
     return false;
   }
-  if (!sales::changeUnitWrite(cu, [&] { return deleteWrites(cu, locked); })) {
+  if (!docstore::changeUnitWrite(cu, [&] { return deleteWrites(cu, locked); })) {
     say("A pénztárbizonylat törlése félbemaradt, a következő indításkor befejeződik !");
     return false;
   }
@@ -809,10 +809,10 @@ bool deleteVoucher(VoucherWindow& w) {
 VAB_REGISTER(finance_cash_save) {
   setWindowHook(Hook::Entry, entryStep);
   setWindowHook(Hook::Delete, deleteStep);
-  sales::registerWriteUnitHeaderCheck(kCashVoucherKind, closingCheck);
-  sales::registerWriteUnitFinish(kCashVoucherKind, finishLinks);
-  sales::registerChangeUnitRepair(kCashChangeKind, repairChange);
-  sales::registerChangeUnitRepair(kCashDeleteKind, repairDelete);
+  docstore::registerWriteUnitHeaderCheck(kCashVoucherKind, closingCheck);
+  docstore::registerWriteUnitFinish(kCashVoucherKind, finishLinks);
+  docstore::registerChangeUnitRepair(kCashChangeKind, repairChange);
+  docstore::registerChangeUnitRepair(kCashDeleteKind, repairDelete);
   rt::registerFunction("PTRACEKEPZ", [](rt::Args a) {
     const Value aGet = util::varValue("aGet");
     table::WorkArea* cur = table::workAreas().currentArea();

@@ -29,7 +29,7 @@
 #include "platform/rt/types.h"
 #include "platform/table/table.h"
 #include "sales/helpers/document_numbers.h"
-#include "sales/helpers/write_unit.h"
+#include "docstore/write_unit.h"
 #include "sales/invoices/closed_period.h"
 #include "ui/form/form_values.h"
 #include "ui/lookup/doc_numbers.h"
@@ -466,8 +466,8 @@ std::string rowLabel(int r) { return r < 10 ? std::to_string(r) + "." : std::to_
 
 bool PTAR_KARB(const Value& xBizSzam, int nJel, const Value& cBeKi, const Value& aAtad, const Value& nPenztar) {
   // A modification a stopped station left is made whole first.
-  sales::changeUnitsFinish(kCashChangeKind);
-  sales::changeUnitsFinish(kCashDeleteKind);
+  docstore::changeUnitsFinish(kCashChangeKind);
+  docstore::changeUnitsFinish(kCashDeleteKind);
   VoucherWindow w;
   w.xBizSzam = xBizSzam;
   w.nJel = nJel;

@@ -13,7 +13,7 @@
 #include "platform/rt/strings.h"
 #include "platform/rt/task.h"
 #include "platform/table/table.h"
-#include "sales/helpers/write_unit.h"
+#include "docstore/write_unit.h"
 #include "ui/lookup/lookup_common.h"
 #include "ui/texts/keyhelp.h"
 #include "util/byname.h"
@@ -69,7 +69,7 @@ void KONT_LST(const Value& number, const Value& amount) {
     return;
   }
   hide = false;
-  sales::changeUnitsFinish("PTARKONT");
+  docstore::changeUnitsFinish("PTARKONT");
   table::workAreas().select(headArea);
   const bool kett = util::varValue("lKett").logicalOr(false);
   Value save, area;
@@ -78,7 +78,7 @@ void KONT_LST(const Value& number, const Value& amount) {
     return;
   }
   table::WorkArea* t = table::workAreas().area(static_cast<int>(area.numberOr(0)));
-  if (t && t->seek(number, false) && !t->eof() && sales::sameDocumentNumber(t->fieldGet(1), number)) {
+  if (t && t->seek(number, false) && !t->eof() && docstore::sameDocumentNumber(t->fieldGet(1), number)) {
     const uint32_t first = t->recNo();
     const bool many = rt::alltrim(DATATOSTR(t->fieldGet(2))).size() > 1 || util::markerFileFound("PBTETBOV.TXT");
     // The list's own keys go back to what they were, also where the key blocks are not saved.

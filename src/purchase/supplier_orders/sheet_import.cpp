@@ -18,7 +18,7 @@
 #include "platform/rt/utf8.h"
 #include "platform/table/table.h"
 #include "purchase/supplier_orders/same_items.h"
-#include "sales/helpers/write_unit.h"
+#include "docstore/write_unit.h"
 #include "ui/texts/keyhelp.h"
 #include "util/byname.h"
 #include "util/codepage_conv.h"
@@ -131,7 +131,7 @@ void readOrderForm(const office::SheetData& sheet, std::string& remark, std::vec
 Value importOrderSheet(const std::string& path) {
   VAB_PROC("BSROLV");
   // An import a stopped run left half-written is finished first.
-  sales::writeUnitsFinish(kKind);
+  docstore::writeUnitsFinish(kKind);
   const std::string shown = std::filesystem::path(path).filename().string();
   if (!lowerEndsWith(path, ".xls") && !lowerEndsWith(path, ".xlsx")) {
     say("A(z) " + shown + " nem Excel táblázat (.xls, .xlsx) !|Rendelés nem készült.");
@@ -229,7 +229,7 @@ Value importOrderSheet(const std::string& path) {
   std::vector<Value> lines;
   for (size_t n = 0; n < found.size(); ++n)
     lines.push_back(Value::array({Value(), Value::number(static_cast<double>(n + 1), 0), Value(found[n].code), Value::number(found[n].quantity, 2)}));
-  sales::WriteUnit u;
+  docstore::WriteUnit u;
   u.kind = kKind;
   u.headerTable = "srendfej";
   u.lineTable = "srendtet";
@@ -237,9 +237,9 @@ Value importOrderSheet(const std::string& path) {
   u.numberDate = Value(today + kDays);
   u.header = Value::array(std::move(header));
   u.lines = Value::array(std::move(lines));
-  const sales::WriteOutcome outcome = sales::writeUnitWrite(u);
-  if (outcome != sales::WriteOutcome::Written) {
-    say(outcome == sales::WriteOutcome::Left ? "A rendelés írása félbemaradt, a következő indításkor befejeződik !"
+  const docstore::WriteOutcome outcome = docstore::writeUnitWrite(u);
+  if (outcome != docstore::WriteOutcome::Written) {
+    say(outcome == docstore::WriteOutcome::Left ? "A rendelés írása félbemaradt, a következő indításkor befejeződik !"
         : !u.refusal.empty()                 ? u.refusal.substr(0, u.refusal.find('|')) + "|A rendelés nem íródott ki !"
                                              : "A rendelés nem íródott ki !");
     return Value();

@@ -19,7 +19,7 @@
 #include "sales/conversions/conversion_common.h"
 #include "sales/helpers/document_numbers.h"
 #include "sales/helpers/variants.h"
-#include "sales/helpers/write_unit.h"
+#include "docstore/write_unit.h"
 #include "sales/invoices/order_link.h"
 #include "ui/lookup/code_lookup.h"
 #include "ui/lookup/doc_numbers.h"
@@ -92,7 +92,7 @@ Ref writeReference(table::WorkArea* w, const Value& item, const std::string& ref
 // The last step of a supplier order: every customer item it took gets the reference of its line.
 // extra: {width of the item number, {order, item, line}...}. An item held by
 // another station keeps the unit for the next start.
-bool finishOrder(const WriteUnit& u) {
+bool finishOrder(const docstore::WriteUnit& u) {
   const Value desc = doc::descriptor("rendtet");
   if (!TableDesc::isDescriptor(desc)) return false;
   const int back = table::workAreas().current();
@@ -211,7 +211,7 @@ void SRENDMOD(const Value& nRow, const Value& aRendFej) {
 }
 
 void REND_SREND() {
-  writeUnitsFinish(kKind);
+  docstore::writeUnitsFinish(kKind);
   auto& areas = table::workAreas();
   rt::PrivateScope scope;
   Value& aGet = scope.declare("aGet", Value::array(std::vector<Value>(13)));
@@ -269,7 +269,7 @@ void REND_SREND() {
     if (!at(row, 4).logicalOr(false)) continue;
     // A unit another station left half-written is finished first, so that its items show as
     // ordered when they are read again below.
-    writeUnitsFinish(kKind);
+    docstore::writeUnitsFinish(kKind);
     const Value supplier = at(aSzallito, r);
     std::vector<Value> chosen;
     for (const Value& item : items(at(supplier, 4)))
@@ -349,7 +349,7 @@ void REND_SREND() {
     }
     std::vector<Value> refs;
     for (const Taken& k : taken) refs.push_back(Value::array({at(k.item, 1), at(k.item, 2), Value(k.line)}));
-    WriteUnit u;
+    docstore::WriteUnit u;
     u.kind = kKind;
     u.headerTable = "srendfej";
     u.lineTable = "srendtet";
@@ -358,15 +358,15 @@ void REND_SREND() {
     u.header = Value::array(std::move(header));
     u.lines = Value::array(std::move(lineValues));
     u.extra = Value::array({Value(itemWidth), Value::array(std::move(refs))});
-    const WriteOutcome outcome = writeUnitWrite(u);
+    const docstore::WriteOutcome outcome = docstore::writeUnitWrite(u);
     release();
-    if (outcome == WriteOutcome::NoNumber) {
+    if (outcome == docstore::WriteOutcome::NoNumber) {
       row.asArray()->items[3] = Value(false);
       continue;
     }
     g[1] = u.number;
     row.asArray()->items[2] = u.number;
-    if (outcome != WriteOutcome::Written) {
+    if (outcome != docstore::WriteOutcome::Written) {
       stopped = true;
       break;
     }
@@ -404,7 +404,7 @@ void REND_SREND() {
 
 VAB_REGISTER(sales_supplier_orders) {
   rt::registerEntryPoint("REND_SREND", [](rt::Args) { REND_SREND(); return Value(); }, 0, 1);
-  registerWriteUnitFinish(kKind, finishOrder);
+  docstore::registerWriteUnitFinish(kKind, finishOrder);
   rt::registerFunction("RTETLIST", [](rt::Args a) { RTETLIST(a[1], a[2], a[3], a[4]); return Value(); }, 2, 4);
   rt::registerFunction("RENDBEIR", [](rt::Args a) { RENDBEIR(a[1], a[2], a[3], a[4], a[5]); return Value(); }, 4, 5);
   rt::registerFunction("SRENDMOD", [](rt::Args a) { SRENDMOD(a[1], a[2]); return Value(); }, 2, 2);

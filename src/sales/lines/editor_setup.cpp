@@ -55,7 +55,7 @@ void LineEditor::setLineFile(int area) {
 
 LineEditor::~LineEditor() {
   // A modification broken off by an error: its journal is let go, and the next start repairs it.
-  if (change.journalFd >= 0) changeUnitWrite(change, [] { return false; });
+  if (change.journalFd >= 0) docstore::changeUnitWrite(change, [] { return false; });
   restore();
 }
 

@@ -20,7 +20,7 @@
 #include "platform/rt/types.h"
 #include "platform/rt/utf8.h"
 #include "platform/table/table.h"
-#include "sales/helpers/write_unit.h"
+#include "docstore/write_unit.h"
 #include "sales/order_intake/mailbox.h"
 #include "sales/order_intake/web_mail.h"
 #include "ui/lookup/code_lookup.h"
@@ -97,11 +97,11 @@ double salePrice(const std::string& article) {
 }
 
 // Stores one order whole: the header values by field number, the items' fields 2 to 5.
-WriteOutcome storeOrder(std::vector<Value> header, const std::vector<std::vector<Value>>& items, const Value& numberDate,
+docstore::WriteOutcome storeOrder(std::vector<Value> header, const std::vector<std::vector<Value>>& items, const Value& numberDate,
                         Value& number, uint32_t& record, std::string& refusal) {
   std::vector<Value> lines;
   for (const auto& l : items) lines.push_back(Value::array(l));
-  WriteUnit u;
+  docstore::WriteUnit u;
   u.kind = kKind;
   u.headerTable = "rendfej";
   u.lineTable = "rendtet";
@@ -110,7 +110,7 @@ WriteOutcome storeOrder(std::vector<Value> header, const std::vector<std::vector
   u.header = Value::array(std::move(header));
   u.lines = Value::array(std::move(lines));
   u.undoOnRefusal = true;
-  const WriteOutcome outcome = writeUnitWrite(u);
+  const docstore::WriteOutcome outcome = docstore::writeUnitWrite(u);
   number = u.number;
   record = u.headerRecord;
   refusal = u.refusal;
@@ -177,14 +177,14 @@ bool markerOrder(const Value& mail, const Value& saving, const Value& folder, bo
   Value number;
   uint32_t rec = 0;
   std::string refusal;
-  const WriteOutcome outcome = storeOrder(std::move(header), lines, Value(today + 2), number, rec, refusal);
+  const docstore::WriteOutcome outcome = storeOrder(std::move(header), lines, Value(today + 2), number, rec, refusal);
   if (!refusal.empty()) {
     // The mailbox intake reports its mails in one box; on its own the clerk is told at once.
     Value faults;
     if (rt::findVar(kMailFaults, faults) && faults.isArray()) faults.asArray()->items.emplace_back(refusal);
     else say(refusal + "|A levélből nem készült rendelés !");
   }
-  return outcome == WriteOutcome::Written;
+  return outcome == docstore::WriteOutcome::Written;
 }
 
 // ---- the sheet's cells ----------------------------------------------------------------------
@@ -347,8 +347,8 @@ Value RENDMFELDCC(const Value& file, Value* recnos) {
     uint32_t rec = 0;
     const Value numberDate = first.deadline.empty() ? Value(rt::clock::today()) : Value(first.deadline);
     std::string refusal;
-    const WriteOutcome outcome = storeOrder(std::move(header), lines, numberDate, number, rec, refusal);
-    if (outcome != WriteOutcome::Written) {
+    const docstore::WriteOutcome outcome = storeOrder(std::move(header), lines, numberDate, number, rec, refusal);
+    if (outcome != docstore::WriteOutcome::Written) {
       say((refusal.empty() ? std::string() : refusal.substr(0, refusal.find('|')) + "|") + "A(z) " + std::to_string(first.row) +
           ". sor (" + first.reference + ") rendelése nem íródott ki, a táblázat további sorai kimaradtak !");
       break;

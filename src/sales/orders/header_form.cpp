@@ -10,7 +10,7 @@
 #include "platform/rt/task.h"
 #include "platform/rt/types.h"
 #include "platform/table/table.h"
-#include "sales/helpers/write_unit.h"
+#include "docstore/write_unit.h"
 #include "sales/invoices/order_link.h"
 #include "sales/orders/header_save.h"
 #include "sales/orders/order_state.h"
@@ -330,9 +330,9 @@ bool HeaderRun::run() {
   if (logicalIfExists("ARCHIVNEM", {Value(nJel)}, false)) return false;
   // What a stopped station left of a save, a total or a deletion is finished first.
   if (nJel <= 3) {
-    writeUnitsFinish(kOrderHeaderKind);
-    changeUnitsFinish(kOrderTotalKind);
-    changeUnitsFinish(kOrderDeleteKind);
+    docstore::writeUnitsFinish(kOrderHeaderKind);
+    docstore::changeUnitsFinish(kOrderTotalKind);
+    docstore::changeUnitsFinish(kOrderDeleteKind);
   }
   st.sTetelek = Value();
   if (!DBSET(header, save, Value(1))) {

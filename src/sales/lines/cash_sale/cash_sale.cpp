@@ -290,11 +290,11 @@ void closing(Sale& s) {
 
   double total = 0;
   switch (storeSale(doc, &total)) {
-    case WriteOutcome::Written: break;
-    case WriteOutcome::Left:
+    case docstore::WriteOutcome::Written: break;
+    case docstore::WriteOutcome::Left:
       say("A számla tárolása megszakadt !|A pénztári számla következő indításakor a program befejezi.");
       return;
-    case WriteOutcome::NoNumber:
+    case docstore::WriteOutcome::NoNumber:
       say("Nincs számlaszám, a számla nem került tárolásra !");
       return;
     default:
