@@ -184,6 +184,10 @@ Value setErrorBlock(Value block) {
   return prev;
 }
 
+void valueFault(int genCode, std::string operation, std::string description, std::vector<Value> args) {
+  throwError(makeError(genCode, std::move(operation), std::move(description), std::move(args)));
+}
+
 void argError(std::string operation, std::vector<Value> args) {
   std::string d = "Argument error";
   throwError(makeError(EG_ARG, std::move(operation), std::move(d), std::move(args)));
