@@ -19,11 +19,6 @@ using rt::Value;
 namespace {
 
 bool sw(const char* name) { return util::logicalIfExists(name, {}, false); }
-bool firmBegins(const std::string& code) {
-  std::string f = vab::FELHNEV();
-  for (char& c : f) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return f.rfind(code, 0) == 0;
-}
 
 bool centralThere(const char* table) { return VANDBFILE(table); }
 

@@ -15,6 +15,7 @@
 #include "platform/table/table.h"
 #include "util/byname.h"
 #include "util/entry_check.h"
+#include "util/value_text.h"
 
 namespace vab::branch {
 
@@ -114,12 +115,6 @@ int plainCopyCount(table::WorkArea& c, table::WorkArea& r) { return std::min(c.f
 bool switchOn(const char* name) { return util::logicalIfExists(name, {}, false); }
 
 std::string text(const Value& v) { return v.stringOr(""); }
-
-// The upper-cased user firm name begins with `code`.
-bool firmBegins(std::string_view code) {
-  const Value name = util::varValue("FelhNev");
-  return rt::upper(name.stringOr("")).starts_with(code);
-}
 
 }  // namespace
 

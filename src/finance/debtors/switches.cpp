@@ -49,7 +49,7 @@ bool advanceListGiven() {
 }
 
 bool severalAdvances() {
-  return sales::firmBegins("KADITEZIT") || sales::firmBegins("UPO") ||
+  return firmBegins("KADITEZIT") || firmBegins("UPO") ||
          sales::markerFound("ELOLTOBB.TXT", sales::MarkerLook::PathList);
 }
 

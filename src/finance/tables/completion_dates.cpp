@@ -19,6 +19,7 @@
 #include "platform/table/table.h"
 #include "sales/helpers/variants.h"
 #include "ui/errorlog.h"
+#include "util/value_text.h"
 
 namespace vab::finance {
 
@@ -103,7 +104,7 @@ bool PRMODTELJDAT() {
   if (beginsWith(fieldByName("VRENDSZAM"), ".")) return true;
   if (!MODTELJDATKELL()) return false;
   return fieldByName("SZMEGJ").find("szállító(k)") != std::string::npos || switchOn("PASIMIZ") ||
-         sales::firmBegins("GATOPAZ");
+         firmBegins("GATOPAZ");
 }
 
 std::string evaluateGuarded(std::string_view expression) {

@@ -68,8 +68,6 @@ Value groupOf(const Value& article) {
   return lookup::KODKIF(agtor, article, Value(8), Value(false));
 }
 
-bool firmBeginsWith(std::string_view code) { return rt::upper(FELHNEV()).rfind(code, 0) == 0; }
-
 }  // namespace
 
 bool BUSUTP() { return lookup::BUSUT(); }
@@ -129,7 +127,7 @@ Value FADOELL(const Value& code, const Value& article) {
   if (!FADOTERM(article)) return code;
   Value* taxNumber = rt::varRef("cVevoAdosz");
   if (!taxNumber || !taxNumber->isString() || rt::isEmpty(*taxNumber)) return code;
-  if (BUSUTP() || firmBeginsWith("KADITEZIT")) {
+  if (BUSUTP() || firmBegins("KADITEZIT")) {
     std::string plain = taxNumber->asString();
     std::erase(plain, '-');
     *taxNumber = Value(plain);

@@ -23,6 +23,7 @@
 #include "ui/lookup/doc_numbers.h"
 #include "ui/lookup/lookup_common.h"
 #include "util/byname.h"
+#include "util/value_text.h"
 #include "util/workarea_save.h"
 
 namespace vab::purchase::supplier_orders {
@@ -155,7 +156,7 @@ void optionalEntries(std::vector<Value>& list, int nKod) {
     else
       list.push_back(spec(p));
   }
-  if (nKod == 2 && sales::firmBegins("ZOKAVI")) {
+  if (nKod == 2 && firmBegins("ZOKAVI")) {
     // Without a status table the status is entered unchecked.
     if (Value s; rt::findVar("srkesz", s))
       list.push_back(spec(12, codeEdit("srkesz", true, false, "{||KODELLEDIT(srkesz,.T.,.F.,.T.)}"), {}, explain(s)));

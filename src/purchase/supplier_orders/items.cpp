@@ -11,6 +11,7 @@
 
 #include "app/menu/hotkeys.h"
 #include "db/access/access.h"
+#include "docstore/numbers.h"
 #include "master/prices/stored_lines.h"
 #include "platform/gui/events.h"
 #include "platform/gui/fiber.h"
@@ -57,11 +58,6 @@ table::WorkArea* current() { return table::workAreas().currentArea(); }
 Value fieldOf(int pos) {
   table::WorkArea* w = current();
   return w && pos > 0 && pos <= w->fieldCount() ? w->fieldGet(pos) : Value();
-}
-bool sameNumber(const Value& a, const Value& b) {
-  if (a.isNumeric() && b.isNumeric()) return a.asNumber() == b.asNumber();
-  if (a.isString() && b.isString()) return a.asString() == b.asString();
-  return false;
 }
 // An entry of the item form: {what, WHEN, VALID, picture, explanation or value, default, layout}.
 Value entry(const Value& what) {
@@ -334,7 +330,7 @@ void dropEmptyFirst(Visit& v) {
   table::WorkArea* w = table::workAreas().area(v.nTet);
   table::workAreas().select(v.nTet);
   w->goTo(v.firstNew);
-  if (w->eof() || w->deleted() || !sameNumber(w->fieldGet(1), v.number)) return;
+  if (w->eof() || w->deleted() || !docstore::sameDocumentNumber(w->fieldGet(1), v.number)) return;
   if (given(w->fieldGet(3)) || w->fieldGet(4).numberOr(0) != 0) return;
   if (!DB_IO(Value(v.nTet), DBIO_RLOCK)) return;
   w->deleteRecord();

@@ -222,7 +222,7 @@ void SLEVELPH(const Value& number, const Value& /*flag: not read*/, const Value&
   useSupplierLetterTables(l.request);
   const Value headDesc = descOf(supplierLetterTables().header);
   const Value itemDesc = descOf(supplierLetterTables().items);
-  l.articleTable = sales::firmBegins("ZOKAVI") ? "agtorb" : "agtor";
+  l.articleTable = firmBegins("ZOKAVI") ? "agtorb" : "agtor";
   if (!TableDesc::isDescriptor(headDesc) || !TableDesc::isDescriptor(itemDesc)) return;
 
   // 3. The caller's work area back at the end; the header table.

@@ -182,7 +182,7 @@ void standardItem(Body& b, table::WorkArea& t, const Article& a, const std::stri
   say(row(), col() + 1, a.name);
   if (b.serialPos > 0) {
     const std::string serial(rt::rtrim(t.fieldGet(b.serialPos).stringOr("")));
-    if (!trimmed(serial).empty()) say(row(), col() + 2, (sales::firmBegins("LUSA") ? "Szavatosság : " : "Gyáriszám : ") + serial);
+    if (!trimmed(serial).empty()) say(row(), col() + 2, (firmBegins("LUSA") ? "Szavatosság : " : "Gyáriszám : ") + serial);
   }
   if (b.positions && a.found) {
     selectArea(a.area);

@@ -47,8 +47,6 @@ Value headerField(int n) {
   return v;
 }
 
-bool firmBegins(const char* prefix) { return rt::upper(FELHNEV()).rfind(prefix, 0) == 0; }
-
 Value lotField(const std::string& key, int field) {
   const Value lot = RBESZALL(key);
   if (rt::isEmpty(lot)) return Value(0);

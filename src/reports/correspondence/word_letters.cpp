@@ -225,7 +225,7 @@ bool fillOne(const std::string& templ, const std::string& newName, RunState* run
   }
   const std::string answer = say("A keletkezett dokumentumot", Value(), Value("Nyomtatja/Szerkeszti/Menti"), Value("NMS"));
   if (answer == "N") {
-    printOrKeep(target, sales::firmBegins("BUV") ? 2 : 1, false, run);
+    printOrKeep(target, firmBegins("BUV") ? 2 : 1, false, run);
   } else if (answer == "S") {
     const std::string opened = os::openFileWithDesktop(target);
     if (!opened.empty()) say(opened);

@@ -66,7 +66,6 @@ int headerFieldPos(const char* name) {
 }
 
 bool on(const char* name) { return db::switchOn(name); }
-bool firmBegins(const char* prefix) { return rt::upper(FELHNEV()).rfind(prefix, 0) == 0; }
 std::string yesLetter() { return txt("I", "J", "Y"); }
 
 Value expr(const std::string& title, std::function<Value()> fn, const std::string& src, const char* type) {

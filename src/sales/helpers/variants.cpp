@@ -228,8 +228,6 @@ bool variantOn(std::string_view name) {
   return util::logicalIfExists(name, {}, false);
 }
 
-bool firmBegins(std::string_view code) { return FELHNEV().starts_with(code); }
-
 bool markerFound(std::string_view file, MarkerLook look) {
   switch (look) {
     case MarkerLook::Plain: return plainFile(file);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "db/access/access.h"
+#include "docstore/numbers.h"
 #include "platform/rt/clock.h"
 #include "platform/rt/memvar.h"
 #include "platform/rt/registry.h"
@@ -285,8 +286,8 @@ bool HeaderRun::lookUp(table::WorkArea& w) {
   bool& hide = rt::currentTask().settings.deleted;
   const bool hid = hide;
   hide = false;
-  bool found = !w.eof() && w.recNo() <= w.lastRec() && sameNumber(w.fieldGet(2), number);
-  if (!found) found = w.seek(numberKey(w, number), false) && sameNumber(w.fieldGet(2), number);
+  bool found = !w.eof() && w.recNo() <= w.lastRec() && docstore::sameDocumentNumber(w.fieldGet(2), number);
+  if (!found) found = w.seek(numberKey(w, number), false) && docstore::sameDocumentNumber(w.fieldGet(2), number);
   hide = hid;
   if (!found || w.deleted()) {
     message(rt::callFunction("R_WMG", {Value("3")}).stringOr(""));

@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "db/access/access.h"
+#include "docstore/numbers.h"
 #include "platform/rt/memvar.h"
 #include "platform/rt/registry.h"
 #include "platform/rt/strings.h"
@@ -26,8 +27,6 @@ namespace vab::sales::orders {
 using rt::Value;
 using util::callIfExists;
 using util::logicalIfExists;
-
-bool sameNumber(const Value& a, const Value& b) { return docstore::sameDocumentNumber(a, b); }
 
 Value numberKey(table::WorkArea& w, const Value& number) {
   if (!number.isString() || w.fieldCount() < 2) return number;
@@ -76,7 +75,7 @@ std::vector<uint32_t> itemRecords(const Value& lines, const Value& number) {
   if (!DBSELECT(lines, Value(false), Value(1))) return recs;
   table::WorkArea* w = table::workAreas().currentArea();
   const Value key = number.isString() ? Value(rt::padr(number.asString(), static_cast<size_t>(w->fieldDef(1).len))) : number;
-  for (bool f = w->seek(key, false); f && !w->eof() && sameNumber(w->fieldGet(1), number); w->skip(1))
+  for (bool f = w->seek(key, false); f && !w->eof() && docstore::sameDocumentNumber(w->fieldGet(1), number); w->skip(1))
     if (!w->deleted()) recs.push_back(w->recNo());
   return recs;
 }
@@ -104,7 +103,7 @@ bool markDeleted(const Value& head, const Value& lines, const Value& number, uin
     SeeDeleted see;
     if (headerRec >= 1 && headerRec <= h->lastRec()) {
       h->goTo(headerRec);
-      if (!h->deleted() && sameNumber(h->fieldGet(2), number)) {
+      if (!h->deleted() && docstore::sameDocumentNumber(h->fieldGet(2), number)) {
         const bool held = h->isLocked(headerRec);
         if (held || addLock(*h, headerRec)) {
           h->deleteRecord();
@@ -150,7 +149,7 @@ bool repairTotal(const docstore::ChangeUnit& u) {
   table::WorkArea* h = table::workAreas().currentArea();
   const int field = totalField(*h);
   if (field == 0) return true;
-  if (!h->seek(numberKey(*h, u.number), false) || !sameNumber(h->fieldGet(2), u.number)) return true;  // deleted meanwhile
+  if (!h->seek(numberKey(*h, u.number), false) || !docstore::sameDocumentNumber(h->fieldGet(2), u.number)) return true;  // deleted meanwhile
   const uint32_t rec = h->recNo();
   rt::PrivateScope scope;
   scope.declare("nListaArOssz", Value(0));

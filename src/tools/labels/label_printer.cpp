@@ -29,8 +29,6 @@ using rt::Value;
 
 namespace {
 
-bool firmBegins(std::string_view code) { return rt::upper(FELHNEV()).starts_with(rt::upper(code)); }
-
 std::string trimRight(const Value& v) { return std::string(rt::rtrim(v.stringOr(""))); }
 
 // Replaces every occurrence, left to right, never looking into what was put in.
