@@ -96,8 +96,6 @@ void ABESZUR(const Value& array, int64_t position, const Value& value) {
 
 std::string FELHNEV() { return rt::upper(rt::publics::get("FelhNev").stringOr("")); }
 
-bool firmBegins(std::string_view code) { return FELHNEV().starts_with(code); }
-
 std::string BROWSESZIN() { return "B/W,N/BG,,,W/B,B/W,W/B,B+/W,W+/BG,B*/W,W+/BG"; }
 std::string ABROWSESZIN() { return "B/W,W/B,,,W+/R,N/W,w+/bg,BG/B,gr+/GR,B/BG,W/R"; }
 

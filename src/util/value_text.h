@@ -24,9 +24,6 @@ rt::Value VALSTRTRAN(std::string_view text);
 // Inserts the value at the position (1 .. length + 1); the array grows by one.
 void ABESZUR(const rt::Value& array, int64_t position, const rt::Value& value);
 std::string FELHNEV();
-// An installation switch by customer code: the user firm name as FELHNEV gives it (upper case)
-// begins with `code`, byte for byte, blanks counting (an empty code matches every name).
-bool firmBegins(std::string_view code);
 std::string BROWSESZIN();
 std::string ABROWSESZIN();
 

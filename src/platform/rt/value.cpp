@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "platform/rt/codepage.h"
-#include "platform/rt/error_codes.h"
+#include "platform/rt/value_fault.h"
 #include "platform/rt/numbers.h"
 #include "platform/rt/task.h"
 #include "platform/rt/utf8.h"
@@ -140,7 +140,7 @@ Value Value::array(std::vector<Value> items) { return Value(std::make_shared<Arr
 
 namespace {
 [[noreturn]] void typeFault(const char* wanted, const Value& got) {
-  valueFault(EG_ARG, std::string("type ") + wanted,
+  argumentFault(std::string("type ") + wanted,
              std::string("Argument error: ") + wanted + " expected, " + typeName(got.type()) + " found",
              {got});
 }
@@ -196,7 +196,7 @@ const ObjectPtr& Value::asObject() const {
 
 Value& Array::at(int64_t index1) {
   if (index1 < 1 || static_cast<size_t>(index1) > items.size())
-    valueFault(EG_BOUND, "array access", "Bound error: array access", {Value(index1)});
+    boundFault("array access", "Bound error: array access", {Value(index1)});
   return items[static_cast<size_t>(index1 - 1)];
 }
 const Value& Array::at(int64_t index1) const { return const_cast<Array*>(this)->at(index1); }
@@ -207,7 +207,7 @@ const Value& Args::operator[](size_t index1) const {
   return v_[index1 - 1];
 }
 Value& Args::ref(size_t index1) {
-  if (index1 < 1 || index1 > v_.size()) valueFault(EG_ARG, "parameter reference", "Argument error");
+  if (index1 < 1 || index1 > v_.size()) argumentFault("parameter reference", "Argument error");
   return v_[index1 - 1];
 }
 
@@ -227,17 +227,17 @@ BlockPtr CodeBlock::fromFunction(std::function<Value(Args)> fn, std::string sour
 }
 
 Value Object::getMember(std::string_view name) {
-  valueFault(EG_NOMETHOD, std::string(name), "No exported method: " + std::string(name));
+  noMemberFault(std::string(name), "No exported method: " + std::string(name));
 }
 void Object::setMember(std::string_view name, const Value&) {
-  valueFault(EG_NOMETHOD, std::string(name), "No exported variable: " + std::string(name));
+  noMemberFault(std::string(name), "No exported variable: " + std::string(name));
 }
 Value Object::callMethod(std::string_view name, Args) {
-  valueFault(EG_NOMETHOD, std::string(name), "No exported method: " + std::string(name));
+  noMemberFault(std::string(name), "No exported method: " + std::string(name));
 }
 
 Value evalBlock(const Value& block, std::span<Value> args) {
-  if (!block.isBlock()) valueFault(EG_ARG, "EVAL", "Argument error", {block});
+  if (!block.isBlock()) argumentFault("EVAL", "Argument error", {block});
   return block.asBlock()->call(Args(args));
 }
 
@@ -248,7 +248,7 @@ std::string_view withoutTrailingBlanks(std::string_view s) {
 }
 
 [[noreturn]] void compareFault(const Value& a, const Value& b, const char* op) {
-  valueFault(EG_ARG, op, std::string("Argument error: ") + op, {a, b});
+  argumentFault(op, std::string("Argument error: ") + op, {a, b});
 }
 }  // namespace
 

@@ -206,10 +206,6 @@ class Object {
   virtual Value callMethod(std::string_view name, Args args);
 };
 
-// A fault of a value's own operations (a type or index out of place, an unknown member): raised
-// through the error protocol (error.cpp defines it), as throwError(makeError(...)) would.
-[[noreturn]] void valueFault(int genCode, std::string operation, std::string description, std::vector<Value> args = {});
-
 // Evaluates a block value with arguments; a non-block raises a runtime error.
 Value evalBlock(const Value& block, std::span<Value> args = {});
 
