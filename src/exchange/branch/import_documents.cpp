@@ -10,6 +10,7 @@
 #include "platform/rt/registry.h"
 #include "platform/table/table.h"
 #include "util/byname.h"
+#include "util/firm_name.h"
 #include "util/value_text.h"
 
 namespace vab::branch {

@@ -12,9 +12,12 @@
 #include "platform/rt/numbers.h"
 #include "platform/rt/registry.h"
 #include "platform/rt/strings.h"
+#include "platform/rt/value_access.h"
 #include "platform/table/table.h"
+#include "ui/dialog_words.h"
 #include "util/byname.h"
 #include "util/entry_check.h"
+#include "util/firm_name.h"
 #include "util/value_text.h"
 
 namespace vab::branch {
@@ -114,7 +117,7 @@ int plainCopyCount(table::WorkArea& c, table::WorkArea& r) { return std::min(c.f
 
 bool switchOn(const char* name) { return util::logicalIfExists(name, {}, false); }
 
-std::string text(const Value& v) { return v.stringOr(""); }
+using rt::text;
 
 }  // namespace
 
@@ -271,9 +274,7 @@ std::vector<std::string> listOf(const ImportFrame& frame, const char* name) {
   return r;
 }
 
-std::string ask(const std::string& question) {
-  return rt::upper(util::callIfExists("RMESSAGEBOX", {Value(), Value(), Value(question), Value(), Value("IN")}).stringOr(""));
-}
+using vab::ask;
 
 std::optional<Refusal> checkPartners(ImportFrame& frame) {
   table::WorkArea* c = merge::central("PARTNER");

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "db/access/access.h"
 #include "exchange/ledger/kept_values.h"
 #include "platform/rt/clock.h"
 #include "platform/rt/files.h"

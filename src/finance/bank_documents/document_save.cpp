@@ -17,8 +17,10 @@
 #include "platform/rt/registry.h"
 #include "platform/rt/strings.h"
 #include "platform/rt/types.h"
+#include "platform/rt/value_access.h"
 #include "platform/table/table.h"
 #include "docstore/write_unit.h"
+#include "ui/dialog_words.h"
 #include "util/byname.h"
 #include "util/workarea_save.h"
 
@@ -67,10 +69,7 @@ int accountDecimals(const Value& account) {
   return d.isNumeric() ? static_cast<int>(d.asNumber()) : 2;
 }
 
-Value at(const Value& a, int n) {
-  if (!a.isArray() || n < 1 || static_cast<size_t>(n) > a.asArray()->size()) return {};
-  return a.asArray()->items[static_cast<size_t>(n - 1)];
-}
+using rt::at;
 void setAt(const Value& a, int n, const Value& v) {
   if (!a.isArray() || n < 1) return;
   auto& items = a.asArray()->items;
@@ -78,7 +77,7 @@ void setAt(const Value& a, int n, const Value& v) {
   items[static_cast<size_t>(n - 1)] = v;
 }
 
-void say(const std::string& text) { callIfExists("RMESSAGEBOX", {Value(), Value(), Value(text)}); }
+using vab::say;
 
 std::string directionOf(const std::string& kind, bool reversed) {
   const std::string first = kind.empty() ? std::string() : kind.substr(0, 1);
@@ -93,8 +92,8 @@ using namespace save_detail;
 namespace {
 
 Value pub(const char* name) { return rt::publics::get(name); }
-double num(const Value& v) { return v.numberOr(0); }
-std::string text(const Value& v) { return v.stringOr(""); }
+using rt::num;
+using rt::text;
 
 // A copy of an array value (its elements shared).
 Value copyOf(const Value& a) {

@@ -16,7 +16,9 @@
 #include "platform/rt/strings.h"
 #include "platform/rt/types.h"
 #include "platform/rt/utf8.h"
+#include "platform/rt/value_access.h"
 #include "platform/table/table.h"
+#include "ui/dialog_words.h"
 #include "ui/entry/field_access.h"
 #include "ui/form/form_values.h"
 #include "util/byname.h"
@@ -38,10 +40,10 @@ void setAt(const Value& a, int n, const Value& v) {
   items[static_cast<size_t>(n) - 1] = v;
 }
 
-std::string text(const Value& v) { return v.isString() ? v.asString() : std::string(); }
+using rt::text;
 bool blank(const Value& v) { return rt::isEmpty(v); }
 
-void say(const std::string& msg) { util::callIfExists("RMESSAGEBOX", {Value(), Value(), Value(msg)}); }
+using vab::say;
 
 // A record lock tried as the table operations try one: eleven times 0.1 s apart.
 bool lockRecord(table::WorkArea& w, uint32_t rec) {

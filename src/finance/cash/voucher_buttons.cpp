@@ -42,6 +42,12 @@ using util::callIfExists;
 
 namespace voucher_parts {
 
+}  // namespace voucher_parts
+
+using namespace voucher_parts;
+
+namespace voucher_parts {
+
 // The push buttons under the form, left to right (the F6 button the fourth).
 void makeButtons(VoucherWindow& w, bool rounding) {
   if (!w.aPButton.isArray()) w.aPButton = Value::array();
@@ -74,7 +80,5 @@ void makeButtons(VoucherWindow& w, bool rounding) {
 }
 
 }  // namespace voucher_parts
-
-using namespace voucher_parts;
 
 }  // namespace vab::finance::cash

@@ -42,6 +42,96 @@ using util::callIfExists;
 
 namespace voucher_parts {
 
+}  // namespace voucher_parts
+
+using namespace voucher_parts;
+
+namespace {
+
+// The change trace rows of the voucher (alias, record, number) of any kind.
+int traceRows(const std::string& alias, uint32_t record, const Value& numberValue) {
+  if (!rt::publics::exists("tranzf")) return 0;
+  TableVisit visit("tranzf", 3);
+  table::WorkArea* t = visit.w();
+  if (!t) return 0;
+  const int file = t->fieldPos("TRFILE"), rec = t->fieldPos("TRREKORD"), key = t->fieldPos("TRKULCS");
+  if (file <= 0 || rec <= 0 || key <= 0) return 0;
+  const std::string number(rt::ltrim(DATATOSTR(numberValue)));
+  const std::string want = rt::padr(alias, static_cast<size_t>(t->fieldDef(file).len)) +
+                           rt::padr(number, static_cast<size_t>(t->fieldDef(key).len));
+  int n = 0;
+  if (!t->seek(Value(want), false)) return 0;
+  for (; !t->eof(); t->skip(1)) {
+    if (t->fieldGet(file).stringOr("") + t->fieldGet(key).stringOr("") != want) break;
+    if (!t->deleted() && t->fieldGet(rec).numberOr(0) == record) ++n;
+  }
+  return n;
+}
+
+// Makes the writes of a modification, each so that making it again changes nothing: the header's
+// values, the items' ops, the currency stock made again from the vouchers, and the change trace
+// unless a trace row beyond those counted at its start is there. extra: {header record, header
+// values, item ops, {currency, stock field} or NIL, trace entry or NIL, trace rows before, user}.
+// The records it locks beyond those the caller holds are named in `locked`.
+bool applyChange(const docstore::ChangeUnit& u, std::vector<uint32_t>& locked) {
+  CurrentAreaBack back;
+  const Value head = pub("ptarfej");
+  table::WorkArea* h = currentOrOpened(head, 1);
+  const uint32_t rec = static_cast<uint32_t>(at(u.extra, 1).numberOr(0));
+  const Value values = at(u.extra, 2);
+  if (!h || rec == 0 || !values.isArray() || rec > h->lastRec()) return false;
+  const bool held = h->isLocked(rec);
+  if (!held && !h->dbrlock(rec)) return false;
+  struct HeaderLock {
+    table::WorkArea* h;
+    uint32_t rec;
+    bool own;
+    ~HeaderLock() {
+      if (own) h->dbrunlock(rec);
+    }
+  } headerLock{h, rec, !held};
+  table::workAreas().select(h->number());
+  h->goTo(rec);
+  const auto& v = values.asArray()->items;
+  for (int i = 1; i <= h->fieldCount() && static_cast<size_t>(i) <= v.size(); ++i) h->fieldPut(i, v[static_cast<size_t>(i - 1)]);
+  if (!DB_IO(Value(h->number()), DBIO_COMMIT)) {
+    say("A pénztárbizonylat fejadatai nem írhatók !");
+    return false;
+  }
+  if (!applyItemOps(at(u.extra, 3), locked)) {
+    say("A pénztárbizonylat tételei nem írhatók !");
+    return false;
+  }
+  if (const Value stock = at(u.extra, 4); stock.isArray()) {
+    callIfExists("PTDEVKUJRA", {at(stock, 1), at(stock, 2)});
+    table::workAreas().select(h->number());
+    h->goTo(rec);
+  }
+  const Value trace = at(u.extra, 5);
+  if (trace.isArray() && traceRows(at(trace, 1).stringOr(""), rec, u.number) <= at(u.extra, 6).numberOr(0)) {
+    // The modifying station's user, also when another station finishes the change.
+    const Value own = rt::publics::get("nRogz");
+    const bool other = !rt::valuesEqual(own, at(u.extra, 7), true);
+    if (other) rt::publics::set("nRogz", at(u.extra, 7));
+    table::workAreas().select(h->number());
+    h->goTo(rec);
+    GTRACE(trace, Value(2));
+    if (other) rt::publics::set("nRogz", own);
+  }
+  return true;
+}
+
+bool repairChange(const docstore::ChangeUnit& u) {
+  std::vector<uint32_t> locked;
+  const bool ok = applyChange(u, locked);
+  releaseItemLocks(locked);
+  return ok;
+}
+
+}  // namespace
+
+namespace voucher_parts {
+
 // The finishing step: the new voucher's change trace, then one link per handed-over invoice (an invoice already linked to this voucher
 // by an earlier run is not linked again), then the invoices' settled state.
 // The new voucher's trace row ("F", its alias, record and number) is there already.
@@ -168,92 +258,6 @@ bool saveChanged(VoucherWindow& w) {
 }
 
 }  // namespace voucher_parts
-
-using namespace voucher_parts;
-
-namespace {
-
-// The change trace rows of the voucher (alias, record, number) of any kind.
-int traceRows(const std::string& alias, uint32_t record, const Value& numberValue) {
-  if (!rt::publics::exists("tranzf")) return 0;
-  TableVisit visit("tranzf", 3);
-  table::WorkArea* t = visit.w();
-  if (!t) return 0;
-  const int file = t->fieldPos("TRFILE"), rec = t->fieldPos("TRREKORD"), key = t->fieldPos("TRKULCS");
-  if (file <= 0 || rec <= 0 || key <= 0) return 0;
-  const std::string number(rt::ltrim(DATATOSTR(numberValue)));
-  const std::string want = rt::padr(alias, static_cast<size_t>(t->fieldDef(file).len)) +
-                           rt::padr(number, static_cast<size_t>(t->fieldDef(key).len));
-  int n = 0;
-  if (!t->seek(Value(want), false)) return 0;
-  for (; !t->eof(); t->skip(1)) {
-    if (t->fieldGet(file).stringOr("") + t->fieldGet(key).stringOr("") != want) break;
-    if (!t->deleted() && t->fieldGet(rec).numberOr(0) == record) ++n;
-  }
-  return n;
-}
-
-// Makes the writes of a modification, each so that making it again changes nothing: the header's
-// values, the items' ops, the currency stock made again from the vouchers, and the change trace
-// unless a trace row beyond those counted at its start is there. extra: {header record, header
-// values, item ops, {currency, stock field} or NIL, trace entry or NIL, trace rows before, user}.
-// The records it locks beyond those the caller holds are named in `locked`.
-bool applyChange(const docstore::ChangeUnit& u, std::vector<uint32_t>& locked) {
-  CurrentAreaBack back;
-  const Value head = pub("ptarfej");
-  table::WorkArea* h = currentOrOpened(head, 1);
-  const uint32_t rec = static_cast<uint32_t>(at(u.extra, 1).numberOr(0));
-  const Value values = at(u.extra, 2);
-  if (!h || rec == 0 || !values.isArray() || rec > h->lastRec()) return false;
-  const bool held = h->isLocked(rec);
-  if (!held && !h->dbrlock(rec)) return false;
-  struct HeaderLock {
-    table::WorkArea* h;
-    uint32_t rec;
-    bool own;
-    ~HeaderLock() {
-      if (own) h->dbrunlock(rec);
-    }
-  } headerLock{h, rec, !held};
-  table::workAreas().select(h->number());
-  h->goTo(rec);
-  const auto& v = values.asArray()->items;
-  for (int i = 1; i <= h->fieldCount() && static_cast<size_t>(i) <= v.size(); ++i) h->fieldPut(i, v[static_cast<size_t>(i - 1)]);
-  if (!DB_IO(Value(h->number()), DBIO_COMMIT)) {
-    say("A pénztárbizonylat fejadatai nem írhatók !");
-    return false;
-  }
-  if (!applyItemOps(at(u.extra, 3), locked)) {
-    say("A pénztárbizonylat tételei nem írhatók !");
-    return false;
-  }
-  if (const Value stock = at(u.extra, 4); stock.isArray()) {
-    callIfExists("PTDEVKUJRA", {at(stock, 1), at(stock, 2)});
-    table::workAreas().select(h->number());
-    h->goTo(rec);
-  }
-  const Value trace = at(u.extra, 5);
-  if (trace.isArray() && traceRows(at(trace, 1).stringOr(""), rec, u.number) <= at(u.extra, 6).numberOr(0)) {
-    // The modifying station's user, also when another station finishes the change.
-    const Value own = rt::publics::get("nRogz");
-    const bool other = !rt::valuesEqual(own, at(u.extra, 7), true);
-    if (other) rt::publics::set("nRogz", at(u.extra, 7));
-    table::workAreas().select(h->number());
-    h->goTo(rec);
-    GTRACE(trace, Value(2));
-    if (other) rt::publics::set("nRogz", own);
-  }
-  return true;
-}
-
-bool repairChange(const docstore::ChangeUnit& u) {
-  std::vector<uint32_t> locked;
-  const bool ok = applyChange(u, locked);
-  releaseItemLocks(locked);
-  return ok;
-}
-
-}  // namespace
 
 Value PTRACEKEPZ(const Value& aGet, const Value& original, int nJel, int headerRecord, const std::string& alias) {
   std::string number = DATATOSTR(at(aGet, 1));

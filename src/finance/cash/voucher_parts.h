@@ -13,6 +13,7 @@
 #include "platform/rt/memvar.h"
 #include "platform/rt/types.h"
 #include "platform/rt/value.h"
+#include "ui/dialog_words.h"
 #include "util/byname.h"
 
 namespace vab::finance::cash::voucher_parts {
@@ -21,7 +22,7 @@ using detail::at;
 inline void putAt(const rt::Value& a, int n, const rt::Value& v) {
   if (a.isArray() && n >= 1 && static_cast<size_t>(n) <= a.asArray()->size()) a.asArray()->items[static_cast<size_t>(n - 1)] = v;
 }
-inline void say(const std::string& text) { util::callIfExists("RMESSAGEBOX", {rt::Value(), rt::Value(), rt::Value(text)}); }
+using vab::say;
 inline bool yes(const rt::Value& answer, const char* letters = "IJY") {
   const std::string a = answer.stringOr("");
   return !a.empty() && std::string(letters).find(a[0]) != std::string::npos;

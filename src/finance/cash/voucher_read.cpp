@@ -42,12 +42,6 @@ using util::callIfExists;
 
 namespace voucher_parts {
 
-// The form values as the read began (the trace compares with them), the window's own.
-Value& originalValues() {
-  static rt::PerTask<Value> values;
-  return values.mine();
-}
-
 }  // namespace voucher_parts
 
 using namespace voucher_parts;
@@ -92,6 +86,16 @@ bool deleteStep(VoucherWindow& w) {
 }
 
 }  // namespace
+
+namespace voucher_parts {
+
+// The form values as the read began (the trace compares with them), the window's own.
+Value& originalValues() {
+  static rt::PerTask<Value> values;
+  return values.mine();
+}
+
+}  // namespace voucher_parts
 
 bool saveVoucher(VoucherWindow& w, const Value& original) {
   originalValues() = original;

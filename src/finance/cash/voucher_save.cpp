@@ -56,6 +56,103 @@ CashsaveClosingLock& closingLock() {
 }
 }  // namespace
 
+}  // namespace voucher_parts
+
+using namespace voucher_parts;
+
+namespace {
+
+// The closing check of a unit: the voucher (its date, or its number in a voucher-range register)
+// after the desk's last closing, under the register's lock.
+bool closingCheck(const docstore::WriteUnit& u) {
+  // A fresh save holds the register already; a unit finished at a later start tries for a
+  // moment only (it holds the header table's lock, which a running closing may wait for) and is
+  // taken back when a closing runs: it is then in no closing, and not stored.
+  if (!holdClosingRegister(20)) {
+    say("A pénztárzárási napló más munkahelyen zárolt, a bizonylat most nem menthető !");
+    return false;
+  }
+  const Value form = Value::array({u.number, at(u.header, 2), at(u.header, 3)});
+  Value closing;
+  if (closedFor(at(u.extra, 1), form, &closing)) {
+    releaseClosingRegister();
+    say(closedPeriodText(closing));
+    return false;
+  }
+  return true;
+}
+
+// The new voucher's change trace, written once: a run that stopped inside the finishing step
+// may have written it already (then it is found and not written again). The recording user is
+// the saving station's, also when another station finishes the unit.
+void traceNew(const docstore::WriteUnit& u) {
+  const Value t = at(u.extra, 6);
+  if (!t.isArray() || !TRACEKELL()) return;
+  const std::string alias = at(t, 1).stringOr("");
+  const std::string number(rt::ltrim(DATATOSTR(u.number)));
+  if (u.finishBegun && traceWritten(alias, u.headerRecord, number)) return;
+  const Value own = rt::publics::get("nRogz");
+  const bool other = !rt::valuesEqual(own, at(t, 2), true);
+  if (other) rt::publics::set("nRogz", at(t, 2));
+  GTRACE(Value::array({Value(alias), Value(static_cast<int>(u.headerRecord)), Value(number)}), Value(1));
+  if (other) rt::publics::set("nRogz", own);
+}
+
+bool finishLinks(const docstore::WriteUnit& u) {
+  releaseClosingRegister();
+  traceNew(u);
+  const Value invoices = at(u.extra, 2), amounts = at(u.extra, 3);
+  if (!invoices.isArray() || invoices.asArray()->items.empty()) return true;
+  if (!rt::functionExists("KAPOCS") || !rt::functionExists("SZKESZALL")) return false;
+  const std::string dir = at(u.extra, 4).stringOr("+");
+  std::vector<Value> had = SZAMVISZLIST(u.number, dir, 1, "P");
+  for (size_t i = 1; i <= invoices.asArray()->size(); ++i) {
+    const Value inv = invoices.asArray()->at(i);
+    bool linked = false;
+    for (const Value& h : had) linked = linked || docstore::sameDocumentNumber(h, inv);
+    if (linked) continue;
+    const Value amount = at(amounts, static_cast<int>(i));
+    // A link not written leaves the unit for the next start (the links written stay, and are
+    // not written again): the voucher is not told saved.
+    if (!callIfExists("KAPOCS", {Value(dir), Value::array({inv}), u.number, Value::array({amount}), Value(1), Value("P")}).logicalOr(false))
+      return false;
+  }
+  callIfExists("SZKESZALL", {invoices, Value(dir)});
+  return true;
+}
+
+// The header's values by PTARFEJ field number for a new voucher.
+Value headerValues(VoucherWindow& w, table::WorkArea& h) {
+  const int n = h.fieldCount();
+  std::vector<Value> v(static_cast<size_t>(n));
+  for (int i = 1; i <= 12 && i <= n; ++i) v[static_cast<size_t>(i - 1)] = at(w.aGet, i);
+  v[0] = Value();  // the unit's number
+  if (n >= 13 && h.fieldDef(13).type == 'D') v[12] = Value(rt::clock::today());
+  const Value rogz = util::varValue("nRogz");
+  if (n >= 14 && !blank(rogz)) v[13] = rogz;
+  if (n >= 15 && !blank(w.nPenztar)) v[14] = w.nPenztar;
+  // The hand-over's legal title, in the field's own type (a numeric field takes its digits).
+  // A title the field cannot hold (too wide) is left out rather than refusing the voucher for it.
+  if (n >= kLinkCode && !w.cSzlaKod.empty()) {
+    const table::FieldDef f = h.fieldDef(kLinkCode);
+    std::vector<Value> only(static_cast<size_t>(kLinkCode));
+    only.back() = f.type == 'C' ? Value(w.cSzlaKod) : Value::number(rt::val(w.cSzlaKod).value, f.dec);
+    if (docstore::recordMisfit(h, Value::array(only), kLinkCode, "").empty()) v[kLinkCode - 1] = only.back();
+  }
+  if (n >= 17 && !w.cDev.empty()) v[16] = Value(w.cDev);
+  if (n >= 18 && w.cDev != "HUF" && !blank(at(w.aGet, 18))) v[17] = at(w.aGet, 18);
+  return Value::array(std::move(v));
+}
+
+// The signatories of the saved voucher kept for the next one.
+void keepSignatories(const Value& aGet) {
+  if (!writeSignatories(aGet)) say("A \"PTARSZEM.TXT\" nem írható, az aláírók nem maradnak meg a következő bizonylathoz.");
+}
+
+}  // namespace
+
+namespace voucher_parts {
+
 // The closings lock the register first and then read the vouchers: a save takes the register's
 // lock before the header table's append lock, never the other way round. `tries` of 50 ms.
 bool holdClosingRegister(int tries) {
@@ -217,99 +314,6 @@ bool saveNew(VoucherWindow& w) {
 }
 
 }  // namespace voucher_parts
-
-using namespace voucher_parts;
-
-namespace {
-
-// The closing check of a unit: the voucher (its date, or its number in a voucher-range register)
-// after the desk's last closing, under the register's lock.
-bool closingCheck(const docstore::WriteUnit& u) {
-  // A fresh save holds the register already; a unit finished at a later start tries for a
-  // moment only (it holds the header table's lock, which a running closing may wait for) and is
-  // taken back when a closing runs: it is then in no closing, and not stored.
-  if (!holdClosingRegister(20)) {
-    say("A pénztárzárási napló más munkahelyen zárolt, a bizonylat most nem menthető !");
-    return false;
-  }
-  const Value form = Value::array({u.number, at(u.header, 2), at(u.header, 3)});
-  Value closing;
-  if (closedFor(at(u.extra, 1), form, &closing)) {
-    releaseClosingRegister();
-    say(closedPeriodText(closing));
-    return false;
-  }
-  return true;
-}
-
-// The new voucher's change trace, written once: a run that stopped inside the finishing step
-// may have written it already (then it is found and not written again). The recording user is
-// the saving station's, also when another station finishes the unit.
-void traceNew(const docstore::WriteUnit& u) {
-  const Value t = at(u.extra, 6);
-  if (!t.isArray() || !TRACEKELL()) return;
-  const std::string alias = at(t, 1).stringOr("");
-  const std::string number(rt::ltrim(DATATOSTR(u.number)));
-  if (u.finishBegun && traceWritten(alias, u.headerRecord, number)) return;
-  const Value own = rt::publics::get("nRogz");
-  const bool other = !rt::valuesEqual(own, at(t, 2), true);
-  if (other) rt::publics::set("nRogz", at(t, 2));
-  GTRACE(Value::array({Value(alias), Value(static_cast<int>(u.headerRecord)), Value(number)}), Value(1));
-  if (other) rt::publics::set("nRogz", own);
-}
-
-bool finishLinks(const docstore::WriteUnit& u) {
-  releaseClosingRegister();
-  traceNew(u);
-  const Value invoices = at(u.extra, 2), amounts = at(u.extra, 3);
-  if (!invoices.isArray() || invoices.asArray()->items.empty()) return true;
-  if (!rt::functionExists("KAPOCS") || !rt::functionExists("SZKESZALL")) return false;
-  const std::string dir = at(u.extra, 4).stringOr("+");
-  std::vector<Value> had = SZAMVISZLIST(u.number, dir, 1, "P");
-  for (size_t i = 1; i <= invoices.asArray()->size(); ++i) {
-    const Value inv = invoices.asArray()->at(i);
-    bool linked = false;
-    for (const Value& h : had) linked = linked || docstore::sameDocumentNumber(h, inv);
-    if (linked) continue;
-    const Value amount = at(amounts, static_cast<int>(i));
-    // A link not written leaves the unit for the next start (the links written stay, and are
-    // not written again): the voucher is not told saved.
-    if (!callIfExists("KAPOCS", {Value(dir), Value::array({inv}), u.number, Value::array({amount}), Value(1), Value("P")}).logicalOr(false))
-      return false;
-  }
-  callIfExists("SZKESZALL", {invoices, Value(dir)});
-  return true;
-}
-
-// The header's values by PTARFEJ field number for a new voucher.
-Value headerValues(VoucherWindow& w, table::WorkArea& h) {
-  const int n = h.fieldCount();
-  std::vector<Value> v(static_cast<size_t>(n));
-  for (int i = 1; i <= 12 && i <= n; ++i) v[static_cast<size_t>(i - 1)] = at(w.aGet, i);
-  v[0] = Value();  // the unit's number
-  if (n >= 13 && h.fieldDef(13).type == 'D') v[12] = Value(rt::clock::today());
-  const Value rogz = util::varValue("nRogz");
-  if (n >= 14 && !blank(rogz)) v[13] = rogz;
-  if (n >= 15 && !blank(w.nPenztar)) v[14] = w.nPenztar;
-  // The hand-over's legal title, in the field's own type (a numeric field takes its digits).
-  // A title the field cannot hold (too wide) is left out rather than refusing the voucher for it.
-  if (n >= kLinkCode && !w.cSzlaKod.empty()) {
-    const table::FieldDef f = h.fieldDef(kLinkCode);
-    std::vector<Value> only(static_cast<size_t>(kLinkCode));
-    only.back() = f.type == 'C' ? Value(w.cSzlaKod) : Value::number(rt::val(w.cSzlaKod).value, f.dec);
-    if (docstore::recordMisfit(h, Value::array(only), kLinkCode, "").empty()) v[kLinkCode - 1] = only.back();
-  }
-  if (n >= 17 && !w.cDev.empty()) v[16] = Value(w.cDev);
-  if (n >= 18 && w.cDev != "HUF" && !blank(at(w.aGet, 18))) v[17] = at(w.aGet, 18);
-  return Value::array(std::move(v));
-}
-
-// The signatories of the saved voucher kept for the next one.
-void keepSignatories(const Value& aGet) {
-  if (!writeSignatories(aGet)) say("A \"PTARSZEM.TXT\" nem írható, az aláírók nem maradnak meg a következő bizonylathoz.");
-}
-
-}  // namespace
 
 std::string signatoryText(const std::vector<double>& codes) {
   std::string out;

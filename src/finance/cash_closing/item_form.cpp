@@ -23,8 +23,10 @@
 #include "platform/rt/strings.h"
 #include "platform/rt/task.h"
 #include "platform/rt/types.h"
+#include "platform/rt/value_access.h"
 #include "platform/table/table.h"
 #include "docstore/write_unit.h"
+#include "ui/dialog_words.h"
 #include "ui/form/entry_state.h"
 #include "ui/lookup/lookup_common.h"
 #include "ui/texts/stdmsg.h"
@@ -42,12 +44,9 @@ namespace {
 constexpr const char* kCodingKind = "PTARKONT";
 constexpr int kAccepted = 3;
 
-void say(const std::string& text) { callIfExists("RMESSAGEBOX", {Value(), Value(), Value(text)}); }
-bool yes(const Value& answer) {
-  const std::string a = answer.isString() ? std::string(rt::alltrim(answer.asString())) : std::string();
-  return !a.empty() && std::string("IJY").find(static_cast<char>(std::toupper(static_cast<unsigned char>(a[0])))) != std::string::npos;
-}
-std::string text(const Value& v) { return v.isString() ? v.asString() : std::string(); }
+using vab::say;
+using vab::yes;
+using rt::text;
 bool blank(const Value& v) { return v.isNil() || (v.isString() && rt::alltrim(v.asString()).empty()); }
 
 Value pub(const char* name) { return rt::publics::get(name); }

@@ -10,6 +10,7 @@
 #include "sales/helpers/variants.h"
 #include "ui/lookup/code_lookup.h"
 #include "util/byname.h"
+#include "util/firm_name.h"
 #include "util/value_text.h"
 
 namespace vab::finance::debtors {

@@ -18,6 +18,7 @@
 #include "platform/rt/utf8.h"
 #include "ui/lookup/code_lookup.h"
 #include "ui/lookup/switches.h"
+#include "util/firm_name.h"
 #include "util/value_text.h"
 
 namespace vab::finance {

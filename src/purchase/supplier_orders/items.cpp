@@ -22,6 +22,7 @@
 #include "platform/rt/strings.h"
 #include "platform/rt/task.h"
 #include "platform/rt/types.h"
+#include "platform/rt/value_access.h"
 #include "platform/table/table.h"
 #include "purchase/supplier_orders/supplier_state.h"
 #include "purchase/supplier_orders/totals.h"
@@ -30,8 +31,10 @@
 #include "sales/invoices/header_rules.h"
 #include "sales/lines/article_fields.h"
 #include "sales/lines/line_editor.h"
+#include "ui/dialog_words.h"
 #include "ui/lookup/lookup_common.h"
 #include "util/byname.h"
+#include "util/firm_name.h"
 #include "util/value_text.h"
 
 namespace vab::purchase::supplier_orders {
@@ -44,16 +47,11 @@ namespace {
 
 constexpr int kF3 = -2, kF4 = -3, kF9 = -8;
 
-Value at(const Value& array, size_t n) {
-  return array.isArray() && array.asArray()->size() >= n ? array.asArray()->at(n) : Value();
-}
+using rt::at;
 bool given(const Value& v) { return !v.isNil() && !rt::isEmpty(v); }
 bool on(const char* name) { return sales::variantOn(name); }
-bool zokavi() { return rt::upper(vab::FELHNEV()).rfind("ZOKAVI", 0) == 0; }
-bool yes(const Value& answer) {
-  const std::string a = rt::upper(answer.stringOr(""));
-  return !a.empty() && std::string("IJY").find(a[0]) != std::string::npos;
-}
+bool zokavi() { return firmBegins("ZOKAVI"); }
+using vab::yes;
 table::WorkArea* current() { return table::workAreas().currentArea(); }
 Value fieldOf(int pos) {
   table::WorkArea* w = current();

@@ -25,6 +25,7 @@
 #include "sales/order_print/letter_parts.h"
 #include "sales/variants/captions.h"
 #include "ui/lookup/code_lookup.h"
+#include "util/firm_name.h"
 #include "util/value_text.h"
 
 namespace vab::purchase::supplier_orders {

@@ -13,6 +13,7 @@
 #include "platform/table/table.h"
 #include "purchase/supplier_orders/same_items.h"
 #include "docstore/write_unit.h"
+#include "ui/dialog_words.h"
 #include "ui/lookup/lookup_common.h"
 #include "ui/texts/keyhelp.h"
 #include "ui/texts/stdmsg.h"
@@ -31,11 +32,9 @@ namespace {
 
 constexpr const char* kKind = "SAJTOREND";
 
-std::string ask(const std::string& text) {
-  return rt::upper(callIfExists("RMESSAGEBOX", {Value(), Value(), Value(text), Value(), Value("IN")}).stringOr(""));
-}
+using vab::ask;
 bool yesLetter(const std::string& a) { return !a.empty() && std::string("IYJ").find(a[0]) != std::string::npos; }
-void say(const std::string& text) { callIfExists("RMESSAGEBOX", {Value(), Value(), Value(text)}); }
+using vab::say;
 
 }  // namespace
 

@@ -15,6 +15,7 @@
 #include "platform/table/table.h"
 #include "purchase/supplier_orders/letter.h"
 #include "sales/helpers/variants.h"
+#include "util/firm_name.h"
 #include "util/value_text.h"
 #include "util/workarea_save.h"
 

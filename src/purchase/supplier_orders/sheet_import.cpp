@@ -19,6 +19,7 @@
 #include "platform/table/table.h"
 #include "purchase/supplier_orders/same_items.h"
 #include "docstore/write_unit.h"
+#include "ui/dialog_words.h"
 #include "ui/texts/keyhelp.h"
 #include "util/byname.h"
 #include "util/codepage_conv.h"
@@ -37,11 +38,8 @@ constexpr const char* kKind = "BSROLV";
 constexpr std::uint32_t kFirstColumn = 2;
 constexpr int kDays = 10;
 
-void say(const std::string& text) { callIfExists("RMESSAGEBOX", {Value(), Value(), Value(text)}); }
-std::string ask(const std::string& text, const std::string& captions, const std::string& letters) {
-  return rt::upper(callIfExists("RMESSAGEBOX", {Value(), Value(), Value(text), captions.empty() ? Value() : Value(captions), Value(letters)})
-                       .stringOr(""));
-}
+using vab::say;
+using vab::ask;
 
 // Cell (row, column index) of the area read, both from 1.
 const SheetCell& cell(const office::SheetData& s, std::uint32_t row, std::uint32_t index) { return s.at(row - 1, index - 1 + kFirstColumn); }
@@ -193,7 +191,7 @@ Value importOrderSheet(const std::string& path) {
 
   if (missing)
     for (;;) {
-      const std::string a = ask("A törzsben nem szereplő cikkszám található !", "Kilép/Megnézi/Feldolgozza", "KMF");
+      const std::string a = ask("A törzsben nem szereplő cikkszám található !", "KMF", rt::Value("Kilép/Megnézi/Feldolgozza"));
       if (a.starts_with("K") || a.empty() || a == " ") return Value();
       if (a.starts_with("F")) break;
       showItems(list);
@@ -211,7 +209,7 @@ Value importOrderSheet(const std::string& path) {
   if (!earlier.empty())
     question = "Ugyanezzel a dátummal, megjegyzéssel és tételekkel már van rendelés: " + detail::numberList(earlier) + " !|" + question;
   for (;;) {
-    const std::string a = ask(question, "Igen/Nem/Megnéz", "INM");
+    const std::string a = ask(question, "INM", rt::Value("Igen/Nem/Megnéz"));
     if (a.starts_with("N") || a.empty() || a == " ") return Value();
     if (a.starts_with("I")) break;
     showItems(list);

@@ -31,6 +31,7 @@
 #include "platform/rt/strings.h"
 #include "platform/rt/task.h"
 #include "platform/rt/types.h"
+#include "platform/rt/value_access.h"
 #include "platform/table/table.h"
 #include "master/articles/article_values.h"
 #include "purchase/supplies/posting.h"
@@ -39,6 +40,7 @@
 #include "sales/helpers/unit_posting.h"
 #include "docstore/write_unit.h"
 #include "stock/posting/stock_update.h"
+#include "ui/dialog_words.h"
 #include "util/byname.h"
 #include "util/lock_wait.h"
 #include "util/value_text.h"
@@ -52,13 +54,13 @@ namespace {
 constexpr const char* kSaveKind = "BSZMENTES";
 constexpr const char* kDeleteKind = "BSZTORLES";
 
-Value at(const Value& a, size_t n) { return a.isArray() && n >= 1 && n <= a.asArray()->size() ? a.asArray()->at(static_cast<int64_t>(n)) : Value(); }
+using rt::at;
 
 std::string pick3(const char* hu, const char* de, const char* en) {
   const int lang = static_cast<int>(rt::publics::get("R_Nyelv").numberOr(1));
   return lang == 2 ? de : lang == 3 ? en : hu;
 }
-void say(const std::string& text) { util::callIfExists("RMESSAGEBOX", {Value(), Value(), Value(text)}); }
+using vab::say;
 
 using store_detail::openArea;
 

@@ -34,6 +34,7 @@
 #include "ui/texts/keyhelp.h"
 #include "ui/texts/lang.h"
 #include "util/byname.h"
+#include "util/firm_name.h"
 #include "util/workarea_save.h"
 #include "util/value_text.h"
 

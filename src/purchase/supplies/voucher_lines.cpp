@@ -30,6 +30,7 @@
 #include "ui/form/form_values.h"
 #include "ui/texts/lang.h"
 #include "util/byname.h"
+#include "util/firm_name.h"
 #include "util/value_text.h"
 
 namespace vab::purchase::supplies {

@@ -23,6 +23,7 @@
 #include "ui/lookup/code_lookup.h"
 #include "util/byname.h"
 #include "util/codepage_conv.h"
+#include "util/firm_name.h"
 #include "util/value_text.h"
 
 namespace vab::reports {

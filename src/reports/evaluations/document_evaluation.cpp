@@ -31,6 +31,7 @@
 #include "ui/texts/stdmsg.h"
 #include "util/byname.h"
 #include "util/entry_check.h"
+#include "util/firm_name.h"
 #include "util/value_text.h"
 #include "util/workarea_save.h"
 #include "util/array_values.h"

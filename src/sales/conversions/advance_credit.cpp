@@ -20,6 +20,7 @@
 #include "ui/lookup/doc_numbers.h"
 #include "util/byname.h"
 #include "util/fieldput.h"
+#include "util/firm_name.h"
 #include "util/value_text.h"
 
 namespace vab::sales {

@@ -13,6 +13,7 @@
 #include "platform/rt/task.h"
 #include "platform/rt/types.h"
 #include "platform/rt/utf8.h"
+#include "platform/rt/value_access.h"
 #include "platform/table/table.h"
 #include "sales/conversions/conversion_common.h"
 #include "sales/helpers/unit_posting.h"
@@ -40,9 +41,7 @@ namespace {
 
 constexpr const char* kKind = "SZAMLASTORNO";
 
-Value at(const Value& a, size_t n) {
-  return a.isArray() && n >= 1 && n <= a.asArray()->items.size() ? a.asArray()->items[n - 1] : Value();
-}
+using rt::at;
 std::string trimmed(const Value& v) { return std::string(rt::alltrim(v.stringOr(""))); }
 
 // Header fields a credit never takes over from the credited invoice: its settlement, print

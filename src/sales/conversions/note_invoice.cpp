@@ -15,6 +15,7 @@
 #include "platform/rt/registry.h"
 #include "platform/rt/strings.h"
 #include "platform/rt/types.h"
+#include "platform/rt/value_access.h"
 #include "platform/table/table.h"
 #include "sales/conversions/conversion_blocks.h"
 #include "sales/conversions/conversion_common.h"
@@ -46,8 +47,8 @@ namespace {
 constexpr const char* kKind = "SZSZAMLAGEN";
 
 const std::vector<Value>& items(const Value& a) { return a.asArray()->items; }
-Value at(const Value& a, size_t n) { return a.isArray() && n >= 1 && n <= items(a).size() ? items(a)[n - 1] : Value(); }
-std::string text(const Value& v) { return v.stringOr(""); }
+using rt::at;
+using rt::text;
 
 // A failed status update: shown, and added to SZALLHIB.TXT with the day and time.
 void statusFailed(const std::string& number) {

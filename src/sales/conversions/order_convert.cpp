@@ -11,6 +11,7 @@
 #include "platform/rt/registry.h"
 #include "platform/rt/strings.h"
 #include "platform/rt/types.h"
+#include "platform/rt/value_access.h"
 #include "platform/table/table.h"
 #include "sales/conversions/conversion_blocks.h"
 #include "sales/conversions/conversion_common.h"
@@ -36,9 +37,7 @@ namespace {
 
 constexpr const char* kKind = "AJTOSZALL";
 
-Value at(const Value& a, size_t n) {
-  return a.isArray() && n >= 1 && n <= a.asArray()->items.size() ? a.asArray()->items[n - 1] : Value();
-}
+using rt::at;
 
 // extra of a unit: {source kind ("rendtet" or ""), site, per line {stock kept, order line record,
 // warehouse}}; the line's warehouse is the one it names (a journal of an earlier version has

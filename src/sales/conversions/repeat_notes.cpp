@@ -16,6 +16,7 @@
 #include "platform/rt/strings.h"
 #include "platform/rt/task.h"
 #include "platform/rt/types.h"
+#include "platform/rt/value_access.h"
 #include "platform/table/table.h"
 #include "print/lists/work_tables.h"
 #include "sales/conversions/conversion_blocks.h"
@@ -41,9 +42,7 @@ namespace {
 constexpr const char* kKind = "SZALLTOSZALL";
 constexpr const char* kCredit = "Jóváír";
 
-Value at(const Value& a, size_t n) {
-  return a.isArray() && n >= 1 && n <= a.asArray()->items.size() ? a.asArray()->items[n - 1] : Value();
-}
+using rt::at;
 
 // A number as field 1 of the table holds it: a text padded to the field's width, so that a seek
 // finds that note and not a longer number beginning with it.

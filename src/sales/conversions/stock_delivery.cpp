@@ -16,6 +16,7 @@
 #include "platform/rt/registry.h"
 #include "platform/rt/strings.h"
 #include "platform/rt/task.h"
+#include "platform/rt/value_access.h"
 #include "platform/table/table.h"
 #include "sales/conversions/conversion_common.h"
 #include "sales/helpers/unit_posting.h"
@@ -35,9 +36,7 @@ namespace {
 
 constexpr const char* kKind = "ZTZALLGEN";
 
-Value at(const Value& a, size_t n) {
-  return a.isArray() && n >= 1 && n <= a.asArray()->items.size() ? a.asArray()->items[n - 1] : Value();
-}
+using rt::at;
 
 // The number a line of the marker file begins with; 0 when it begins with none.
 double leadingNumber(const std::string& line) {

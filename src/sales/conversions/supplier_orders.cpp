@@ -13,6 +13,7 @@
 #include "platform/rt/registry.h"
 #include "platform/rt/strings.h"
 #include "platform/rt/types.h"
+#include "platform/rt/value_access.h"
 #include "platform/table/table.h"
 #include "print/lists/progress.h"
 #include "sales/conversions/conversion_blocks.h"
@@ -39,7 +40,7 @@ constexpr const char* kKind = "SREND";
 constexpr int kRefField = 10;
 
 std::vector<Value>& items(const Value& a) { return a.asArray()->items; }
-Value at(const Value& a, size_t n) { return a.isArray() && n >= 1 && n <= items(a).size() ? items(a)[n - 1] : Value(); }
+using rt::at;
 size_t count(const Value& a) { return a.isArray() ? items(a).size() : 0; }
 std::string trimmed(const Value& v) { return std::string(rt::alltrim(v.isString() ? v.asString() : rt::transform(v, ""))); }
 

@@ -14,6 +14,7 @@
 #include "platform/table/table.h"
 #include "util/byname.h"
 #include "util/environment.h"
+#include "util/firm_name.h"
 #include "util/value_text.h"
 #include "util/workarea_save.h"
 

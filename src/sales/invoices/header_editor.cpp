@@ -17,6 +17,7 @@
 #include "sales/invoices/doc_state.h"
 #include "sales/invoices/header_rules.h"
 #include "sales/invoices/order_link.h"
+#include "ui/dialog_words.h"
 #include "ui/form/entry_state.h"
 #include "util/byname.h"
 #include "util/sheet_columns.h"
@@ -42,9 +43,7 @@ Value callOrSay(const char* name, std::vector<Value> args, const std::string& wh
   return {};
 }
 Value wmg(const char* code) { return callIfExists("SZ_WMG", {Value(code)}); }
-std::string ask(const std::string& text, const std::string& letters, const Value& title = {}, const Value& buttons = {}) {
-  return callIfExists("RMESSAGEBOX", {Value(), title, Value(text), buttons, Value(letters)}).stringOr("");
-}
+using vab::ask;
 bool yes(const std::string& answer) { return !answer.empty() && std::string("IYJ").find(answer[0]) != std::string::npos; }
 
 std::string fileOf(const Value& desc) { return rt::upper(doc::get(doc::get(desc, 1), 1).stringOr("")); }
@@ -235,7 +234,7 @@ bool Editor::checksBeforeForm(table::WorkArea& w) {
 
 void Editor::switchArticles() {
   if (!logicalIfExists("KERAGTOR", {}, false)) return;
-  if (ask("Megjelenítendő áruk köre", "KT", {}, Value("Kereskedelmi/Teljes")) != "K") return;
+  if (ask("Megjelenítendő áruk köre", "KT", Value("Kereskedelmi/Teljes"), {.title = {}}) != "K") return;
   Value agtor = doc::descriptor("Agtor");
   if (agtor.isNil()) return;
   agtorSaved = copyDescriptor(agtor);
@@ -354,8 +353,7 @@ void Editor::cancelDocument() {
   if (!rt::isEmpty(doc::get(aGet, 4)) && printed > 0 && w->fieldGet(printed).numberOr(0) > 0 &&
       !yes(ask("Ügyfélnek kiadott számla csak abban az esetben stornózható,|ha az ügyfél a számla tőpéldányát visszajuttatja,|"
                "ellenkező esetben ÁFA visszaélés követhető el !|(Az eredeti első példány és a stornó példány lefűzendő !)|"
-               "Folytatni kívánja ?",
-               "IN", Value("FIGYELEM !"))))
+               "Folytatni kívánja ?", "IN", rt::Value(), {.title = Value("FIGYELEM !")})))
     return;
   const Value n = callOrSay("SZTETKARB", {doc::get(aGet, 1), Value(nJel), priv("nJellAr"), doc::get(aGet, 23), Value(szall), Value(), formWindow},
                             pick3("A bizonylat tételeinek sztornója", "Storno der Belegzeilen", "Cancelling the document lines"));
@@ -471,7 +469,7 @@ Value Editor::totalsAndPrint(bool noInvoiceDate, bool cash) {
   // A caller that would offer the print afterwards (the order conversion) learns it was offered.
   if (Value* offered = rt::varRef("lNyomtKerdes")) *offered = Value(true);
   if (rt::publics::get("SMPtarGep").logicalOr(false) && cash && !doc::creditNote()) {
-    letter = ask("Blokkot vagy számlát és blokkot is nyomtat ?", "BMN", Value("Nyomtatás"), Value("Blokk/Mindkettő/Nem nyomtat"));
+    letter = ask("Blokkot vagy számlát és blokkot is nyomtat ?", "BMN", Value("Blokk/Mindkettő/Nem nyomtat"), {.title = Value("Nyomtatás")});
   } else if (logicalIfExists("MMG", {Value(3)}, false)) {
     letter = "S";
   }

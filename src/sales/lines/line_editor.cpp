@@ -29,6 +29,7 @@
 #include "platform/rt/strings.h"
 #include "platform/rt/task.h"
 #include "platform/rt/types.h"
+#include "platform/rt/value_access.h"
 #include "platform/table/table.h"
 #include "print/lists/work_name.h"
 #include "stock/posting/line_posting.h"
@@ -55,9 +56,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-Value at(const Value& array, size_t n) {
-  return array.isArray() && array.asArray()->size() >= n ? array.asArray()->at(n) : Value();
-}
+using rt::at;
 bool isEmptyArg(const Value& v) { return v.isNil() || rt::isEmpty(v); }
 
 using util::pick3;

@@ -23,6 +23,7 @@
 #include "docstore/write_unit.h"
 #include "sales/order_intake/mailbox.h"
 #include "sales/order_intake/web_mail.h"
+#include "ui/dialog_words.h"
 #include "ui/lookup/code_lookup.h"
 #include "ui/lookup/margin_sheet.h"
 #include "util/byname.h"
@@ -39,7 +40,7 @@ namespace {
 
 constexpr const char* kKind = "RENDIMPORT";
 
-void say(const std::string& text) { rt::callFunction("RMESSAGEBOX", {Value(), Value(), Value(text)}); }
+using vab::say;
 
 // The byte offset `n` characters after `pos` (the end at most).
 size_t advance(const std::string& s, size_t pos, size_t n) {

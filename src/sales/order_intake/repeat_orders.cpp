@@ -13,6 +13,7 @@
 #include "platform/rt/types.h"
 #include "platform/table/table.h"
 #include "docstore/write_unit.h"
+#include "ui/dialog_words.h"
 #include "util/byname.h"
 #include "util/workarea_save.h"
 
@@ -36,11 +37,8 @@ Value aGetAt(size_t n) {
   return a.isArray() && a.asArray()->size() >= n ? a.asArray()->at(n) : Value();
 }
 
-void say(const std::string& text) { rt::callFunction("RMESSAGEBOX", {Value(), Value(), Value(text)}); }
-bool askYes(const std::string& text) {
-  const Value a = rt::callFunction("RMESSAGEBOX", {Value(), Value(), Value(text), Value(), Value("IN")});
-  return rt::upper(a.stringOr("")).starts_with("I");
-}
+using vab::say;
+using vab::askYes;
 
 bool sameKey(const Value& stored, const Value& key) {
   if (stored.isNumeric() && key.isNumeric()) return stored.asNumber() == key.asNumber();

@@ -21,6 +21,7 @@
 #include "platform/rt/task.h"
 #include "platform/rt/types.h"
 #include "platform/rt/utf8.h"
+#include "platform/rt/value_access.h"
 #include "platform/table/table.h"
 #include "sales/helpers/print_rows.h"
 #include "sales/helpers/variants.h"
@@ -74,7 +75,7 @@ bool beginsWith(std::string_view left, std::string_view right) {
 
 bool contains(std::string_view hay, std::string_view needle) { return hay.find(needle) != std::string_view::npos; }
 
-std::string text(const Value& v) { return v.isString() ? v.asString() : std::string(); }
+using rt::text;
 
 std::string cutBefore(const std::string& s, std::string_view mark) {
   const size_t p = s.find(mark);

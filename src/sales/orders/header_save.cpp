@@ -15,6 +15,7 @@
 #include "docstore/write_unit.h"
 #include "sales/invoices/order_link.h"
 #include "sales/orders/header_form.h"
+#include "ui/dialog_words.h"
 #include "ui/form/entry_state.h"
 #include "ui/form/form_values.h"
 #include "util/byname.h"
@@ -56,9 +57,7 @@ bool on(const char* sw) { return logicalIfExists(sw, {}, false); }
 Value var(const char* name) { return util::varValue(name); }
 Value aGetVar() { return util::varValue("aGet"); }
 void message(const std::string& text) { callIfExists("RMESSAGEBOX", {Value(), Value(), Value(text)}); }
-std::string ask(const std::string& text, const std::string& letters, const Value& buttons = {}) {
-  return callIfExists("RMESSAGEBOX", {Value(), Value(), Value(text), buttons, Value(letters)}).stringOr("");
-}
+using vab::ask;
 bool yes(const std::string& a) { return !a.empty() && std::string("IYJ").find(rt::upper(a)[0]) != std::string::npos; }
 
 // Deleted records seen while a scope lives.

@@ -16,6 +16,7 @@
 #include "platform/rt/strings.h"
 #include "platform/rt/task.h"
 #include "platform/rt/types.h"
+#include "platform/rt/value_access.h"
 #include "platform/table/table.h"
 #include "sales/helpers/print_rows.h"
 #include "sales/invoices/totals.h"
@@ -23,6 +24,7 @@
 #include "util/byname.h"
 #include "util/callstack.h"
 #include "util/fieldput.h"
+#include "util/firm_name.h"
 #include "util/value_text.h"
 
 namespace vab::sales::orders {
@@ -33,7 +35,7 @@ namespace {
 
 double round(double v, int places) { return rt::roundHalfAway(v, places); }
 bool given(const Value& v) { return !v.isNil() && !rt::isEmpty(v); }
-double num(const Value& v) { return v.isNumeric() ? v.asNumber() : 0; }
+using rt::num;
 
 // What RTETSUMSTR keeps between the footer cells of one refresh.
 struct FooterTotals {
@@ -249,7 +251,7 @@ bool ZAERTTOLT() {
 }
 
 std::string RTARSZAM() {
-  const int width = rt::upper(FELHNEV()).rfind("B.I", 0) == 0 ? 12 : 11;
+  const int width = firmBegins("B.I") ? 12 : 11;
   return rt::str(prices::NET1AR(), width, 2);
 }
 

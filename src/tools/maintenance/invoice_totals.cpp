@@ -11,6 +11,7 @@
 #include "platform/table/table.h"
 #include "sales/invoices/totals.h"
 #include "tools/maintenance/repair_files.h"
+#include "ui/dialog_words.h"
 #include "util/byname.h"
 
 namespace vab::tools {
@@ -26,7 +27,7 @@ using repair_files::here;
 using repair_files::lineNumber;
 void fileStep(const char* name) { repair_files::step(name); }
 
-void say(const std::string& text) { callIfExists("RMESSAGEBOX", {Value(), Value(), Value(text)}); }
+using vab::say;
 
 }  // namespace
 

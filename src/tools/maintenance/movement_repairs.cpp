@@ -19,6 +19,7 @@
 #include "platform/rt/types.h"
 #include "platform/table/table.h"
 #include "tools/maintenance/repair_files.h"
+#include "ui/dialog_words.h"
 #include "util/byname.h"
 
 namespace vab::tools {
@@ -36,7 +37,7 @@ using repair_files::here;
 using repair_files::writeDone;
 void fileStep(const char* name) { repair_files::step(name); }
 
-void say(const std::string& text) { callIfExists("RMESSAGEBOX", {Value(), Value(), Value(text)}); }
+using vab::say;
 
 }  // namespace
 

@@ -9,6 +9,7 @@
 #include "platform/rt/strings.h"
 #include "platform/rt/types.h"
 #include "tools/maintenance/movement_repairs.h"
+#include "ui/dialog_words.h"
 #include "util/byname.h"
 
 namespace vab::tools {
@@ -22,7 +23,7 @@ std::function<void(const std::string&)>& fileHook() {
   return h;
 }
 
-void say(const std::string& text) { util::callIfExists("RMESSAGEBOX", {rt::Value(), rt::Value(), rt::Value(text)}); }
+using vab::say;
 
 }  // namespace
 

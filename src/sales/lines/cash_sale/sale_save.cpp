@@ -17,6 +17,7 @@
 #include "platform/rt/registry.h"
 #include "platform/rt/strings.h"
 #include "platform/rt/types.h"
+#include "platform/rt/value_access.h"
 #include "platform/table/table.h"
 #include "sales/invoices/totals.h"
 #include "stock/lots/ledger.h"
@@ -32,9 +33,7 @@ namespace {
 
 constexpr const char* kKind = "SZARUROGZ";
 
-Value at(const Value& a, size_t n) {
-  return a.isArray() && n >= 1 && n <= a.asArray()->items.size() ? a.asArray()->items[n - 1] : Value();
-}
+using rt::at;
 
 // ---- the tables ---------------------------------------------------------------------------
 
