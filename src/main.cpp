@@ -21,14 +21,16 @@ namespace {
 const char* kUsage =
     "usage: vab [SITE [LANGUAGE]]\n"
     "       vab [--version | --help]\n"
-    "       vab --create-data DIR --firm NAME --site N [--demo]\n"
+    "       vab --create-data DIR --firm NAME --site N\n"
+    "       vab --create-data DIR --demo [--firm NAME] [--site N]\n"
     "\n"
     "  --create-data DIR  make a new data directory DIR with every table, empty, and the site\n"
     "                     record of the firm; refused when DIR already holds tables\n"
-    "  --demo             (with --create-data) the demo firm: code tables, two users, partners,\n"
-    "                     articles, a receipt and two invoices; refused when DIR exists\n"
-    "  --firm NAME        the user firm's name (with --create-data)\n"
-    "  --site N           the site number, 1 or more (with --create-data)\n"
+    "  --demo             (with --create-data) the demo firm with every part of the system on:\n"
+    "                     code tables, two users, partners, articles, a cash desk, documents;\n"
+    "                     refused when DIR exists\n"
+    "  --firm NAME        the user firm's name (with --create-data; the demo's: \"Demo Kft.\")\n"
+    "  --site N           the site number, 1 or more (with --create-data; the demo's: 1)\n"
     "\n"
     "Without options vab starts on the data directory it is run in; SITE is the own site number,\n"
     "LANGUAGE a marker of the interface language (D: German, E: English).\n";
@@ -106,6 +108,9 @@ int main(int argc, char** argv) {
   }
   if (dir || firm || site || demo) {
     if (!dir) return usageError(demo && !firm && !site ? "--demo goes with --create-data" : "--firm and --site go with --create-data");
+    // The demo firm has a name and a site of its own; a real firm's are never guessed.
+    if (demo && !firm) firm = "Demo Kft.";
+    if (demo && !site) site = "1";
     if (!firm) return usageError("--create-data needs --firm NAME");
     if (!site) return usageError("--create-data needs --site N");
     vab::db::NewDataDir spec;

@@ -207,7 +207,7 @@ const Value& Args::operator[](size_t index1) const {
   return v_[index1 - 1];
 }
 Value& Args::ref(size_t index1) {
-  if (index1 < 1 || index1 > v_.size()) argumentFault("parameter reference", "Argument error");
+  if (index1 < 1 || index1 > v_.size()) argumentFault("parameter reference", "Argument error", {});
   return v_[index1 - 1];
 }
 

@@ -6,12 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "platform/rt/value.h"
 
 namespace vab::rt {
 
-[[noreturn]] void argumentFault(std::string operation, std::string description, std::vector<Value> args = {});
-[[noreturn]] void boundFault(std::string operation, std::string description, std::vector<Value> args = {});
+class Value;
+
+[[noreturn]] void argumentFault(std::string operation, std::string description, std::vector<Value> args);
+[[noreturn]] void boundFault(std::string operation, std::string description, std::vector<Value> args);
 [[noreturn]] void noMemberFault(std::string name, std::string description);
 
 }  // namespace vab::rt
