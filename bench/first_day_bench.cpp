@@ -42,7 +42,7 @@
 #include "platform/rt/strings.h"
 #include "platform/rt/types.h"
 #include "platform/table/table.h"
-#include "sales/helpers/write_unit.h"
+#include "docstore/write_unit.h"
 #include "sales/invoices/header_editor.h"
 #include "sales/invoices/totals.h"
 
@@ -396,8 +396,8 @@ void registerUnitKind() {
   if (!DBSELECT(rt::publics::get("szlafej"), Value(false), Value(1))) fail("no header table");
   gFields.total = table::workAreas().currentArea()->fieldPos("SZOSSZEG");
   table::workAreas().closeAll();
-  sales::registerWriteUnitLineStep(kUnitKind, [](const sales::WriteUnit& u, int i) { postLine(u.lines.asArray()->items[static_cast<size_t>(i - 1)]); });
-  sales::registerWriteUnitFinish(kUnitKind, [](const sales::WriteUnit& u) {
+  docstore::registerWriteUnitLineStep(kUnitKind, [](const docstore::WriteUnit& u, int i) { postLine(u.lines.asArray()->items[static_cast<size_t>(i - 1)]); });
+  docstore::registerWriteUnitFinish(kUnitKind, [](const docstore::WriteUnit& u) {
     const Value head = rt::publics::get(u.headerTable);
     if (!DBSELECT(head, Value(false), Value(1))) return false;
     table::WorkArea& h = *table::workAreas().currentArea();
@@ -424,7 +424,7 @@ double unitOrDirect(Directory& d, bool unit) {
   const auto start = std::chrono::steady_clock::now();
   Value number;
   if (unit) {
-    sales::WriteUnit u;
+    docstore::WriteUnit u;
     u.kind = kUnitKind;
     u.headerTable = "szlafej";
     u.lineTable = "szlatet";
@@ -432,7 +432,7 @@ double unitOrDirect(Directory& d, bool unit) {
     u.header = header;
     u.lines = lines;
     u.extra = Value::number(total, 2);
-    if (sales::writeUnitWrite(u) != sales::WriteOutcome::Written) fail("the unit did not write");
+    if (docstore::writeUnitWrite(u) != docstore::WriteOutcome::Written) fail("the unit did not write");
     number = u.number;
   } else {
     const Value head = rt::publics::get("szlafej"), lineTable = rt::publics::get("szlatet");

@@ -3,13 +3,13 @@
 
 #include "platform/rt/types.h"
 #include "platform/rt/value.h"
+#include "platform/rt/value_access.h"
 
 namespace vab::util {
 
 // Neither NIL nor empty (EMPTY()).
 inline bool given(const rt::Value& v) { return !v.isNil() && !rt::isEmpty(v); }
-// The number, 0 for anything else.
-inline double num(const rt::Value& v) { return v.isNumeric() ? v.asNumber() : 0; }
+using rt::num;
 // Two numbers or two texts that are equal; any other pair (NIL with NIL too) is not.
 inline bool sameValue(const rt::Value& a, const rt::Value& b) {
   if (a.isNumeric() && b.isNumeric()) return a.asNumber() == b.asNumber();

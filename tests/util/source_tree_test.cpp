@@ -1,12 +1,14 @@
 // The business code keeps no state behind a window's back and never stops every window: every
 // window is a task on a fiber of the one GUI thread, so a `thread_local` outside the platform
-// layer is one value for the whole program, and a sleep of the thread freezes every window.
+// layer is one value for the whole program, and a sleep of the thread freezes every window. And
+// it speaks one vocabulary: the small helpers every file used to write again live once.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -114,6 +116,87 @@ TEST(SourceTree, NoSleepOfTheThreadInBusinessCode) {
                   << ": this sleep stops every window (each is a fiber of the one GUI thread). Wait for "
                      "a lock through util::waitForLock, pause a window with util::pauseWindow or "
                      "rt::taskSleep.";
+}
+
+// The shared helpers in the forms that their homes define: a file of its own that defines one of
+// them again is what a reader could not tell apart from the shared one.
+struct SharedHelper {
+  const char* name;
+  const char* form;  // the definition's head, at the start of a line
+  const char* home;  // where it lives
+};
+const SharedHelper kSharedHelpers[] = {
+    {"say", R"(say\(const (std::string&|char\s*\*))", "ui/dialog_words.h"},
+    {"ask", R"(ask\(const (std::string&|char\s*\*))", "ui/dialog_words.h"},
+    {"askYes", R"(askYes\()", "ui/dialog_words.h"},
+    {"yes", R"(yes\(const (rt::)?Value&\s*\w*\s*\))", "ui/dialog_words.h"},
+    {"text", R"(text\(const (rt::)?Value&\s*\w*\s*\))", "platform/rt/value_access.h"},
+    {"num", R"(num\(const (rt::)?Value&\s*\w*\s*\))", "platform/rt/value_access.h"},
+    {"at", R"(at\(const (rt::)?Value&\s*\w*\s*,\s*(std::)?(size_t|int)\s*\w*\s*\))", "platform/rt/value_access.h"},
+    {"call", R"(call\((std::string_view|const char\s*\*))", "platform/rt/call.h"},
+    {"firmBegins", R"(firmBegins\w*\()", "util/firm_name.h"},
+    {"sameDocumentNumber", R"(sameDocumentNumber\()", "docstore/numbers.h"},
+};
+const std::set<std::string> kHelperHomes = {"ui/dialog_words.cpp", "util/firm_name.cpp", "docstore/numbers.cpp"};
+
+// Copies that mean something else than the shared helper under its name, each with what differs.
+const std::map<std::string, std::string> kOwnMeaningAllowed = {
+    {"say app/menu/zt_rights.cpp", "the title comes first"},
+    {"say finance/settlement/amount_entry.cpp", "a question: gives the answer of the letters passed"},
+    {"say finance/settlement/selection.cpp", "a question: gives the answer of the letters passed"},
+    {"say master/prices/price_collection.cpp", "gives the box's answer back"},
+    {"say master/prices/promo_prices.cpp", "a question: gives the answer of the letters passed"},
+    {"say reports/correspondence/word_letters.cpp", "a question with captions, upper-cased answer"},
+    {"say stock/lots/dispositions/entry.cpp", "a question: gives the answer of the letters passed"},
+    {"say stock/lots/price_rows.cpp", "gives the box's answer back"},
+    {"say stock/movements/stock_check.cpp", "its own window and title, gives the answer"},
+    {"ask exchange/branch/import.cpp", "upper-cases in ASCII only"},
+    {"ask finance/cash_closing/stock_check.cpp", "gives the answer as it came, \"IN\" as captions"},
+    {"ask print/pdf/pdf_output.cpp", "the answer as it came, not upper-cased"},
+    {"ask reports/correspondence/envelope_settings.cpp", "gives the answer as a value"},
+    {"ask stock/movement_prints/balance.cpp", "its own title, the answer trimmed"},
+    {"ask stock/movements/movement_transfer.cpp", "the title comes first, a yes-no question"},
+    {"at finance/cash/item_rows.cpp", "over the file's own element reader"},
+    {"at finance/cash/item_rules.cpp", "over the file's own element reader"},
+    {"at stock/regeneration/regen_common.h", "a number of a pair"},
+    {"at tax/online/report_check.cpp", "the element itself, to write into"},
+    {"text db/trace/trace.cpp", "any value as the trace shows it (below the runtime accessors' users)"},
+    {"text db/trace/trace_lists.cpp", "any value as the trace shows it"},
+    {"text sales/invoice_print/item_lines.cpp", "any value as printed (DATATOSTR)"},
+    {"text sales/invoice_print2/item_lines.cpp", "any value as printed (DATATOSTR)"},
+    {"text sales/proforma/layout2_body.cpp", "any value as printed (DATATOSTR)"},
+    {"text stock/lots/cost_of_sales/source_walk.cpp", "any value as printed, trailing blanks cut"},
+    {"text stock/movement_prints/opening_totals.cpp", "a number as its digits, trailing blanks cut"},
+    {"text stock/movement_prints/voucher_header.cpp", "any value as printed"},
+    {"text stock/movement_prints/voucher_items.cpp", "any value through its picture"},
+    {"text tax/online/report_check.cpp", "trailing blanks cut"},
+    {"text ui/errorhandler.cpp", "any value as the error log writes it"},
+    {"yes finance/bank_documents/statement_delete.cpp", "a logical answer counts too"},
+    {"yes finance/tables/invoice_fields.cpp", "\"D\" says yes too"},
+    {"yes master/currencies/forint_rate_entry.cpp", "only \"I\""},
+    {"yes master/partners/discount_form.cpp", "a logical answer counts too, else only \"I\""},
+    {"yes master/partners/partner_form.cpp", "\"D\" says yes too"},
+    {"yes purchase/supplies/forwarding.cpp", "the whole answer must be the one letter"},
+    {"yes purchase/supplies/supply_import.cpp", "the whole answer must be the one letter"},
+    {"yes tax/online/report_check.cpp", "\"D\" says yes too"},
+    {"yes util/date_checks.cpp", "below the user interface; the answer must be one letter"},
+};
+
+TEST(SourceTree, SharedHelpersAreDefinedOnce) {
+  // The check sees a planted copy and passes over a declaration and a call.
+  const std::regex planted(std::string(R"(^(static |inline )*(const )?[\w:<>]+[&*]? )") + kSharedHelpers[0].form + R"((?!.*;\s*$))");
+  EXPECT_TRUE(std::regex_search("void say(const std::string& text) {", planted));
+  EXPECT_FALSE(std::regex_search("void say(const std::string& text);", planted));
+  EXPECT_FALSE(std::regex_search("  say(\"x\");", planted));
+  for (const SharedHelper& h : kSharedHelpers) {
+    const std::regex form(std::string(R"(^(static |inline )*(const )?[\w:<>]+[&*]? )") + h.form + R"((?!.*;\s*$))");
+    for (const Finding& f : findInBusinessCode(form)) {
+      if (f.file == h.home || kHelperHomes.count(f.file)) continue;
+      if (kOwnMeaningAllowed.count(std::string(h.name) + " " + f.file)) continue;
+      ADD_FAILURE() << "src/" << f.file << ":" << f.line << ": " << h.name << " is defined here again; use the one in src/"
+                    << h.home << " (a setting of its own goes in as its named parameter).";
+    }
+  }
 }
 
 }  // namespace

@@ -29,6 +29,7 @@
 #include "platform/rt/safe_write.h"
 #include "platform/rt/strings.h"
 #include "platform/table/table.h"
+#include "ui/dialog_words.h"
 #include "ui/texts/lang.h"
 #include "util/byname.h"
 
@@ -39,11 +40,9 @@ using rt::Value;
 
 namespace {
 
-void say(const std::string& text) { util::callIfExists("RMESSAGEBOX", {Value(), Value(), Value(text)}); }
+using vab::say;
 
-bool ask(const std::string& text) {
-  return rt::upper(util::callIfExists("RMESSAGEBOX", {Value(), Value(), Value(text), Value(""), Value("IN")}).stringOr("N")) == "I";
-}
+using vab::askYes;
 
 // The files of the data directory itself (its folders, the backups and archived years among
 // them, are not part of it).
@@ -260,7 +259,7 @@ void restoreJob() {
   for (const auto& b : backups) names.push_back(fs::path(b).filename().string());
   const int chosen = libdlg::choiceBox(txt("Adatmentés visszatöltése", "Datensicherung zurückladen", "Restore a backup"), names);
   if (chosen <= 0) return;
-  if (!ask(txt("A visszatöltés felülírja az adatállomány fájljait !|Folytatja ?",
+  if (!askYes(txt("A visszatöltés felülírja az adatállomány fájljait !|Folytatja ?",
                "Das Zurückladen überschreibt die Dateien der Daten !|Weiter ?",
                "Restoring overwrites the files of the data !|Go on ?")))
     return;
@@ -295,7 +294,7 @@ void archiveJob(const Value& yearArg, const Value& overwriteArg) {
   std::error_code ec;
   // A folder there that is a link is refused by the archive itself, never asked about.
   if (!overwrite && fs::is_directory(fs::symlink_status(folder, ec)) && !dataFiles(folder.string()).empty()) {
-    if (!ask(txt("A " + std::to_string(year) + ". év archívuma már létezik.|Felülírja ?",
+    if (!askYes(txt("A " + std::to_string(year) + ". év archívuma már létezik.|Felülírja ?",
                  "Das Archiv des Jahres " + std::to_string(year) + " existiert bereits.|Überschreiben ?",
                  "The archive of " + std::to_string(year) + " already exists.|Overwrite ?")))
       return;

@@ -13,6 +13,7 @@
 #include "platform/rt/registry.h"
 #include "platform/rt/types.h"
 #include "platform/rt/utf8.h"
+#include "platform/rt/value_access.h"
 #include "print/screen_size.h"
 #include "ui/box_place.h"
 #include "util/byname.h"
@@ -25,7 +26,7 @@ namespace {
 
 using rt::Value;
 
-double num(const Value& v) { return v.isNumeric() ? v.asNumber() : 0; }
+using rt::num;
 double elem(const rt::Array& a, int i) { return i <= static_cast<int>(a.size()) ? num(a.at(i)) : 0; }
 
 std::shared_ptr<gui::Window> windowOf(const Value& v) {

@@ -66,7 +66,7 @@ bool fileHere(const char* name) {
 
 bool onPath(const char* name) { return !util::callIfExists("FILEPATH", {Value(name)}).stringOr("").empty(); }
 
-Value call(const char* name, std::vector<Value> args = {}) { return util::callIfExists(name, std::move(args)); }
+using util::callIfExists;
 
 Value compiledBlock(const char* text) {
   try {
@@ -87,7 +87,7 @@ Value hotKeyBlock(int key) {
   return gui::hotKey(key);
 }
 
-void closeAll() { call("DB_CLOSEALL"); }
+void closeAll() { callIfExists("DB_CLOSEALL"); }
 
 rt::Task* gMainTask = nullptr;
 
@@ -175,17 +175,17 @@ void APPSYS() {
       gProgress = progress;
     }
     w->show();
-    Value caption = call("BGETSYSTEMMETRICS", {Value(4)});
+    Value caption = callIfExists("BGETSYSTEMMETRICS", {Value(4)});
     TITLEBARY(caption.isNumeric() ? caption : Value(gui::systemMetric(4)));
   }
   // The runtime's locale items and the cancel key have no counterpart here: numbers are shown
   // with "." and "," by the picture functions already, and no key breaks off the program.
-  call("ZTHELPLOAD");
+  callIfExists("ZTHELPLOAD");
 }
 
 void runStartHooks() {
-  call("ERRORSYS");
-  call("DBESYS");
+  callIfExists("ERRORSYS");
+  callIfExists("DBESYS");
   APPSYS();
 }
 
@@ -212,15 +212,15 @@ bool useQtTranslation(int languageCode) {
 
 void finishStoppedDocuments() {
   // Documents a stopped run left half-written are finished before anyone works on them.
-  call("IRASBEFEJEZ");
+  callIfExists("IRASBEFEJEZ");
   closeAll();
-  if (rt::functionExists("FORGBEFEJEZ")) call("FORGBEFEJEZ");  // and the goods movements' saves
+  if (rt::functionExists("FORGBEFEJEZ")) callIfExists("FORGBEFEJEZ");  // and the goods movements' saves
   closeAll();
   // and the incoming supplies' saves and deletes
-  if (rt::functionExists("BSZBEFEJEZ")) call("BSZBEFEJEZ");
+  if (rt::functionExists("BSZBEFEJEZ")) callIfExists("BSZBEFEJEZ");
   closeAll();
   // and a branch's merge into the central tables
-  if (rt::functionExists("DATAIMPBEFEJEZ")) call("DATAIMPBEFEJEZ");
+  if (rt::functionExists("DATAIMPBEFEJEZ")) callIfExists("DATAIMPBEFEJEZ");
   closeAll();
 }
 
@@ -262,7 +262,7 @@ int MAIN(const std::string& site, const std::string& language) {
     pub::set("nMennyLimit", Value(0));
     // 7-9.
     pub::set("lVerzValt", Value(VERZVALT(VERZIO())));
-    call("HELPSET", {Value(true), Value(0), Value(0)});
+    callIfExists("HELPSET", {Value(true), Value(0), Value(0)});
     pub::set("bLevelSzin", Value::array({Value("{|x|if(aArray[n,nTo],{5,6},{3,4})}")}));
     // 10-11: root window, user settings.
     ROOTDIALOGGEN(Value(905), Value(FELDNEV(lang.code) + VERZIO()));
@@ -275,14 +275,14 @@ int MAIN(const std::string& site, const std::string& language) {
     if (siteTable) {
       // Without the site table neither the firm nor the width of site numbers can be known: the
       // access layer has said why it cannot be opened, and the start-up goes no further.
-      if (!call("FILESTPH").logicalOr(false) || !call("DBSELECT", {pub::get("tphely"), Value(false), Value(1)}).logicalOr(false))
+      if (!callIfExists("FILESTPH").logicalOr(false) || !callIfExists("DBSELECT", {pub::get("tphely"), Value(false), Value(1)}).logicalOr(false))
         throw ProgramEnd{1};
     }
     if (!pub::get("TelepSzam").isString()) pub::set("TelepSzam", Value("1"));
     pub::set("TelepSzam", Value::number(valOf(pub::get("TelepSzam").asString())));
     auto lookup = [&](int field) {
       if (!siteTable) return Value();
-      return call("KODKIF", {pub::get("tphely"), pub::get("TelepSzam"), Value(field), Value(false)});
+      return callIfExists("KODKIF", {pub::get("tphely"), pub::get("TelepSzam"), Value(field), Value(false)});
     };
     pub::set("TelepNev", lookup(2));
     pub::set("KFTNEV", lookup(3));
@@ -290,21 +290,21 @@ int MAIN(const std::string& site, const std::string& language) {
     pub::set("Felhnev", Value(shortFirmName(firm.isString() ? trimS(firm.asString()) : std::string())));
     {
       const Value address = lookup(4);
-      Value seat = call("SSZEKHELY", {address});
+      Value seat = callIfExists("SSZEKHELY", {address});
       if (seat.isNil() && address.isString()) seat = Value(trimS(address.asString()));
       pub::set("FelhSzekh", seat.isNil() ? Value("") : seat);
     }
-    if (siteTable) call("DB_IO", {pub::get("tphely"), Value(5)});
+    if (siteTable) callIfExists("DB_IO", {pub::get("tphely"), Value(5)});
     // 16-19: data dictionary, runtime settings, hot keys.
     STARTDISP(txt("Adatállományok ellenőrzése", "Datenprüfung", "Checking data files"));
-    call("FILES");
+    callIfExists("FILES");
     rt::Settings& set = rt::currentTask().settings;
     set.dateFormat = set.century ? "yyyy.mm.dd" : "yy.mm.dd";
     set.epoch = 1920;
     set.deleted = true;
     // The clerk asked for the four-digit years' conversion now: it runs and ends the program.
     if (pub::get("lEv2000Konv").logicalOr(false)) {
-      call("KONV2000", {Value(true)});
+      callIfExists("KONV2000", {Value(true)});
       if (programEnding()) throw ProgramEnd{endExitCode()};
     }
     bindHotKey(-7, "{|aWin,aDB|OrdSelect(aWin,aDB)}");
@@ -319,8 +319,8 @@ int MAIN(const std::string& site, const std::string& language) {
     pub::set("lTorolt", Value(false));
     // 20-21: menu.
     const rt::Date today = rt::clock::today();
-    if (today < rt::Date::fromYmd(2018, 8, 31)) call("MENUKIEG");
-    call("WHMENUKIEG");
+    if (today < rt::Date::fromYmd(2018, 8, 31)) callIfExists("MENUKIEG");
+    callIfExists("WHMENUKIEG");
     STARTDISP(txt("Feldolgozási menü létrehozása", "Erschaffen vom Menu", "Creating application menu"));
     auto root = ROOTWINDOW();
     Value quick = Value::array();
@@ -331,7 +331,7 @@ int MAIN(const std::string& site, const std::string& language) {
     }
     if (programEnding()) throw ProgramEnd{endExitCode()};
     // 22-25.
-    if (pub::get("lVerzValt").logicalOr(false)) call("UFCONV");
+    if (pub::get("lVerzValt").logicalOr(false)) callIfExists("UFCONV");
     // The user's right level and recording code come from the log-in when the rights table
     // holds users; without users every user has the full level. A log-in that is left or
     // failed, or a rights table that cannot be read, ends the program.
@@ -339,20 +339,20 @@ int MAIN(const std::string& site, const std::string& language) {
     if (!level) throw ProgramEnd{1};
     pub::set("nIllKulcs", Value(*level));
     if (pub::get("lPenzugy").logicalOr(false)) {
-      call("FILES_KP");
-      if (!pub::get("SMPBizKell").isLogical()) call("SZPBVAL");
+      callIfExists("FILES_KP");
+      if (!pub::get("SMPBizKell").isLogical()) callIfExists("SZPBVAL");
     }
     if (pub::exists("lPenzugy")) pub::set("lPenzugy", Value(pub::get("lPenzugy").logicalOr(false) && rt::varExists("kszamban")));
     // 26-30: start-up jobs and installation variants.
     closeAll();
-    call("FILESMUSZ");
+    callIfExists("FILESMUSZ");
     const std::string felhnev = pub::get("Felhnev").stringOr("");
-    if (beginsWith(rt::upper(felhnev), "RAZUN")) call("SZFILETOR");
+    if (beginsWith(rt::upper(felhnev), "RAZUN")) callIfExists("SZFILETOR");
     closeAll();
-    call("SETKEREKIT");
-    call("UTBIZDAT");
+    callIfExists("SETKEREKIT");
+    callIfExists("UTBIZDAT");
     // A new document whose writing a stopped workstation left part way is finished now.
-    call("SZTETBEFEJ");
+    callIfExists("SZTETBEFEJ");
     if (beginsWith(felhnev, "VOSE")) {
       Value rendtet = pub::get("rendtet");
       if (rendtet.isArray() && rendtet.asArray()->size() >= 3) {
@@ -363,33 +363,33 @@ int MAIN(const std::string& site, const std::string& language) {
         setTen(rendtet.asArray()->at(3), "Száll.");
       }
     }
-    if (beginsWith(felhnev, "NEPO")) call("WHMENUKIEG");
+    if (beginsWith(felhnev, "NEPO")) callIfExists("WHMENUKIEG");
     // 31-34: the window is ready.
     destroySplashWindow();
     if (root)
       if (auto bar = gui::MenuBar::of(*root); bar && bar->numItems() >= 2) bar->enableItem(2);
     NORMALICON(root);
-    if (quick.isArray() && !quick.asArray()->items.empty()) call("BOOKMARKPUSHB", {quick});
+    if (quick.isArray() && !quick.asArray()->items.empty()) callIfExists("BOOKMARKPUSHB", {quick});
     // 35-42: housekeeping.
-    call("SZLAWDEL");
+    callIfExists("SZLAWDEL");
     if (rt::functionExists("TDMTQ")) rt::callFunction("TDMTQ");
     else while (gui::pendingEvents() > 0) gui::dispatchEvent(gui::nextEvent(0));
-    call("STARTELL");
-    if (today >= rt::Date::fromYmd(2012, 1, 1)) call("CIKK201227");
-    if (call("LSULAVA").logicalOr(false) && call("VANDBFILE", {Value("AGTORK")}).logicalOr(false) &&
-        call("VANKERCIKK").logicalOr(false))
-      call("NAPISZURES");
-    if (onPath("FadoTcs.TXT") || onPath("FadoTerm.TXT")) call("AGMESZCONV");
-    if (beginsWith(rt::upper(call("FELHNEV").stringOr(felhnev)), "NEPO")) call("KPVEVOCONV");
+    callIfExists("STARTELL");
+    if (today >= rt::Date::fromYmd(2012, 1, 1)) callIfExists("CIKK201227");
+    if (callIfExists("LSULAVA").logicalOr(false) && callIfExists("VANDBFILE", {Value("AGTORK")}).logicalOr(false) &&
+        callIfExists("VANKERCIKK").logicalOr(false))
+      callIfExists("NAPISZURES");
+    if (onPath("FadoTcs.TXT") || onPath("FadoTerm.TXT")) callIfExists("AGMESZCONV");
+    if (beginsWith(rt::upper(callIfExists("FELHNEV").stringOr(felhnev)), "NEPO")) callIfExists("KPVEVOCONV");
     closeAll();
-    call("WORKDELOLD");
+    callIfExists("WORKDELOLD");
     finishStoppedDocuments();
-    if (onPath("SMB2ELL.TXT")) call("SMB2ELL", {Value(false)});
+    if (onPath("SMB2ELL.TXT")) callIfExists("SMB2ELL", {Value(false)});
     closeAll();
     // 43: the online invoice reporting in the background.
-    const Value from = call("ONLSZLADAT");
+    const Value from = callIfExists("ONLSZLADAT");
     if (from.isDate() && today >= from.asDate() && rt::functionExists("OnlSzlaTask") && !fileHere("OSTSTOP.TXT")) {
-      call("MDOPROC", {Value("OnlSzlaTask()"), Value(), Value(), Value(), Value(true)});
+      callIfExists("MDOPROC", {Value("OnlSzlaTask()"), Value(), Value(), Value(), Value(true)});
       Value previous;
       const bool had = rt::findVar("bExitProc", previous) && previous.isBlock();
       pub::set("bExitProc", Value(rt::CodeBlock::fromFunction([previous, had](rt::Args) {
@@ -486,8 +486,8 @@ bool APPQUIT(const Value& noQuestionArg) {
     message += txt("Valóban ki akar lépni ?", "Wirklich beenden ?", "Really quit ?");
     const std::string font = pub::get("cZTFont").stringOr("");
     if (gui::fontPointSize(font) >= 16) {
-      const std::string letters = call("INGEN", {Value(2)}).stringOr("IN");
-      const std::string got = call("RMESSAGEBOX", {Value(), Value(), Value(message), call("INGEN", {Value(1)}), Value(letters)})
+      const std::string letters = callIfExists("INGEN", {Value(2)}).stringOr("IN");
+      const std::string got = callIfExists("RMESSAGEBOX", {Value(), Value(), Value(message), callIfExists("INGEN", {Value(1)}), Value(letters)})
                                   .stringOr("");
       answer = !got.empty() && !letters.empty() && got[0] == letters[0] ? 6 : 0;
     } else {
@@ -502,9 +502,9 @@ bool APPQUIT(const Value& noQuestionArg) {
     rt::writeFileAtomic(dataDirFile("F_N_" + name + ".TXT"), log.stringOr(""));
   }
   if (answer != 6) return true;
-  if (call("VANFILE", {Value("MENTESEX.TXT")}).logicalOr(false)) {
-    const std::string got = call("RMESSAGEBOX", {Value(), Value(), Value("Az adatmentés indítható ?"), Value(), Value("IN")}).stringOr("");
-    if (got != "N") call("MENTTOLT", {Value(1)});
+  if (callIfExists("VANFILE", {Value("MENTESEX.TXT")}).logicalOr(false)) {
+    const std::string got = callIfExists("RMESSAGEBOX", {Value(), Value(), Value("Az adatmentés indítható ?"), Value(), Value("IN")}).stringOr("");
+    if (got != "N") callIfExists("MENTTOLT", {Value(1)});
   }
   endProgram(0);
   return true;

@@ -19,8 +19,10 @@
 #include "platform/rt/registry.h"
 #include "platform/rt/settings_scope.h"
 #include "platform/table/table.h"
+#include "ui/dialog_words.h"
 #include "util/byname.h"
 #include "util/environment.h"
+#include "util/firm_name.h"
 #include "util/value_text.h"
 
 namespace vab::branch {
@@ -33,7 +35,7 @@ namespace {
 
 constexpr int kEsc = 27, kAccepted = 3;
 
-void say(const std::string& text) { util::callIfExists("RMESSAGEBOX", {Value(), Value(), Value(text)}); }
+using vab::say;
 std::string ask(const std::string& text, const std::string& answers) {
   const Value a = util::callIfExists("RMESSAGEBOX", {Value(), Value(), Value(text), Value(), Value(answers)});
   std::string s = a.stringOr("");
@@ -201,7 +203,7 @@ bool DATAIMPORT(const Value& keepFolder, const Value& restricted, const Value& b
   frame.lRazun = sw("LRAZUN");
   frame.restricted = restricted.isString() ? !restricted.asString().empty() && restricted.asString().find_first_not_of(' ') != std::string::npos
                                            : !restricted.isNil() && !(restricted.isLogical() && !restricted.asLogical());
-  frame.lBik = upper(vab::FELHNEV()).rfind("B.I.K", 0) == 0;
+  frame.lBik = firmBegins("B.I.K");
   frame.lTetotKp = util::markerFileFound("TETOT_KP.TXT");
   const bool byCaller = branch.isString() && !branch.asString().empty();
 

@@ -10,6 +10,7 @@
 #include "platform/rt/registry.h"
 #include "platform/table/table.h"
 #include "util/byname.h"
+#include "util/firm_name.h"
 #include "util/value_text.h"
 
 namespace vab::branch {
@@ -19,11 +20,6 @@ using rt::Value;
 namespace {
 
 bool sw(const char* name) { return util::logicalIfExists(name, {}, false); }
-bool firmBegins(const std::string& code) {
-  std::string f = vab::FELHNEV();
-  for (char& c : f) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return f.rfind(code, 0) == 0;
-}
 
 bool centralThere(const char* table) { return VANDBFILE(table); }
 

@@ -12,9 +12,13 @@
 #include "platform/rt/numbers.h"
 #include "platform/rt/registry.h"
 #include "platform/rt/strings.h"
+#include "platform/rt/value_access.h"
 #include "platform/table/table.h"
+#include "ui/dialog_words.h"
 #include "util/byname.h"
 #include "util/entry_check.h"
+#include "util/firm_name.h"
+#include "util/value_text.h"
 
 namespace vab::branch {
 
@@ -113,13 +117,7 @@ int plainCopyCount(table::WorkArea& c, table::WorkArea& r) { return std::min(c.f
 
 bool switchOn(const char* name) { return util::logicalIfExists(name, {}, false); }
 
-std::string text(const Value& v) { return v.stringOr(""); }
-
-// The upper-cased user firm name begins with `code`.
-bool firmBegins(std::string_view code) {
-  const Value name = util::varValue("FelhNev");
-  return rt::upper(name.stringOr("")).starts_with(code);
-}
+using rt::text;
 
 }  // namespace
 
@@ -276,9 +274,7 @@ std::vector<std::string> listOf(const ImportFrame& frame, const char* name) {
   return r;
 }
 
-std::string ask(const std::string& question) {
-  return rt::upper(util::callIfExists("RMESSAGEBOX", {Value(), Value(), Value(question), Value(), Value("IN")}).stringOr(""));
-}
+using vab::ask;
 
 std::optional<Refusal> checkPartners(ImportFrame& frame) {
   table::WorkArea* c = merge::central("PARTNER");

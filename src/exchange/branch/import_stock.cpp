@@ -22,7 +22,9 @@
 #include "platform/rt/registry.h"
 #include "platform/rt/safe_write.h"
 #include "platform/rt/strings.h"
+#include "platform/rt/value_access.h"
 #include "platform/table/table.h"
+#include "ui/dialog_words.h"
 #include "util/byname.h"
 #include "util/entry_check.h"
 #include "util/lock_wait.h"
@@ -37,12 +39,9 @@ namespace {
 
 bool described(const char* name) { return TableDesc::isDescriptor(rt::publics::get(name)); }
 
-std::string text(const Value& v) { return v.stringOr(""); }
+using rt::text;
 
-// Shows a message of the run (a list of what it left alone).
-void say(const std::string& message) {
-  util::callIfExists("RMESSAGEBOX", {Value(), Value(), Value(message)});
-}
+using vab::say;
 
 }  // namespace
 

@@ -23,6 +23,7 @@
 #include "platform/rt/types.h"
 #include "platform/table/table.h"
 #include "stock/movements/movement_unit.h"
+#include "ui/dialog_words.h"
 #include "ui/lookup/code_lookup.h"
 #include "util/workarea_save.h"
 
@@ -44,7 +45,7 @@ void hook(const std::string& step, int n) {
   if (gHook) gHook(step, n);
 }
 
-void say(const std::string& text) { rt::callFunction("RMESSAGEBOX", {Value(), Value(), Value(text)}); }
+using vab::say;
 
 // The progress window (MOZIZ): "E" opens it over a count, a number moves it, "U" closes it.
 void progressOpen(const char* text, const Value& area, double count = -1) {

@@ -27,8 +27,10 @@
 #include "platform/rt/task.h"
 #include "platform/rt/types.h"
 #include "platform/rt/utf8.h"
+#include "platform/rt/value_access.h"
 #include "platform/table/table.h"
 #include "sales/invoices/totals.h"
+#include "ui/dialog_words.h"
 #include "util/byname.h"
 #include "util/lock_wait.h"
 #include "util/workarea_save.h"
@@ -41,7 +43,7 @@ namespace {
 
 constexpr const char* kVatAccount = "4670";
 
-std::string text(const Value& v) { return v.isString() ? v.asString() : std::string(); }
+using rt::text;
 std::string trimmed(const Value& v) { return std::string(rt::rtrim(text(v))); }
 
 Value fieldOf(table::WorkArea& w, const char* name) {
@@ -49,7 +51,7 @@ Value fieldOf(table::WorkArea& w, const char* name) {
   return pos > 0 ? w.fieldGet(pos) : Value();
 }
 
-void say(const std::string& msg) { util::callIfExists("RMESSAGEBOX", {Value(), Value(), Value(msg)}); }
+using vab::say;
 
 void progress(const Value& code, const char* title = nullptr, const Value& count = {}) {
   if (title) util::callIfExists("MOZIZ", {code, Value(title), Value(), Value(false), count});

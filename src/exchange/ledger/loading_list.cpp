@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "db/access/access.h"
-#include "exchange/ledger/helpers.h"
+#include "exchange/ledger/stock_checks.h"
 #include "platform/rt/memvar.h"
 #include "platform/rt/registry.h"
 #include "platform/rt/strings.h"

@@ -16,6 +16,7 @@
 #include "platform/rt/safe_write.h"
 #include "platform/rt/strings.h"
 #include "platform/table/table.h"
+#include "ui/dialog_words.h"
 #include "util/byname.h"
 
 namespace vab::ledger {
@@ -24,7 +25,7 @@ using rt::Value;
 
 namespace {
 
-void say(const std::string& text) { util::callIfExists("RMESSAGEBOX", {Value(), Value(), Value(text)}); }
+using vab::say;
 
 void removeQuietly(const std::string& path) {
   std::error_code ec;

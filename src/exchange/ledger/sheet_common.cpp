@@ -12,13 +12,14 @@
 #include "platform/rt/numbers.h"
 #include "platform/rt/strings.h"
 #include "platform/rt/utf8.h"
+#include "ui/dialog_words.h"
 #include "util/byname.h"
 
 namespace vab::ledger::sheets {
 
 using rt::Value;
 
-void say(const std::string& text) { util::callIfExists("RMESSAGEBOX", {Value(), Value(), Value(text)}); }
+using vab::say;
 
 namespace {
 std::function<void(const std::string&)>& boxHook() {
@@ -37,10 +38,7 @@ void plainBox(const std::string& text) {
   gui::messageBox(nullptr, text);
 }
 
-std::string ask(const std::string& text) {
-  const Value a = util::callIfExists("RMESSAGEBOX", {Value(), Value(), Value(text), Value(), Value("IN")});
-  return rt::upper(a.stringOr(""));
-}
+using vab::ask;
 
 bool noSpreadsheetRunning() {
   if (!util::logicalIfExists("PROGAKTIV", {Value("Excel")}, false)) return true;

@@ -9,16 +9,16 @@
 
 #include "platform/office/xlsx_sheet.h"
 #include "platform/rt/value.h"
+#include "ui/dialog_words.h"
 
 namespace vab::ledger::sheets {
 
-void say(const std::string& text);
+using vab::say;
 // The GUI library's plain message box.
 void plainBox(const std::string& text);
 // Tests read the plain boxes instead of answering them (empty: the box again).
 void setPlainBoxHook(std::function<void(const std::string&)> hook);
-// The answer letter (upper case) to a question with the answers "IN".
-std::string ask(const std::string& text);
+using vab::ask;
 // False when a spreadsheet program runs and the user does not want to go on.
 bool noSpreadsheetRunning();
 

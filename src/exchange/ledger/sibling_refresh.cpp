@@ -13,6 +13,7 @@
 #include "platform/rt/registry.h"
 #include "platform/rt/strings.h"
 #include "platform/table/table.h"
+#include "ui/dialog_words.h"
 #include "util/byname.h"
 
 namespace vab::ledger {
@@ -27,7 +28,7 @@ struct Copied {
 };
 constexpr Copied kTables[] = {{"agtor", "AGTOR"}, {"ean", "EAN"}, {"raktar", "RAKTAR"}, {"partner", "PARTNER"}};
 
-void say(const std::string& text) { util::callIfExists("RMESSAGEBOX", {Value(), Value(), Value(text)}); }
+using vab::say;
 
 void removeQuietly(const std::string& path) {
   std::error_code ec;

@@ -12,6 +12,7 @@
 #include "platform/rt/safe_write.h"
 #include "platform/rt/strings.h"
 #include "platform/table/table.h"
+#include "ui/dialog_words.h"
 #include "util/byname.h"
 #include "util/work_table_files.h"
 
@@ -23,7 +24,7 @@ namespace {
 
 constexpr const char* kFile = "RAKTAR.XML";
 
-void say(const std::string& text) { util::callIfExists("RMESSAGEBOX", {Value(), Value(), Value(text)}); }
+using vab::say;
 
 // A field value as the element's text: numbers at their field's decimals, texts without their
 // padding, dates as yyyymmdd, logicals T/F.

@@ -13,6 +13,7 @@
 #include "platform/rt/strings.h"
 #include "platform/rt/utf8.h"
 #include "platform/table/table.h"
+#include "ui/dialog_words.h"
 #include "util/byname.h"
 #include "util/work_table_files.h"
 
@@ -67,7 +68,7 @@ rt::PerTask<std::vector<std::string>>& fullNames() {
   return names;
 }
 
-void say(const std::string& text) { util::callIfExists("RMESSAGEBOX", {Value(), Value(), Value(text)}); }
+using vab::say;
 
 // The run's own descriptor of a table: its file name, no lock, no field titles, no index, so
 // the pass reads it in record order and loads none of its indexes.

@@ -18,6 +18,7 @@
 #include "platform/rt/strings.h"
 #include "platform/rt/task.h"
 #include "platform/table/table.h"
+#include "ui/dialog_words.h"
 #include "util/byname.h"
 #include "util/environment.h"
 #include "util/libraries.h"
@@ -39,7 +40,7 @@ std::string setting(const char* name) {
 
 std::string trimmed(const Value& v) { return v.isString() ? std::string(rt::alltrim(v.asString())) : std::string(); }
 
-void say(const std::string& text) { util::callIfExists("RMESSAGEBOX", {Value(), Value(), Value(text)}); }
+using vab::say;
 
 // What MailKuld takes from the settings record.
 struct SettingsRecord {

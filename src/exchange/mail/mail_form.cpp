@@ -24,7 +24,7 @@ namespace {
 constexpr const char* kModule = "ZT_MAIL";
 
 Value arr(std::vector<Value> v) { return Value::array(std::move(v)); }
-Value call(std::string_view name, std::vector<Value> args = {}) { return util::callIfExists(name, std::move(args)); }
+using util::callIfExists;
 
 // One field of a form: its number, VALID, display-only marker.
 Value entry(int field, const Value& valid = {}, bool shownOnly = false) {
@@ -97,20 +97,20 @@ Value MailSet(rt::Args) {
   const int fields = static_cast<int>(fieldCount());
   for (int f = 8; f <= fields && f <= 10; ++f) list.push_back(entry(f));
   const Value fieldList = arr(std::move(list));
-  call("AGETGEN", {desc, fieldList, Value(2)});
+  callIfExists("AGETGEN", {desc, fieldList, Value(2)});
   const Value win = arr({Value(5), Value(3), Value(16), Value(77), Value(), Value(true), Value(3), Value(1)});
   const int key = static_cast<int>(
-      call("AGETINP", {desc, win, arr({Value("Levelezési beállítások"), Value("")}), fieldList, Value(2), Value(), Value(true)})
+      callIfExists("AGETINP", {desc, win, arr({Value("Levelezési beállítások"), Value("")}), fieldList, Value(2), Value(), Value(true)})
           .numberOr(27));
   bool saved = false;
   if (key == 3 && locked) {
-    call("AGETFELD", {fieldList, Value(2)});
+    callIfExists("AGETFELD", {fieldList, Value(2)});
     DB_IO(desc, DBIO_COMMIT);
     saved = true;
   } else {
-    call("AGETMEGJR");
+    callIfExists("AGETMEGJR");
   }
-  call("ABLAKZAR");
+  callIfExists("ABLAKZAR");
   if (locked) DB_IO(desc, DBIO_UNLOCK);
   DBREST(save);
   return Value(saved);
@@ -158,7 +158,7 @@ bool MAILADAT(const Value& file, const Value& number) {
       [](rt::Args) { return Value(!rt::isEmpty(util::varValue("aGet").asArray()->at(4))); }, "{||!EMPTY(aGet[4])}"));
   const Value fieldList = arr({entry(2, {}, true), entry(8, picker), entry(3, notEmpty3), entry(4, notEmpty4), entry(5),
                                entry(6, {}, true)});
-  call("AGETGEN", {desc, fieldList, Value(2)});
+  callIfExists("AGETGEN", {desc, fieldList, Value(2)});
 
   // Contact and recipient start blank each time; the attachment is the printed file's name.
   auto& g = *aGet.asArray();
@@ -171,12 +171,12 @@ bool MAILADAT(const Value& file, const Value& number) {
 
   const Value win = arr({Value(5), Value(3), Value(14), Value(77), Value(), Value(true), Value(3), Value(1)});
   const int key = static_cast<int>(
-      call("AGETINP", {desc, win, arr({Value("E-mail küldés paraméterei"), Value("")}), fieldList, Value(2), Value(), Value(true)})
+      callIfExists("AGETINP", {desc, win, arr({Value("E-mail küldés paraméterei"), Value("")}), fieldList, Value(2), Value(), Value(true)})
           .numberOr(27));
   bool result = false;
   bool handed = false;
   if (key == 3 && locked) {
-    call("AGETFELD", {fieldList, Value(2)});
+    callIfExists("AGETFELD", {fieldList, Value(2)});
     DB_IO(desc, DBIO_COMMIT);
     handed = true;
     const std::string to = g.size() >= 3 ? std::string(rt::alltrim(g.at(3).stringOr(""))) : std::string();
@@ -186,14 +186,14 @@ bool MAILADAT(const Value& file, const Value& number) {
     rt::PrivateScope mailScope;
     mailScope.declare("cMailHova", Value(to));
     if (DLLLOAD_R(Value(kModule)) <= 0) {
-      call("RMESSAGEBOX", {Value(), Value(), Value("A levelező modul nem érhető el, a levél nem ment el !")});
+      callIfExists("RMESSAGEBOX", {Value(), Value(), Value("A levelező modul nem érhető el, a levél nem ment el !")});
     } else if (ZTMAILKULD(Value(path), Value(), Value(), Value(mailBody(contact, text)))) {
       result = true;
       MAILADMIN(partner, Value(attached), number);
     }
   }
-  if (!handed) call("AGETMEGJR");
-  call("ABLAKZAR");
+  if (!handed) callIfExists("AGETMEGJR");
+  callIfExists("ABLAKZAR");
   if (locked) DB_IO(desc, DBIO_UNLOCK);
   DBREST(save);
   return result;

@@ -29,14 +29,14 @@ constexpr const char* kSelectionTitle = "Küldött e-mail leválogatás";
 constexpr int kMaxLooked = 50;
 
 Value arr(std::vector<Value> v) { return Value::array(std::move(v)); }
-Value call(std::string_view name, std::vector<Value> args = {}) { return util::callIfExists(name, std::move(args)); }
+using util::callIfExists;
 Value block(std::function<Value()> fn, const char* text) {
   return Value(rt::CodeBlock::fromFunction([fn = std::move(fn)](rt::Args) { return fn(); }, text));
 }
 Value win(int top, int left, int bottom, int right, int a, int b) {
   return arr({Value(top), Value(left), Value(bottom), Value(right), Value(), Value(true), Value(a), Value(b)});
 }
-std::string wmg(const char* codes) { return call("WMG", {Value(codes)}).stringOr(""); }
+std::string wmg(const char* codes) { return callIfExists("WMG", {Value(codes)}).stringOr(""); }
 
 Value formValue(size_t n) {
   const Value g = util::varValue("aGet");
@@ -45,7 +45,7 @@ Value formValue(size_t n) {
 void setFormValue(size_t n, const Value& v) {
   Value* g = rt::varRef("aGet");
   if (g && g->isArray() && g->asArray()->size() >= n) g->asArray()->at(static_cast<int64_t>(n)) = v;
-  call("GETSET", {Value(static_cast<int64_t>(n)), v});
+  callIfExists("GETSET", {Value(static_cast<int64_t>(n)), v});
 }
 
 // The columns of both lists: the partner's name, then the log's fields 2 to 7.
@@ -58,7 +58,7 @@ Value listColumns() {
 Value noEdit(const Value& columns) { return arr(std::vector<Value>(columns.asArray()->size(), Value(false))); }
 
 bool noLog() {
-  call("RMESSAGEBOX", {Value(), Value(), Value("A küldött e-mailek naplója (RMAIL) nem található !")});
+  callIfExists("RMESSAGEBOX", {Value(), Value(), Value("A küldött e-mailek naplója (RMAIL) nem található !")});
   return false;
 }
 
@@ -159,9 +159,9 @@ bool PUKERES(const Value& partner) {
       const Value list = arr(records);
       const Value columns = arr({Value(2), Value(3), Value(4), Value(5), Value(6), Value(7)});
       const Value picked =
-          call("KODBROWSE", {view.value(), win(1, 1, 23, 45, 1, 1),
+          callIfExists("KODBROWSE", {view.value(), win(1, 1, 23, 45, 1, 1),
                              arr({view.head().at(2), Value(wmg("KV")), Value(),
-                                  block([list] { return call("SETLIMITED", {list}); }, "{||SetLimited(aRecno)}")}),
+                                  block([list] { return callIfExists("SETLIMITED", {list}); }, "{||SetLimited(aRecno)}")}),
                              columns, Value(), Value(2), Value(3), Value(), Value(), Value(), Value(), Value(), Value(),
                              noEdit(columns)});
       if (picked.isArray() && picked.asArray()->size() >= 2) {
@@ -181,7 +181,7 @@ bool PUKERES(const Value& partner) {
     DBREST(partnerSave);
   }
   if (rt::isEmpty(formValue(3)))
-    call("RMESSAGEBOX", {Value(), Value(), Value("Nincs az ügyfélnek e-mail cím bejegyzése !")});
+    callIfExists("RMESSAGEBOX", {Value(), Value(), Value("Nincs az ügyfélnek e-mail cím bejegyzése !")});
   return true;
 }
 
@@ -195,7 +195,7 @@ void MAILLST() {
   Value save;
   if (!DBSET(desc, save, Value(1))) return;
   const Value columns = listColumns();
-  call("KODBROWSE", {desc, win(1, 0, 22, 70, 9, 1), arr({Value(kTitle), Value(wmg("K"))}), columns, Value(), Value(), Value(),
+  callIfExists("KODBROWSE", {desc, win(1, 0, 22, 70, 9, 1), arr({Value(kTitle), Value(wmg("K"))}), columns, Value(), Value(), Value(),
                      Value(), Value(), Value(), Value(), Value(), Value(), noEdit(columns)});
   DBREST(save);
 }
@@ -249,7 +249,7 @@ void MAILLEV() {
     const Value sor = MAILLEV2(Value(0));
     const Value criteria = sor.asArray()->at(1), fields = sor.asArray()->at(2);
     if (rt::isEmpty(criteria)) {
-      call("ABLAKZAR");
+      callIfExists("ABLAKZAR");
       break;
     }
     rt::assignVar("aFelt", criteria);
@@ -260,7 +260,7 @@ void MAILLEV() {
       rt::callFunction("SORTBEKER", rt::Args(std::span<Value>(sortArgs)));
       order = sortArgs[0];
     }
-    call("ABLAKZAR");
+    callIfExists("ABLAKZAR");
     table::workAreas().select(area);
     if (table::WorkArea* w = table::workAreas().currentArea()) w->goTop();
     std::vector<Value> tempArgs{order, criteria, Value(stamp), fields};
@@ -268,20 +268,20 @@ void MAILLEV() {
         rt::functionExists("TEMPLSTGEN") ? rt::callFunction("TEMPLSTGEN", rt::Args(std::span<Value>(tempArgs))) : Value();
     table::WorkArea* wa = work.isNumeric() ? table::workAreas().area(static_cast<int>(work.asNumber())) : nullptr;
     if (!wa || wa->lastRec() == 0) {
-      call("MMG", {Value(2)});
+      callIfExists("MMG", {Value(2)});
     } else {
-      const Value keys = call("SAVSETK");
+      const Value keys = callIfExists("SAVSETK");
       DescView view(desc);  // the list's title in this task only
       view.setTitle(std::string(kSelectionTitle) + sor.asArray()->at(4).stringOr("") +
-                    call("GLEVSORT", {desc, fields, order}).stringOr(""));
+                    callIfExists("GLEVSORT", {desc, fields, order}).stringOr(""));
       const Value columns = listColumns();
       table::workAreas().select(area);
-      call("KODBROWSE", {view.value(), win(1, 0, 22, 70, 9, 1), arr({view.head().at(2), Value(wmg("K"))}), columns, Value(),
+      callIfExists("KODBROWSE", {view.value(), win(1, 0, 22, 70, 9, 1), arr({view.head().at(2), Value(wmg("K"))}), columns, Value(),
                          Value(), Value(), Value(), Value(), Value(), Value(), block([] { return Value(); }, "{||NIL}"), work,
                          noEdit(columns)});
-      call("RESTSETK", {keys});
+      callIfExists("RESTSETK", {keys});
     }
-    call("WORKDEL", {tempArgs[2], work});
+    callIfExists("WORKDEL", {tempArgs[2], work});
   }
   table::workAreas().select(area);
 }

@@ -22,12 +22,14 @@
 #include "platform/rt/types.h"
 #include "platform/table/table.h"
 #include "sales/invoices/closed_period.h"
+#include "ui/dialog_words.h"
 #include "ui/form/entry_state.h"
 #include "ui/form/form_input.h"
 #include "ui/form/form_values.h"
 #include "ui/lookup/code_lookup.h"
 #include "util/byname.h"
 #include "util/callstack.h"
+#include "util/firm_name.h"
 #include "util/value_text.h"
 #include "util/workarea_save.h"
 
@@ -50,9 +52,7 @@ struct WindowOnStack {
 
 Value pub(const char* name) { return rt::publics::exists(name) ? rt::publics::get(name) : Value(); }
 
-void say(const std::string& text, const Value& title = {}) {
-  util::callIfExists("RMESSAGEBOX", {Value(), title, Value(text)});
-}
+using vab::say;
 
 Value elemOf(const Value& a, int n) {
   return a.isArray() && n >= 1 && static_cast<size_t>(n) <= a.asArray()->size() ? a.asArray()->at(n) : Value();
@@ -297,7 +297,7 @@ bool newInside(BankWindow& w) {
 bool findDocument(BankWindow& w, table::WorkArea& b) {
   const bool onIt = !b.eof() && b.recNo() > 0 && rt::valuesEqual(w.map.get(b, kSorszam), w.serial, true);
   if ((!onIt && (rt::isEmpty(w.serial) || !b.seek(w.serial, false))) || b.deleted()) {
-    say(BBI_WMG("3"), Value(util::callIfExists("WMG", {Value("H")}).stringOr("Hiba !")));
+    say(BBI_WMG("3"), {.title = Value(util::callIfExists("WMG", {Value("H")}).stringOr("Hiba !"))});
     return false;
   }
   return true;
@@ -514,7 +514,7 @@ bool BBIZ_KARB(const Value& serial, int nJel, const Value& data, const Value& wh
     w.accountCurrency = BANKDEVNEM(w.at(kCsekk).stringOr(""));
     buildNewDocumentLayout(w);
     bindF5(w);
-    if (util::logicalIfExists("LVOGAP", {}, false) && !rt::upper(FELHNEV()).starts_with("DEMIGU")) form_detail::add(w, kFaj);
+    if (util::logicalIfExists("LVOGAP", {}, false) && !firmBegins("DEMIGU")) form_detail::add(w, kFaj);
     readForm(w, caller, Value::array({Value(w.title), Value(w.keyHelp)}), 1, false);
     caller.formClosed();
     DocumentInput in = inputOf(w);

@@ -11,7 +11,7 @@
 #include "platform/rt/strings.h"
 #include "platform/rt/types.h"
 #include "platform/table/table.h"
-#include "sales/helpers/write_unit.h"
+#include "docstore/write_unit.h"
 #include "util/byname.h"
 #include "util/value_text.h"
 #include "util/workarea_save.h"
@@ -29,7 +29,7 @@ namespace {
 
 // Makes the writes a change names: the record's fields, or its deletion with its links and
 // lines, then the settled states and the currency stock. Each can be made twice.
-bool applyChange(const sales::ChangeUnit& u) {
+bool applyChange(const docstore::ChangeUnit& u) {
   CurrentAreaBack back;
   const Value head = rt::publics::get("bankbiz");
   table::WorkArea* w = TableDesc::isDescriptor(head) ? currentOrOpened(head, 1) : nullptr;
@@ -72,7 +72,7 @@ bool applyChange(const sales::ChangeUnit& u) {
 }
 
 struct Registered {
-  Registered() { sales::registerChangeUnitRepair(kBankChangeKind, applyChange); }
+  Registered() { docstore::registerChangeUnitRepair(kBankChangeKind, applyChange); }
 };
 const Registered kRegistered;
 
@@ -112,7 +112,7 @@ bool changeRecord(uint32_t record, const Value& serial, char op, const Value& af
   table::WorkArea* w = currentOrOpened(head, 1);
   if (!w) return false;
   w->goTo(record);
-  sales::ChangeUnit cu;
+  docstore::ChangeUnit cu;
   cu.kind = kBankChangeKind;
   cu.headerTable = "bankbiz";
   cu.lineTable = "bankbiz";
@@ -122,11 +122,11 @@ bool changeRecord(uint32_t record, const Value& serial, char op, const Value& af
   cu.before = Value::array(std::move(before));
   cu.extra = Value::array({Value(std::string(1, op)), Value::number(record), after, Value(direction),
                            invoices.isArray() ? invoices : Value::array(), stock});
-  if (!sales::changeUnitBegin(cu)) {
+  if (!docstore::changeUnitBegin(cu)) {
     say("A bankbizonylat módosítása nem kezdhető el (a napló nem írható) !");
     return false;
   }
-  if (!sales::changeUnitWrite(cu, [&] { return applyChange(cu); })) {
+  if (!docstore::changeUnitWrite(cu, [&] { return applyChange(cu); })) {
     say("A bankbizonylat írása félbemaradt, a következő indításkor befejeződik !");
     return false;
   }
@@ -152,7 +152,7 @@ table::WorkArea* documentArea(DocumentInput& in) {
     const int f1 = fieldOf(*w, 1);
     if (in.record > 0 && in.record <= w->lastRec()) {
       w->goTo(in.record);
-      if (!w->deleted() && sales::sameDocumentNumber(w->fieldGet(f1), in.serial)) return w;
+      if (!w->deleted() && docstore::sameDocumentNumber(w->fieldGet(f1), in.serial)) return w;
     }
     if (w->seek(in.serial, false) && !w->deleted()) {
       in.record = w->recNo();

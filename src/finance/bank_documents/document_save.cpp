@@ -17,8 +17,10 @@
 #include "platform/rt/registry.h"
 #include "platform/rt/strings.h"
 #include "platform/rt/types.h"
+#include "platform/rt/value_access.h"
 #include "platform/table/table.h"
-#include "sales/helpers/write_unit.h"
+#include "docstore/write_unit.h"
+#include "ui/dialog_words.h"
 #include "util/byname.h"
 #include "util/workarea_save.h"
 
@@ -67,10 +69,7 @@ int accountDecimals(const Value& account) {
   return d.isNumeric() ? static_cast<int>(d.asNumber()) : 2;
 }
 
-Value at(const Value& a, int n) {
-  if (!a.isArray() || n < 1 || static_cast<size_t>(n) > a.asArray()->size()) return {};
-  return a.asArray()->items[static_cast<size_t>(n - 1)];
-}
+using rt::at;
 void setAt(const Value& a, int n, const Value& v) {
   if (!a.isArray() || n < 1) return;
   auto& items = a.asArray()->items;
@@ -78,7 +77,7 @@ void setAt(const Value& a, int n, const Value& v) {
   items[static_cast<size_t>(n - 1)] = v;
 }
 
-void say(const std::string& text) { callIfExists("RMESSAGEBOX", {Value(), Value(), Value(text)}); }
+using vab::say;
 
 std::string directionOf(const std::string& kind, bool reversed) {
   const std::string first = kind.empty() ? std::string() : kind.substr(0, 1);
@@ -93,8 +92,8 @@ using namespace save_detail;
 namespace {
 
 Value pub(const char* name) { return rt::publics::get(name); }
-double num(const Value& v) { return v.numberOr(0); }
-std::string text(const Value& v) { return v.stringOr(""); }
+using rt::num;
+using rt::text;
 
 // A copy of an array value (its elements shared).
 Value copyOf(const Value& a) {
@@ -112,7 +111,7 @@ Value linkExtra(const DocumentInput& in, const std::string& direction) {
 
 // The finishing step: one link per invoice (one an earlier run linked already is not linked
 // again), the invoices' settled state, then the installation routine.
-bool finishLinks(const sales::WriteUnit& u) {
+bool finishLinks(const docstore::WriteUnit& u) {
   const Value invoices = at(u.extra, 2), amounts = at(u.extra, 3);
   if (!invoices.isArray() || invoices.asArray()->items.empty()) return true;
   if (!rt::functionExists("KAPOCS") || !rt::functionExists("SZKESZALL")) return false;
@@ -121,7 +120,7 @@ bool finishLinks(const sales::WriteUnit& u) {
   for (size_t i = 1; i <= invoices.asArray()->size(); ++i) {
     const Value inv = invoices.asArray()->at(i);
     bool linked = false;
-    for (const Value& h : had) linked = linked || sales::sameDocumentNumber(h, inv);
+    for (const Value& h : had) linked = linked || docstore::sameDocumentNumber(h, inv);
     if (linked) continue;
     Value extra;
     if (const Value e = at(u.extra, 4); e.isArray()) extra = Value::array({at(e, static_cast<int>(i))});
@@ -136,7 +135,7 @@ bool finishLinks(const sales::WriteUnit& u) {
 // The currency stock of the new document, reckoned while the unit holds BANKBIZ's append lock:
 // the documents before its own record are every record there (the new one is not yet in).
 // extra element 6: {stock field, account, currency-amount position, direction}.
-bool stockCheck(const sales::WriteUnit& u) {
+bool stockCheck(const docstore::WriteUnit& u) {
   const Value s = at(u.extra, 6);
   if (!s.isArray()) return true;
   const int field = static_cast<int>(num(at(s, 1)));
@@ -164,10 +163,10 @@ bool stockCheck(const sales::WriteUnit& u) {
 struct Registered {
   Registered() {
     // The generated lines first, then the links: both are made once whatever run ends them.
-    sales::registerWriteUnitFinish(kBankDocumentKind, [](const sales::WriteUnit& u) {
+    docstore::registerWriteUnitFinish(kBankDocumentKind, [](const docstore::WriteUnit& u) {
       return writeGeneratedLines(u, at(u.extra, 7)) && finishLinks(u);
     });
-    sales::registerWriteUnitHeaderCheck(kBankDocumentKind, stockCheck);
+    docstore::registerWriteUnitHeaderCheck(kBankDocumentKind, stockCheck);
   }
 };
 const Registered kRegistered;
@@ -183,9 +182,9 @@ Value byField(table::WorkArea& w, const Value& values) {
 
 // Writes one new BANKBIZ record of `values` (by field number) as a unit: its serial drawn
 // under the append lock. The outcome; the serial in `serial`, the record in `record`.
-sales::WriteOutcome writeRecord(const Value& values, const Value& extra, Value& serial, uint32_t& record) {
+docstore::WriteOutcome writeRecord(const Value& values, const Value& extra, Value& serial, uint32_t& record) {
   const Value head = pub("bankbiz");
-  sales::WriteUnit u;
+  docstore::WriteUnit u;
   u.kind = kBankDocumentKind;
   u.headerTable = "bankbiz";
   u.lineTable = "bankbiz";
@@ -193,7 +192,7 @@ sales::WriteOutcome writeRecord(const Value& values, const Value& extra, Value& 
   u.lines = Value::array();
   u.extra = extra;
   u.undoOnRefusal = true;
-  sales::WriteOutcome outcome = sales::WriteOutcome::Refused;
+  docstore::WriteOutcome outcome = docstore::WriteOutcome::Refused;
   const bool counterTable = util::varValue("lKulcsDbf").logicalOr(false);
   // The next serial is looked at and refused by the unit when another station stored or holds
   // it in between, then looked at again.
@@ -203,10 +202,10 @@ sales::WriteOutcome writeRecord(const Value& values, const Value& extra, Value& 
     u.number = UJKULCS(head, counterTable);
     if (u.number.isNil()) break;
     if (!counterTable && u.number.isNumeric()) u.number = Value::number(KULCSELL(u.number.asNumber(), Value(1)), 0);
-    outcome = sales::writeUnitWrite(u);
-    if (outcome != sales::WriteOutcome::Refused || counterTable) break;
+    outcome = docstore::writeUnitWrite(u);
+    if (outcome != docstore::WriteOutcome::Refused || counterTable) break;
     h = currentOrOpened(head, 1);
-    if (!h || !sales::sameDocumentNumber(UJKULCS(head, false), u.number)) continue;
+    if (!h || !docstore::sameDocumentNumber(UJKULCS(head, false), u.number)) continue;
     break;  // refused by its check, not for its serial
   }
   serial = u.number;
@@ -255,12 +254,12 @@ void printAfterEntry(const DocumentInput& in) {
   if (rt::functionExists("BBizPrint")) callIfExists("BBizPrint", {at(in.values, 1), Value(true)});
 }
 
-void finishStoppedSaves() { sales::stoppedUnitsFinish(kBankDocumentKind, {kBankChangeKind}); }
+void finishStoppedSaves() { docstore::stoppedUnitsFinish(kBankDocumentKind, {kBankChangeKind}); }
 
 bool saveNewDocument(DocumentInput& in) {
   // The stopped saves, changes and stock rewrites from one listing of the data directory: the
   // stock walk of this save (BBDEVKESZL under the append lock) takes the rewrites as finished.
-  sales::stoppedUnitsFinish(kBankDocumentKind, {kBankChangeKind, kStockRewriteKind});
+  docstore::stoppedUnitsFinish(kBankDocumentKind, {kBankChangeKind, kStockRewriteKind});
   const StoppedRewritesFinished rewritesFinished;
   const AccountsOpen accounts;
   in.record = 0;
@@ -321,11 +320,11 @@ bool saveNewDocument(DocumentInput& in) {
   setAt(extra, 7, generatedLinesSpec(side, "BBBNKKTG.TXT", keszl, in.values));
   Value serial;
   uint32_t record = 0;
-  const sales::WriteOutcome outcome = writeRecord(byField(*h, rec), extra, serial, record);
-  if (outcome != sales::WriteOutcome::Written) {
-    if (outcome == sales::WriteOutcome::Left)
+  const docstore::WriteOutcome outcome = writeRecord(byField(*h, rec), extra, serial, record);
+  if (outcome != docstore::WriteOutcome::Written) {
+    if (outcome == docstore::WriteOutcome::Left)
       say("A bankbizonylat írása félbemaradt, a következő indításkor befejeződik !");
-    else if (outcome == sales::WriteOutcome::NoNumber || serial.isNil())
+    else if (outcome == docstore::WriteOutcome::NoNumber || serial.isNil())
       say("A bankbizonylat sorszáma nem képezhető, a bizonylat nem került mentésre !");
     return false;
   }
@@ -376,7 +375,7 @@ bool saveNewDocument(DocumentInput& in) {
         setAt(fields, keszl, Value());
         setAt(fields, keszl + 1, Value());
       }
-      if (writeRecord(fields, Value::array(), rserial, rrecord) == sales::WriteOutcome::Written) {
+      if (writeRecord(fields, Value::array(), rserial, rrecord) == docstore::WriteOutcome::Written) {
         in.roundingRecord = rrecord;
         setAt(in.values, 1, rserial);
         if ((h = currentOrOpened(head, 1))) {

@@ -24,6 +24,8 @@
 #include <string>
 
 #include "platform/rt/value.h"
+#include "platform/rt/value_access.h"
+#include "ui/dialog_words.h"
 
 namespace vab::finance::bank {
 
@@ -125,11 +127,9 @@ void putValues(table::WorkArea& w, const rt::Value& values, int from = 1, int to
 std::string accountCurrency(const rt::Value& account);
 // The decimals of the account's forint amounts (DKEREK by name, 2 without it).
 int accountDecimals(const rt::Value& account);
-// The element `n` of an array value, NIL beyond it.
-rt::Value at(const rt::Value& a, int n);
+using rt::at;
 void setAt(const rt::Value& a, int n, const rt::Value& v);
-// A message through the system's message box.
-void say(const std::string& text);
+using vab::say;
 // The link direction of a kind, reversed for a credit-note settlement.
 std::string directionOf(const std::string& kind, bool reversed);
 // ITKeszSet after (or, deleting, before) a document's links to sales invoices change, in the

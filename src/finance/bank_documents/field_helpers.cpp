@@ -14,6 +14,7 @@
 #include "platform/rt/registry.h"
 #include "platform/rt/strings.h"
 #include "platform/rt/types.h"
+#include "ui/dialog_words.h"
 #include "ui/entry/field_access.h"
 #include "ui/entry/modal_reader.h"
 #include "ui/form/entry_state.h"
@@ -27,7 +28,7 @@ using rt::Value;
 
 namespace {
 
-void say(const std::string& text, const Value& win = {}) { util::callIfExists("RMESSAGEBOX", {win, Value(), Value(text)}); }
+using vab::say;
 
 Value trueBlock() { return Value(rt::CodeBlock::fromFunction([](rt::Args) { return Value(true); }, "{||.T.}")); }
 
@@ -67,7 +68,7 @@ Value APOSSET(int mode, const Value& shown, Value* wide) {
 
 bool bankOSSZELL(const Value& amount, const Value& start) {
   if (rt::money::compare(amount.numberOr(0), start.numberOr(0)) >= 0) return true;
-  say("A számla értékénél csak nagyobb vagy egyenlő lehet !", util::callIfExists("MESSAGW"));
+  say("A számla értékénél csak nagyobb vagy egyenlő lehet !", {.window = util::callIfExists("MESSAGW")});
   return false;
 }
 

@@ -13,6 +13,7 @@
 #include "platform/rt/strings.h"
 #include "platform/rt/types.h"
 #include "platform/table/table.h"
+#include "ui/dialog_words.h"
 #include "ui/entry/code_check.h"
 #include "ui/entry/field_access.h"
 #include "ui/form/entry_state.h"
@@ -30,7 +31,7 @@ namespace {
 
 Value pub(const char* name) { return rt::publics::get(name); }
 
-void say(const std::string& text, const Value& win = {}) { util::callIfExists("RMESSAGEBOX", {win, Value(), Value(text)}); }
+using vab::say;
 
 // Puts the current work area back when it goes out of scope.
 struct KeepArea {
@@ -110,8 +111,7 @@ bool BBFELADELL(int mode) {
 }
 
 void BBNEMVALT(int mode) {
-  say("A bizonylat már lezárt bankkivonaton szerepel !|Csak a kivonat feloldása után " + changeWord(mode) + " !",
-      util::callIfExists("MESSAGW"));
+  say("A bizonylat már lezárt bankkivonaton szerepel !|Csak a kivonat feloldása után " + changeWord(mode) + " !", {.window = util::callIfExists("MESSAGW")});
 }
 
 void KIVNEMZART(const Value& statement) {
@@ -126,7 +126,7 @@ void KIVNEMZART(const Value& statement) {
   DB_IO(kivonat, DBIO_UNLOCK);
 }
 
-void JOVAHIBA() { say("Csak jóváírással rendelhető össze !", util::callIfExists("MESSAGW")); }
+void JOVAHIBA() { say("Csak jóváírással rendelhető össze !", {.window = util::callIfExists("MESSAGW")}); }
 
 bool BTDATNINCS(const Value& specs) {
   if (!specs.isArray()) return true;

@@ -21,6 +21,7 @@
 #include "ui/texts/stdmsg.h"
 #include "util/byname.h"
 #include "util/callstack.h"
+#include "util/firm_name.h"
 #include "util/value_text.h"
 
 namespace vab::finance::bank {
@@ -312,7 +313,7 @@ bool linkedToInvoices(const BankWindow& w) {
          util::logicalIfExists("VANKISZLA", {w.at(kSorszam)}, false);
 }
 
-bool vogapField() { return util::logicalIfExists("LVOGAP", {}, false) && !rt::upper(FELHNEV()).starts_with("DEMIGU"); }
+bool vogapField() { return util::logicalIfExists("LVOGAP", {}, false) && !firmBegins("DEMIGU"); }
 
 Value keyBlock(std::function<Value()> fn, const std::string& text) {
   return Value(rt::CodeBlock::fromFunction([fn = std::move(fn)](rt::Args) { return fn(); }, text));

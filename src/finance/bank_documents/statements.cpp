@@ -16,6 +16,7 @@
 #include "platform/rt/task.h"
 #include "platform/rt/types.h"
 #include "platform/table/table.h"
+#include "ui/dialog_words.h"
 #include "ui/form/entry_state.h"
 #include "ui/lookup/code_lookup.h"
 #include "ui/lookup/lookup_common.h"
@@ -33,9 +34,7 @@ using lookup::common::say;
 
 namespace {
 
-bool ask(const std::string& question) {
-  return yes(callIfExists("RMESSAGEBOX", {Value(), Value(), Value(question), Value(), Value("IN")}));
-}
+using vab::askYes;
 
 void refreshCurrentRow() {
   if (const Value b = callIfExists("GETKBROWS"); b.isObject()) form::callObj(b, "RefreshCurrent");
@@ -116,7 +115,7 @@ void BBVISSZALL() {
     say("A banki teljesítés bejegyzése még nem történt meg !");
     return;
   }
-  if (!ask("Valóban visszavonja a banki teljesítés bejegyzését ?")) return;
+  if (!askYes("Valóban visszavonja a banki teljesítés bejegyzését ?")) return;
   CurrentAreaBack back;
   if (!writeCurrent(*w, [&] { putBankField(kKivonat, Value::number(0)); })) return;
   refreshCurrentRow();

@@ -13,6 +13,7 @@
 #include "ui/entry/field_access.h"
 #include "ui/entry/xget.h"
 #include "ui/lookup/code_lookup.h"
+#include "util/firm_name.h"
 #include "util/holidays.h"
 #include "util/value_text.h"
 
@@ -80,7 +81,7 @@ bool BBELLENORZ() {
     std::lock_guard lock(gMutex);
     if (gEllenorz) return *gEllenorz;
   }
-  const bool on = rt::upper(FELHNEV()).starts_with("QOX") || VANFILE("BBELLENO.TXT");
+  const bool on = firmBegins("QOX") || VANFILE("BBELLENO.TXT");
   std::lock_guard lock(gMutex);
   if (!gEllenorz) gEllenorz = on;
   return *gEllenorz;

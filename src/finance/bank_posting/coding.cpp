@@ -26,6 +26,7 @@
 #include "platform/rt/strings.h"
 #include "platform/rt/types.h"
 #include "platform/table/table.h"
+#include "ui/dialog_words.h"
 #include "ui/form/entry_state.h"
 #include "ui/form/form_values.h"
 #include "ui/lookup/code_lookup.h"
@@ -47,14 +48,8 @@ namespace {
 constexpr int kAccepted = 3;
 constexpr int kF5 = -4;
 
-bool yes(const Value& answer) {
-  const std::string a = answer.stringOr("");
-  return !a.empty() &&
-         std::string_view("IJY").find(static_cast<char>(std::toupper(static_cast<unsigned char>(a[0])))) != std::string_view::npos;
-}
-bool ask(const std::string& text, const Value& window = {}) {
-  return yes(callIfExists("RMESSAGEBOX", {window, Value(), Value(text), Value(), Value("IN")}));
-}
+using vab::yes;
+using vab::askYes;
 
 Value pub(const char* name) { return rt::publics::get(name); }
 
@@ -141,7 +136,7 @@ bool BBIZ_KONT(const CodingArgs& a) {
   if (m.feljel == 0) {
     const Value posted = callIfExists("NAPDELL1", {field(kDatum), m.has(kFeladJel) ? field(kFeladJel) : Value()});
     table::workAreas().select(area);
-    if (posted.logicalOr(false) && !ask("Az adott bizonylat feladása már megtörtént !|A kontírozást ennek ellenére javítja ?"))
+    if (posted.logicalOr(false) && !askYes("Az adott bizonylat feladása már megtörtént !|A kontírozást ennek ellenére javítja ?"))
       return false;
   }
   // The partner of a document with linked invoices stays as it is.
@@ -361,7 +356,7 @@ bool BBIZ_KONT(const CodingArgs& a) {
         return FOKSZJO(acc, triples.empty() ? std::string() : secondary, Value(false));
       };
       table::workAreas().select(area);
-      if (fits(debit) && fits(credit) && ask("A kontírozás megfelelő ?", MESSAGW())) {
+      if (fits(debit) && fits(credit) && askYes("A kontírozás megfelelő ?", {.window = MESSAGW()})) {
         table::workAreas().select(area);
         t->goTo(record);
         BBKONTOK();

@@ -24,7 +24,7 @@
 #include "util/byname.h"
 #include "util/lock_wait.h"
 #include "util/workarea_save.h"
-#include "sales/helpers/write_unit.h"
+#include "docstore/write_unit.h"
 
 namespace vab::finance::bank {
 
@@ -191,7 +191,7 @@ namespace {
 // lock) each new line is named in the unit's journal before it is appended, so that a run
 // stopped anywhere is ended by the next with every line once, and the coding is the caller's.
 void generateLines(table::WorkArea* w, const Value& head, uint32_t main, const std::string& side, const std::string& baseFile,
-                   int keszlPos, const Value& aGet, const sales::WriteUnit* unit) {
+                   int keszlPos, const Value& aGet, const docstore::WriteUnit* unit) {
   const double amounts[3] = {num(at(aGet, 26)), num(at(aGet, 30)), num(at(aGet, 31))};
   const Value serial = at(aGet, 1);
   const std::string cur = accountCurrency(at(aGet, 12));
@@ -220,19 +220,19 @@ void generateLines(table::WorkArea* w, const Value& head, uint32_t main, const s
       // The serial an earlier run named for the line, else the next one: named in the journal
       // before the record is appended, a record that run appended (blank or not) rewritten.
       const int area = w->number();
-      const std::string named = sales::writeUnitNamedNumber(*unit, k + 1, area);
+      const std::string named = docstore::writeUnitNamedNumber(*unit, k + 1, area);
       Value key;
       if (!named.empty()) key = Value::number(std::strtod(named.c_str(), nullptr), 0);
       else key = UJKULCS(head, util::varValue("lKulcsDbf").logicalOr(false));
       if (key.isNil() || rt::isEmpty(key)) return;  // left for the next start
-      const sales::LinkOutcome o = sales::writeUnitAppending(*unit, k + 1, area, key);
-      if (o == sales::LinkOutcome::Failed) return;
+      const docstore::LinkOutcome o = docstore::writeUnitAppending(*unit, k + 1, area, key);
+      if (o == docstore::LinkOutcome::Failed) return;
       w = currentOrOpened(head, 1);
       if (!w) return;
-      if (o == sales::LinkOutcome::Had) {
+      if (o == docstore::LinkOutcome::Had) {
         for (uint32_t x = w->lastRec(); x > main && !r; --x) {
           w->goTo(x);
-          if (!w->deleted() && sales::sameDocumentNumber(w->fieldGet(fieldOf(*w, 1)), key)) r = x;
+          if (!w->deleted() && docstore::sameDocumentNumber(w->fieldGet(fieldOf(*w, 1)), key)) r = x;
         }
         if (!r || !lockLine(*w, r)) return;
         had = r;
@@ -299,7 +299,7 @@ void generateLines(table::WorkArea* w, const Value& head, uint32_t main, const s
     w->commit();
     w->dbrunlock(r);
     if (unit) {
-      sales::writeUnitAppended(*unit, k + 1, w->number());
+      docstore::writeUnitAppended(*unit, k + 1, w->number());
     } else {
       if (rt::functionExists("BBIZ_KONT"))
         util::callIfExists("BBIZ_KONT", {Value(true), Value(side), Value(memoryFileName(baseFile, kind.filePart)), Value(true)});
@@ -346,7 +346,7 @@ Value generatedLinesSpec(const std::string& side, const std::string& baseFile, i
   return Value::array({Value(side), Value(baseFile), Value(keszlPos), copyOf(aGet)});
 }
 
-bool writeGeneratedLines(const sales::WriteUnit& u, const Value& spec) {
+bool writeGeneratedLines(const docstore::WriteUnit& u, const Value& spec) {
   if (!spec.isArray() || u.headerRecord == 0) return true;
   const Value head = rt::publics::get("bankbiz");
   if (!TableDesc::isDescriptor(head)) return false;

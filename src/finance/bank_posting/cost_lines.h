@@ -19,7 +19,7 @@
 
 #include "platform/rt/value.h"
 
-namespace vab::sales {
+namespace vab::docstore {
 struct WriteUnit;
 }
 
@@ -42,7 +42,7 @@ rt::Value generatedLinesSpec(const std::string& side, const std::string& baseFil
 // finishing a stopped run alike): each line's serial named in the journal before its record is
 // appended, a line an earlier run stored or began rewritten, never a second one. False while a
 // line is missing: the unit stays for the next start.
-bool writeGeneratedLines(const sales::WriteUnit& u, const rt::Value& spec);
+bool writeGeneratedLines(const docstore::WriteUnit& u, const rt::Value& spec);
 // The coding window of each generated line of the document `serial` in record `main`, after the
 // unit has stored them.
 void codeGeneratedLines(const std::string& side, const std::string& baseFile, const rt::Value& serial, uint32_t main);

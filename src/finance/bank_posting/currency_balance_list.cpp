@@ -21,6 +21,7 @@
 #include "platform/table/table.h"
 #include "print/lists/work_tables.h"
 #include "sales/invoices/closed_period.h"
+#include "ui/dialog_words.h"
 #include "ui/form/entry_state.h"
 #include "ui/lookup/code_lookup.h"
 #include "ui/lookup/lookup_common.h"
@@ -40,11 +41,8 @@ namespace {
 
 constexpr int kF5 = -4, kF6 = -5, kF11 = -40;
 
-void say(const std::string& text) { callIfExists("RMESSAGEBOX", {Value(), Value(), Value(text)}); }
-bool yes(const Value& answer) {
-  const std::string a = answer.stringOr("");
-  return !a.empty() && std::string_view("IJY").find(static_cast<char>(rt::upper(a.substr(0, 1))[0])) != std::string_view::npos;
-}
+using vab::say;
+using vab::yes;
 
 std::string workName() {
   std::string stamp = rt::clock::timeString().substr(0, 8);

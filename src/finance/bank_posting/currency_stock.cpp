@@ -27,7 +27,7 @@
 #include "platform/rt/types.h"
 #include "platform/table/table.h"
 #include "print/lists/progress.h"
-#include "sales/helpers/write_unit.h"
+#include "docstore/write_unit.h"
 #include "util/byname.h"
 #include "util/value_text.h"
 #include "util/workarea_save.h"
@@ -260,7 +260,7 @@ void finishStoppedRewrites() {
     ~Repairing() { on = false; }
   } repairing(marks.repairing);
   const int back = table::workAreas().current();
-  sales::changeUnitsFinish(kRewriteKind);
+  docstore::changeUnitsFinish(kRewriteKind);
   table::workAreas().select(back);
 }
 
@@ -506,7 +506,7 @@ BankStock BBDEVKUJRA(const std::string& cBankszla, int nKeszlPos, bool lDeleted)
     return a;
   }
   // The rewrite as one change: a run stopped part way is made whole from its start document.
-  sales::ChangeUnit change;
+  docstore::ChangeUnit change;
   change.kind = kRewriteKind;
   change.headerTable = "bankbiz";
   change.lineTable = "bankbiz";
@@ -514,11 +514,11 @@ BankStock BBDEVKUJRA(const std::string& cBankszla, int nKeszlPos, bool lDeleted)
   change.number = Value::number(num(*t, f.serial));
   change.before = Value::array();
   change.extra = Value::array({Value(cBankszla), Value(nKeszlPos), Value::number(static_cast<double>(t->recNo())), Value(lDeleted)});
-  const bool journalled = sales::changeUnitBegin(change);
+  const bool journalled = docstore::changeUnitBegin(change);
   BankStock a;
   if (journalled) {
     // Left part way: its journal waits for a repair, which the next walk makes even here.
-    if (!sales::changeUnitWrite(change, [&] {
+    if (!docstore::changeUnitWrite(change, [&] {
           bool whole = true;
           a = rewrite(*t, cBankszla, nKeszlPos, lDeleted, &whole);
           return whole;
@@ -557,7 +557,7 @@ namespace {
 
 // The repair of a rewrite stopped part way: the same rewrite from the same start document, over
 // what the documents hold now.
-bool repairRewrite(const sales::ChangeUnit& u) {
+bool repairRewrite(const docstore::ChangeUnit& u) {
   const Value& x = u.extra;
   if (!x.isArray() || x.asArray()->size() < 4) return true;  // nothing to go on: dropped
   const Value desc = rt::publics::get("bankbiz");
@@ -597,7 +597,7 @@ bool repairRewrite(const sales::ChangeUnit& u) {
 }  // namespace
 
 VAB_REGISTER(finance_bank_currency_stock) {
-  sales::registerChangeUnitRepair(kRewriteKind, repairRewrite);
+  docstore::registerChangeUnitRepair(kRewriteKind, repairRewrite);
   rt::registerFunction(
       "BBDEVOSSZ",
       [](rt::Args a) {

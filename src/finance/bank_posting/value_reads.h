@@ -7,20 +7,19 @@
 #include <string>
 
 #include "platform/rt/value.h"
+#include "platform/rt/value_access.h"
+#include "ui/dialog_words.h"
 
 namespace vab::finance::bank::reads {
 
-inline double num(const rt::Value& v) { return v.numberOr(0); }
-inline std::string text(const rt::Value& v) { return v.stringOr(""); }
+using rt::num;
+using rt::text;
 
 inline rt::Value item(const rt::Value& a, size_t n) {
   if (!a.isArray() || n < 1 || n > a.asArray()->size()) return {};
   return a.asArray()->at(n);
 }
 
-inline bool yes(const rt::Value& answer) {
-  const std::string a = answer.stringOr("");
-  return !a.empty() && std::string("IJY").find(a[0]) != std::string::npos;
-}
+using vab::yes;
 
 }  // namespace vab::finance::bank::reads

@@ -19,6 +19,7 @@
 #include "platform/rt/strings.h"
 #include "ui/entry/field_access.h"
 #include "util/byname.h"
+#include "util/firm_name.h"
 #include "util/value_text.h"
 #include "util/workarea_save.h"
 #include "finance/cash/value_at.h"
@@ -282,7 +283,7 @@ bool PDATELL(const Value& desk, const Value& aGet) {
 bool PDATATTESZ(const Value& aGet, bool lAtad) {
   const Value fulfil = at(aGet, 12), date = at(aGet, 3);
   const bool differs = !date.isDate() || date.asDate().empty() || !fulfil.isDate() || !(date.asDate() == fulfil.asDate());
-  if ((!lAtad && differs) || FELHNEV().rfind("KUZA", 0) == 0 || VANFILE("PBTDAT.TXT"))
+  if ((!lAtad && differs) || firmBegins("KUZA") || VANFILE("PBTDAT.TXT"))
   {
     if (aGet.isArray() && aGet.asArray()->size() >= 3) aGet.asArray()->items[2] = fulfil;
     entry::GETSET(Value(3), fulfil);

@@ -16,9 +16,12 @@
 #include "platform/rt/strings.h"
 #include "platform/rt/types.h"
 #include "platform/rt/utf8.h"
+#include "platform/rt/value_access.h"
 #include "platform/table/table.h"
+#include "ui/dialog_words.h"
 #include "ui/lookup/code_lookup.h"
 #include "util/byname.h"
+#include "util/firm_name.h"
 #include "util/value_text.h"
 #include "util/workarea_save.h"
 #include "finance/cash/value_at.h"
@@ -31,9 +34,9 @@ namespace {
 
 using detail::at;
 Value pub(const char* name) { return rt::publics::get(name); }
-std::string text(const Value& v) { return v.isString() ? v.asString() : std::string(); }
+using rt::text;
 std::string trimmed(const Value& v) { return std::string(rt::alltrim(text(v))); }
-void say(const std::string& msg) { util::callIfExists("RMESSAGEBOX", {Value(), Value(), Value(msg)}); }
+using vab::say;
 
 bool supplierSide(const Value& aAtad) { return aAtad.isArray() && aAtad.asArray()->size() == 6; }
 
@@ -167,7 +170,7 @@ bool handOverPreFill(VoucherWindow& w) {
   // The invoices are in forints: a desk of another currency chosen later converts their total.
   w.cDev = "HUF";
   // 7. The cash rounding item of a forint payment.
-  if (KELLKEREK5() && !FELHNEV().starts_with("VOZOVE")) {
+  if (KELLKEREK5() && !firmBegins("VOZOVE")) {
     const double rounded = KEREKIT5(amount);
     if (!rt::money::same(rounded, amount)) {
       const double diff = rt::money::sub(rounded, amount);

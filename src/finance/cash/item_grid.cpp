@@ -5,6 +5,7 @@
 #include "platform/rt/memvar.h"
 #include "platform/rt/registry.h"
 #include "platform/rt/types.h"
+#include "platform/rt/value_access.h"
 #include "ui/form/form_values.h"
 #include "util/byname.h"
 
@@ -17,7 +18,7 @@ namespace {
 
 Value form() { return util::varValue("aGet"); }
 Value at(int n) { return elem(form(), static_cast<size_t>(n)); }
-std::string text(const Value& v) { return v.isString() ? v.asString() : std::string(); }
+using rt::text;
 bool textIsFa(int nJcPos) { return text(at(nJcPos + 3)).compare(0, 3, "FA%") == 0; }
 
 Value block(std::function<bool()> fn) {

@@ -16,7 +16,9 @@
 #include "platform/rt/strings.h"
 #include "platform/rt/types.h"
 #include "platform/rt/utf8.h"
+#include "platform/rt/value_access.h"
 #include "platform/table/table.h"
+#include "ui/dialog_words.h"
 #include "ui/entry/field_access.h"
 #include "ui/form/form_values.h"
 #include "util/byname.h"
@@ -38,10 +40,10 @@ void setAt(const Value& a, int n, const Value& v) {
   items[static_cast<size_t>(n) - 1] = v;
 }
 
-std::string text(const Value& v) { return v.isString() ? v.asString() : std::string(); }
+using rt::text;
 bool blank(const Value& v) { return rt::isEmpty(v); }
 
-void say(const std::string& msg) { util::callIfExists("RMESSAGEBOX", {Value(), Value(), Value(msg)}); }
+using vab::say;
 
 // A record lock tried as the table operations try one: eleven times 0.1 s apart.
 bool lockRecord(table::WorkArea& w, uint32_t rec) {
@@ -111,7 +113,7 @@ int TETOLVASO(const Value& aGet, const ItemLayout& l, int extra) {
   int found = 0;
   if (!w->seek(number, false)) return 0;
   const int fields = w->fieldCount();
-  while (!w->eof() && sales::sameDocumentNumber(w->fieldGet(1), number)) {
+  while (!w->eof() && docstore::sameDocumentNumber(w->fieldGet(1), number)) {
     if (found < room) {
       const int b = l.fejLen + 1 + found * l.rovatDb;
       setAt(aGet, b, w->fieldGet(3));
@@ -357,7 +359,7 @@ bool TETTOR(const Value& number) {
   }
   std::vector<uint32_t> recs;
   if (w->seek(number, false))
-    for (; !w->eof() && sales::sameDocumentNumber(w->fieldGet(1), number); w->skip(1)) recs.push_back(w->recNo());
+    for (; !w->eof() && docstore::sameDocumentNumber(w->fieldGet(1), number); w->skip(1)) recs.push_back(w->recNo());
   std::vector<uint32_t> held;
   for (uint32_t r : recs) {
     if (!lockRecord(*w, r)) {

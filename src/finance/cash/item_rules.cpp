@@ -16,7 +16,9 @@
 #include "platform/rt/strings.h"
 #include "platform/rt/types.h"
 #include "platform/rt/utf8.h"
+#include "platform/rt/value_access.h"
 #include "platform/table/table.h"
+#include "ui/dialog_words.h"
 #include "ui/entry/code_check.h"
 #include "ui/entry/field_access.h"
 #include "ui/form/form_values.h"
@@ -31,7 +33,7 @@ using rt::Value;
 namespace {
 
 Value at(const Value& a, int n) { return n >= 1 ? elem(a, static_cast<size_t>(n)) : Value(); }
-std::string text(const Value& v) { return v.isString() ? v.asString() : std::string(); }
+using rt::text;
 std::string trimmed(const Value& v) { return std::string(rt::alltrim(text(v))); }
 bool blank(const Value& v) { return rt::isEmpty(v); }
 bool beginsWith(const std::string& s, std::string_view lit) { return s.compare(0, lit.size(), lit) == 0; }
@@ -47,7 +49,7 @@ void put(const Value& aGet, int n, const Value& v) {
   entry::GETSET(Value(n), v, Value(true));
 }
 
-void say(const std::string& msg) { util::callIfExists("RMESSAGEBOX", {Value(), Value(), Value(msg)}); }
+using vab::say;
 
 // Kept for the run: what the installation's legal titles and marker files say is the same for
 // every window. Each is read outside the lock (the reads let other windows run) and the first

@@ -11,6 +11,7 @@
 #include "platform/rt/types.h"
 #include "platform/table/table.h"
 #include "sales/invoices/closed_period.h"
+#include "ui/dialog_words.h"
 #include "ui/texts/keyhelp.h"
 #include "util/byname.h"
 
@@ -24,10 +25,7 @@ namespace {
 std::string primaryDirection(const Value& kind) { return kind.stringOr("") == "B" ? "+" : "-"; }
 std::string opposite(const std::string& dir) { return dir == "+" ? "-" : "+"; }
 
-bool yes(const Value& answer) {
-  const std::string a = rt::upper(rt::alltrim(answer.stringOr("")));
-  return !a.empty() && std::string("IJY").find(a[0]) != std::string::npos;
-}
+using vab::yes;
 
 }  // namespace
 

@@ -8,6 +8,7 @@
 #include "platform/rt/strings.h"
 #include "platform/rt/types.h"
 #include "platform/rt/utf8.h"
+#include "platform/rt/value_access.h"
 #include "platform/table/table.h"
 #include "ui/entry/field_access.h"
 #include "ui/lookup/code_lookup.h"
@@ -23,7 +24,7 @@ namespace {
 
 using detail::at;
 Value pub(const char* name) { return rt::publics::get(name); }
-std::string text(const Value& v) { return v.isString() ? v.asString() : std::string(); }
+using rt::text;
 
 // The active entry field of the form and whether the user changed its contents.
 bool activeField(bool& changed) {

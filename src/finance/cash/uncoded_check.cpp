@@ -14,6 +14,7 @@
 #include "platform/rt/memvar.h"
 #include "platform/rt/registry.h"
 #include "platform/rt/strings.h"
+#include "platform/rt/value_access.h"
 #include "platform/table/table.h"
 #include "print/lists/work_tables.h"
 #include "ui/lookup/code_lookup.h"
@@ -35,7 +36,7 @@ struct KontellHeader {
   Value kind;
 };
 
-std::string text(const Value& v) { return v.isString() ? v.asString() : std::string(); }
+using rt::text;
 
 Value itemVoucher() {
   table::WorkArea* t = table::workAreas().currentArea();

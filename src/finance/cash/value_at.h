@@ -5,12 +5,10 @@
 #include <cstddef>
 
 #include "platform/rt/value.h"
+#include "platform/rt/value_access.h"
 
 namespace vab::finance::cash::detail {
 
-inline rt::Value at(const rt::Value& a, int n) {
-  if (!a.isArray() || n < 1 || static_cast<size_t>(n) > a.asArray()->size()) return {};
-  return a.asArray()->at(static_cast<size_t>(n));
-}
+using rt::at;
 
 }  // namespace vab::finance::cash::detail

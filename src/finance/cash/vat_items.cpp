@@ -14,8 +14,10 @@
 #include "platform/rt/strings.h"
 #include "platform/rt/types.h"
 #include "platform/rt/utf8.h"
+#include "platform/rt/value_access.h"
 #include "platform/table/table.h"
 #include "sales/invoice_print/print_language.h"
+#include "ui/dialog_words.h"
 #include "ui/entry/field_access.h"
 #include "ui/texts/keyhelp.h"
 #include "util/byname.h"
@@ -39,7 +41,7 @@ void put(const Value& aGet, int n, const Value& v) {
   aGet.asArray()->items[static_cast<size_t>(n - 1)] = v;
   entry::GETSET(Value(n), v, Value(true));
 }
-std::string text(const Value& v) { return v.isString() ? v.asString() : std::string(); }
+using rt::text;
 std::string trimmed(const Value& v) { return std::string(rt::alltrim(text(v))); }
 double amount(const Value& aGet, int n) { return at(aGet, n).numberOr(0); }
 // A text as wide as the element it replaces (35 for an empty one).
@@ -106,7 +108,7 @@ VatKey recompute(const Value& aGet, int r, const ItemLayout& l, const Value& job
   return VatKey::Recomputed;
 }
 
-void say(const std::string& msg) { util::callIfExists("RMESSAGEBOX", {Value(), Value(), Value(msg)}); }
+using vab::say;
 
 rt::ObjectPtr f6Button(const Value& aPButton) {
   if (!aPButton.isArray() || aPButton.asArray()->size() < 4) return nullptr;

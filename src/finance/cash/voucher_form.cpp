@@ -26,7 +26,7 @@ namespace {
 
 Value pub(const char* name) { return rt::publics::get(name); }
 bool on(const char* name) { return util::varValue(name).logicalOr(false); }
-Value call(const char* name, std::vector<Value> args = {}) { return util::callIfExists(name, std::move(args)); }
+using util::callIfExists;
 bool yes(const char* name, std::vector<Value> args, bool def = true) { return util::logicalIfExists(name, std::move(args), def); }
 
 const char* tr(int lang, const char* hu, const char* de, const char* en) { return lang == 2 ? de : lang == 3 ? en : hu; }
@@ -56,13 +56,13 @@ void addToGetList(const Value& get) {
 // One entry field bound to element n at (row, col), or following the caption before it.
 Value field(VoucherWindow& w, const Value& row, const Value& col, const Value& when, const Value& valid, int n,
             const Value& picture) {
-  const Value get = call("GETGEN", {Value(), Value(), Value(), row, col, when, valid, elemBlock(w.aGet, n), Value("aGet"), picture});
+  const Value get = callIfExists("GETGEN", {Value(), Value(), Value(), row, col, when, valid, elemBlock(w.aGet, n), Value("aGet"), picture});
   addToGetList(get);
   return get;
 }
 
 void caption(double row, double col, const std::string& text) {
-  call("SAYGEN", {Value(), Value(), Value(), Value::number(row), Value::number(col), Value(text)});
+  callIfExists("SAYGEN", {Value(), Value(), Value(), Value::number(row), Value::number(col), Value(text)});
 }
 
 int printedWidth(int pos) {
@@ -108,31 +108,31 @@ void entryForm(VoucherWindow& w) {
   if (Value* t = rt::varRef("aTrFldVez")) *t = Value::array();
   w.f6Handler = Value::array({Value(65653), Value(rt::CodeBlock::fromFunction([](rt::Args a) {
                                 VoucherWindow* v = win();
-                                return call("AFAVSZ", {a[1], a[2], v ? v->aPButton : Value(), Value(v && v->lTemaSzam)});
+                                return callIfExists("AFAVSZ", {a[1], a[2], v ? v->aPButton : Value(), Value(v && v->lTemaSzam)});
                               }))});
-  const Value cls = call("GETDATA");
+  const Value cls = callIfExists("GETDATA");
   const Value state = cls.isObject() ? cls.asObject()->callMethod("NEW", rt::Args{}) : Value();
   if (state.isObject()) {
     std::vector<Value> argv{pub("ptarfej"), w.aWin, Value(), Value(w.nJel)};
     state.asObject()->callMethod("CREATE", rt::Args(std::span<Value>(argv)));
     state.asObject()->setMember("oWin", w.oWin);
-    call("SETOGETDATA", {state});
+    callIfExists("SETOGETDATA", {state});
   }
-  w.savedKeys = call("SAVSETK");
+  w.savedKeys = callIfExists("SAVSETK");
   w.keysSaved = true;
-  if (Value* help = rt::varRef("oHelp")) *help = call("STATUSBAR", {w.oWin});
+  if (Value* help = rt::varRef("oHelp")) *help = callIfExists("STATUSBAR", {w.oWin});
   w.savedDateFormat = Value(GDATFORMSET(Value(w.nJel)));
   w.dateFormatSet = true;
   const bool foreign = on("DEVIZAS") && !w.lFt;
   if (foreign) {
     if (w.nJel == 2) {
       w.savedRate = aGetAt(w.aGet, kRate);
-      w.savedTotal = call("PTETOSSZ");
+      w.savedTotal = callIfExists("PTETOSSZ");
     }
     if (w.kind() == "K" && w.nDKeszlPos > 0) {
-      const Value stock = call("PTDEVKESZL", {Value(w.cDev), Value(w.nJel), Value(w.nDKeszlPos), Value(w.nJel == 1 ? 1 : 0)});
+      const Value stock = callIfExists("PTDEVKESZL", {Value(w.cDev), Value(w.nJel), Value(w.nDKeszlPos), Value(w.nJel == 1 ? 1 : 0)});
       if (yes("NEMATLAGAR", {}, true)) {
-        Value rate = call("DEVARF", {Value(w.cDev), aGetAt(w.aGet, kDate), Value(false), Value("MNB  ")});
+        Value rate = callIfExists("DEVARF", {Value(w.cDev), aGetAt(w.aGet, kDate), Value(false), Value("MNB  ")});
         if (rate.isArray()) rate = rate.asArray()->size() ? rate.asArray()->at(1) : Value();
         if (rate.isNumeric()) aGetPut(w.aGet, kRate, Value(rt::roundHalfAway(rate.asNumber(), 5), 5));
       } else if (stock.isArray() && stock.asArray()->size() >= 3) {
@@ -184,8 +184,8 @@ void entryForm(VoucherWindow& w) {
     if (v->nJel == 1 && v->lAzonEves) {
       const Value a = v->aGet;
       const char* gen = on("lTobbPenzt") ? "SZLASZGENP" : "SZLASZGEN";
-      call(gen, {Value(v->nJel), a, Value(1), Value(1), aGetAt(a, kDate), Value(3), Value(1), Value(), Value(), Value(false)});
-      call("PSZSZAMIR", {a});
+      callIfExists(gen, {Value(v->nJel), a, Value(1), Value(1), aGetAt(a, kDate), Value(3), Value(1), Value(), Value(), Value(false)});
+      callIfExists("PSZSZAMIR", {a});
     }
     return true;
   }, "{||PTDATUMELL()}");
@@ -193,16 +193,16 @@ void entryForm(VoucherWindow& w) {
   const Value partnerWhen = logicBlock([] {
     VoucherWindow* v = win();
     if (!v) return false;
-    call("PPPARTKI", {aGetAt(v->aGet, kPartner)});
+    callIfExists("PPPARTKI", {aGetAt(v->aGet, kPartner)});
     return !v->lAtad;
   }, "{||PPPARTKI(aGet[4]) .AND. !lAtad}");
   const Value partnerValid = logicBlock([] {
     VoucherWindow* v = win();
     if (!v) return false;
     const Value partner = pub("partner");
-    if (!util::logicalIfExists("KODELL", {partner, call("VEVOEDIT", {partner, Value(2)}), Value(true)}, true)) return false;
+    if (!util::logicalIfExists("KODELL", {partner, callIfExists("VEVOEDIT", {partner, Value(2)}), Value(true)}, true)) return false;
     if (!util::logicalIfExists("PPPARTELL", {aGetAt(v->aGet, kPartner)}, true)) return false;
-    call("PPPARTKI", {aGetAt(v->aGet, kPartner), Value(true)});
+    callIfExists("PPPARTKI", {aGetAt(v->aGet, kPartner), Value(true)});
     return true;
   }, "{||PTPARKODELL()}");
   const int pw = printedWidth(kPartner);
@@ -267,8 +267,8 @@ void entryForm(VoucherWindow& w) {
                                    "{||V_SZEMN('" + role + "'," + std::to_string(e) + ")}");
     const Value get = field(w, Value(7 + n + i), Value::number(ec), always, valid, e, Value("999"));
     FHELPGEN(e, signers[i].name, get);
-    const Value name = call("KODKIF", {pub("szemely"), aGetAt(w.aGet, e), Value(2)});
-    call("KODKIFIR", {get, Value(name.stringOr(""))});
+    const Value name = callIfExists("KODKIF", {pub("szemely"), aGetAt(w.aGet, e), Value(2)});
+    callIfExists("KODKIFIR", {get, Value(name.stringOr(""))});
   }
   caption(8 + n, ec + 33, totalCaption(w));
   FHELPGEN(totalElem(), "", field(w, Value(8 + n), Value::number(ec + 45), never, Value(), totalElem(), Value("99,999,999.99")), Value(0));
@@ -280,8 +280,8 @@ void entryForm(VoucherWindow& w) {
   if (on("lTobbPenzt") && !rt::isEmpty(aGetAt(w.aGet, kDesk))) {
     caption(1, ec + 33, on("lHun") ? "Pénztár" : "Kasse");
     field(w, Value(1), Value::number(ec + 42), never, Value(), kDesk, Value("99"));
-    const Value name = call("KODKIF", {pub("penztar"), aGetAt(w.aGet, kDesk), Value(2)});
-    call("WSTATGEN", {Value(1), Value::number(ec + 46), Value(name.stringOr(""))});
+    const Value name = callIfExists("KODKIF", {pub("penztar"), aGetAt(w.aGet, kDesk), Value(2)});
+    callIfExists("WSTATGEN", {Value(1), Value::number(ec + 46), Value(name.stringOr(""))});
   }
 }
 
@@ -290,15 +290,15 @@ void readOnlyPanel(VoucherWindow& w) {
   const int n = P_TET_DB();
   const Value oWin = w.oWin;
   auto value = [&](double row, double col, const Value& v, const Value& pic = {}, bool right = false) {
-    call("LSTFLDKIEG", {oWin, Value::number(row), Value::number(col), v, pic, Value(right)});
+    callIfExists("LSTFLDKIEG", {oWin, Value::number(row), Value::number(col), v, pic, Value(right)});
   };
   // A value computed by the form's own expression text, shown when its routine is there.
   auto computed = [&](double row, double col, const char* fn, const std::string& text) {
     if (!rt::functionExists(fn)) return;
-    call("LSTFLDKIEG", {oWin, Value::number(row), Value::number(col), Value(), Value(text), Value(true)});
+    callIfExists("LSTFLDKIEG", {oWin, Value::number(row), Value::number(col), Value(), Value(text), Value(true)});
   };
   auto label = [&](double row, double col, const std::string& text) {
-    call("LSTFLDKIEGC", {oWin, Value::number(row), Value::number(col), Value(text)});
+    callIfExists("LSTFLDKIEGC", {oWin, Value::number(row), Value::number(col), Value(text)});
   };
   const double base = 3;
   value(4, base + 15 + static_cast<double>(rt::utf8Length(util::varValue("cPart_Pic").stringOr("9999"))) + 2, Value(kPartnerName));
@@ -306,7 +306,7 @@ void readOnlyPanel(VoucherWindow& w) {
     label(1, 56, tr(l, "Pénztár", "Kasse", "Cassa"));
     const int dw = printedWidth(kDesk);
     value(1, 63, Value(kDesk), Value(std::string(static_cast<size_t>(dw > 0 ? dw : 1), '9')));
-    call("LSTFLDKIEGK", {oWin, Value(1), Value::number(63 + dw + 2), Value(kDesk), pub("penztar")});
+    callIfExists("LSTFLDKIEGK", {oWin, Value(1), Value::number(63 + dw + 2), Value(kDesk), pub("penztar")});
   }
   if (on("DEVIZAS")) {
     label(2, 56, tr(l, "Dev.nem", "Devise", "Currency"));
@@ -317,7 +317,7 @@ void readOnlyPanel(VoucherWindow& w) {
   if (w.nAfaKatPos > 0) {
     label(4, 58, fieldTitle(w.nAfaKatPos));
     value(4, 69, Value(w.nAfaKatPos));
-    call("LSTFLDKIEGK", {oWin, Value(4), Value(74), Value(w.nAfaKatPos), pub("afakat")});
+    callIfExists("LSTFLDKIEGK", {oWin, Value(4), Value(74), Value(w.nAfaKatPos), pub("afakat")});
   }
   itemHeadings(w, 5, true);
   int row = 6;
@@ -341,7 +341,7 @@ void readOnlyPanel(VoucherWindow& w) {
     computed(9 + n, 63, "PTDEVTOFT", "{||TRANSFORM(PTDEVTOFT(aGet[18],aGet[6]),'99,999,999.99')}");
   }
   for (int i = 0; i < 4; ++i)
-    call("LSTFLDKIEGK", {oWin, Value(7 + n + i), Value::number(w.valueColumn + 5), Value(kIssuer + i), pub("szemely")});
+    callIfExists("LSTFLDKIEGK", {oWin, Value(7 + n + i), Value::number(w.valueColumn + 5), Value(kIssuer + i), pub("szemely")});
   if (w.nAzonPos > 0) {
     label(6 + n, 30, fieldTitle(w.nAzonPos));
     value(6 + n, 40, Value(w.nAzonPos));
@@ -354,13 +354,13 @@ void readOnlyPanel(VoucherWindow& w) {
   computed(7 + n, 63, "PTETOSSZ", "{||TRANSFORM(PTETOSSZ(),'99,999,999.99')}");
   // Info and exit buttons.
   const double fw = DEF_FONTWIDTH();
-  const Value info = call("INFOGOMB", {Value(), oWin, Value::number(fw)});
+  const Value info = callIfExists("INFOGOMB", {Value(), oWin, Value::number(fw)});
   if (info.isObject()) w.aPButton.asArray()->items.push_back(info);
-  const Value post = Value(rt::CodeBlock::fromFunction([oWin](rt::Args) { return call("POSTAPPEVENT", {Value(1048632), Value(), Value(), oWin}); },
+  const Value post = Value(rt::CodeBlock::fromFunction([oWin](rt::Args) { return callIfExists("POSTAPPEVENT", {Value(1048632), Value(), Value(), oWin}); },
                                                        "{||PostAppEvent(xbeP_Close,,,oWin)}"));
-  const Value exit = call("BUTTONGEN", {Value(11), post, Value::number(fw + w.buttonStep + fw), Value(), oWin});
+  const Value exit = callIfExists("BUTTONGEN", {Value(11), post, Value::number(fw + w.buttonStep + fw), Value(), oWin});
   if (exit.isObject()) {
-    if (auto c = form::controlOf(exit)) c->setTooltipText(call("R_TOOL", {Value(1)}).stringOr(""));
+    if (auto c = form::controlOf(exit)) c->setTooltipText(callIfExists("R_TOOL", {Value(1)}).stringOr(""));
     w.aPButton.asArray()->items.push_back(exit);
   }
   // The browse mode's field list: the header fields, then clearing and loading the items.
@@ -369,10 +369,10 @@ void readOnlyPanel(VoucherWindow& w) {
   for (int i = 1; h && i <= h->fieldCount(); ++i) fields.emplace_back(Value(i));
   const bool tema = w.lTemaSzam, pf = w.lPFAdo;
   const int mode = w.nJel;
-  fields.emplace_back(Value(rt::CodeBlock::fromFunction([tema, pf](rt::Args) { return call("GETTOR", {Value(tema), Value(pf)}); },
+  fields.emplace_back(Value(rt::CodeBlock::fromFunction([tema, pf](rt::Args) { return callIfExists("GETTOR", {Value(tema), Value(pf)}); },
                                                         "{||GETTOR(lTemaSzam,lPFAdo)}")));
   fields.emplace_back(
-      Value(rt::CodeBlock::fromFunction([mode](rt::Args) { return call("TETOLVASO", {Value(mode)}); }, "{||TETOLVASO(nJel)}")));
+      Value(rt::CodeBlock::fromFunction([mode](rt::Args) { return callIfExists("TETOLVASO", {Value(mode)}); }, "{||TETOLVASO(nJel)}")));
   w.aField = Value::array(std::move(fields));
 }
 
@@ -397,7 +397,7 @@ void FHELPGEN(int nElem, const std::string& cName, const Value& get, const Value
     std::string type = "U";
     if (VoucherWindow* v = win()) type = std::string(1, rt::valType(aGetAt(v->aGet, nElem)));
     if (auto c = form::controlOf(get))
-      c->setTooltipText(call("GETTOOLTIP", {text, Value(type), get.asObject()->getMember("bValid")}).stringOr(""));
+      c->setTooltipText(callIfExists("GETTOOLTIP", {text, Value(type), get.asObject()->getMember("bValid")}).stringOr(""));
   }
   if (aKeys.isArray() && !aKeys.asArray()->items.empty()) {
     Value keys = get.asObject()->getMember("aHotKeys");
@@ -413,7 +413,7 @@ void FHELPGEN(int nElem, const std::string& cName, const Value& get, const Value
 
 void buildVoucherForm(VoucherWindow& w) {
   const Value d = pub("ptarfej");
-  const Value panel = call("LISTFIELDS", {d, Value(), Value(), Value(w.nJel), Value(false), w.panel, Value(), Value(), Value(), w.aWin, w.oWin});
+  const Value panel = callIfExists("LISTFIELDS", {d, Value(), Value(), Value(w.nJel), Value(false), w.panel, Value(), Value(), Value(), w.aWin, w.oWin});
   w.valueColumn = panel.numberOr(20) + 1;
   if (w.nJel <= 2) entryForm(w);
   else readOnlyPanel(w);

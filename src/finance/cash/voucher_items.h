@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "platform/rt/value.h"
-#include "sales/helpers/write_unit.h"
+#include "docstore/write_unit.h"
 
 namespace vab::finance::cash {
 

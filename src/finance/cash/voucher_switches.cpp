@@ -12,6 +12,7 @@
 #include "platform/rt/registry.h"
 #include "platform/rt/strings.h"
 #include "platform/table/table.h"
+#include "util/firm_name.h"
 #include "util/value_text.h"
 
 namespace vab::finance::cash {
@@ -66,7 +67,7 @@ bool LRULAMUZ() {
 
 bool PLVOGAP() {
   if (!PROGNEV().starts_with("P")) return false;
-  if (FELHNEV().starts_with("VOGAP")) return true;
+  if (firmBegins("VOGAP")) return true;
   if (table::WorkArea* w = table::workAreas().currentArea()) return w->fieldPos("PTFELADSZ") > 0;
   return false;
 }

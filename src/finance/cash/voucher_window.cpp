@@ -29,8 +29,9 @@
 #include "platform/rt/types.h"
 #include "platform/table/table.h"
 #include "sales/helpers/document_numbers.h"
-#include "sales/helpers/write_unit.h"
+#include "docstore/write_unit.h"
 #include "sales/invoices/closed_period.h"
+#include "ui/dialog_words.h"
 #include "ui/form/form_values.h"
 #include "ui/lookup/doc_numbers.h"
 #include "ui/texts/keyhelp.h"
@@ -82,9 +83,7 @@ std::string markerText(const char* name) {
   return text;
 }
 
-void say(const std::string& text, const Value& title = {}, const Value& win = {}) {
-  util::callIfExists("RMESSAGEBOX", {win, title, Value(text)});
-}
+using vab::say;
 
 // A named routine of another part of the window that must be there: its answer, or NIL after
 // telling the user it is missing (found false).
@@ -333,7 +332,7 @@ bool existingVoucher(VoucherWindow& w) {
   if (!numeric && key.isString()) key = Value(rt::padr(key.asString(), static_cast<size_t>(fieldWidth(h, 1))));
   const bool onIt = !h->eof() && h->recNo() > 0 && rt::valuesEqual(h->fieldGet(1), key, true) && !rt::isEmpty(key);
   if (!onIt && (rt::isEmpty(key) || !h->seek(key, false))) {
-    say("Nincs ilyen bizonylat !", Value(WMG("H")));
+    say("Nincs ilyen bizonylat !", {.title = Value(WMG("H"))});
     return false;
   }
   if (w.nJel == 2 || w.nJel == 3) {
@@ -345,8 +344,7 @@ bool existingVoucher(VoucherWindow& w) {
     // A voucher-range register closes up to a voucher number (text numbers in key order).
     const bool byNumber = !closed.isDate() && closedFor(h->fieldGet(kDesk), Value::array({h->fieldGet(1), Value(), date}));
     if (byNumber || (closed.isDate() && !closed.asDate().empty() && date.isDate() && !(closed.asDate() < date.asDate()))) {
-      say(std::string("A bizonylat lezárt időszakba esik !|Nem ") + (w.nJel == 2 ? "módosítható" : "törölhető") + " !", {},
-          win);
+      say(std::string("A bizonylat lezárt időszakba esik !|Nem ") + (w.nJel == 2 ? "módosítható" : "törölhető") + " !", {.title = {}, .window = win});
       return false;
     }
     if (util::logicalIfExists("KOMPKONT", {}, false) && h->fieldCount() >= kPostingMarkBase &&
@@ -466,8 +464,8 @@ std::string rowLabel(int r) { return r < 10 ? std::to_string(r) + "." : std::to_
 
 bool PTAR_KARB(const Value& xBizSzam, int nJel, const Value& cBeKi, const Value& aAtad, const Value& nPenztar) {
   // A modification a stopped station left is made whole first.
-  sales::changeUnitsFinish(kCashChangeKind);
-  sales::changeUnitsFinish(kCashDeleteKind);
+  docstore::changeUnitsFinish(kCashChangeKind);
+  docstore::changeUnitsFinish(kCashDeleteKind);
   VoucherWindow w;
   w.xBizSzam = xBizSzam;
   w.nJel = nJel;

@@ -14,6 +14,7 @@
 #include "platform/rt/registry.h"
 #include "platform/rt/strings.h"
 #include "platform/rt/types.h"
+#include "platform/rt/value_access.h"
 #include "platform/table/table.h"
 #include "util/byname.h"
 #include "util/workarea_save.h"
@@ -38,11 +39,7 @@ enum Elem : int {
   kOrderKey = 7,   // 0 the closing row, else the voucher number: the order within a day
 };
 
-Value at(const Value& row, int n) {
-  if (!row.isArray()) return {};
-  const auto& items = row.asArray()->items;
-  return n >= 1 && static_cast<size_t>(n) <= items.size() ? items[static_cast<size_t>(n) - 1] : Value();
-}
+using rt::at;
 void put(const Value& row, int n, const Value& v) {
   if (!row.isArray() || n < 1) return;
   auto& items = row.asArray()->items;

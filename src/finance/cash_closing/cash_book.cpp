@@ -28,6 +28,7 @@
 #include "print/job/text_out.h"
 #include "print/text/printer_codes.h"
 #include "sales/helpers/output_device.h"
+#include "ui/dialog_words.h"
 #include "ui/lookup/code_lookup.h"
 #include "util/byname.h"
 #include "util/value_text.h"
@@ -46,10 +47,7 @@ const std::vector<std::string>& defaultDenominations() {
   return d;
 }
 
-bool yes(const Value& answer) {
-  const std::string a = rt::upper(answer.stringOr(""));
-  return !a.empty() && std::string("IJY").find(a[0]) != std::string::npos;
-}
+using vab::yes;
 
 // The desk field's value (KODKIF in value mode).
 Value deskField(const Value& desk, int field) {

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/rt/value.h"
+#include "ui/dialog_words.h"
 
 namespace vab::table {
 class WorkArea;
@@ -25,9 +26,8 @@ int compareNumbers(const rt::Value& a, const rt::Value& b);
 bool emptyNumber(const rt::Value& v);
 std::string numberText(const rt::Value& v);
 
-void say(const std::string& text, const std::string& title = {});
-bool yes(const rt::Value& answer);
-// A yes/no question ("IN"): true for "I", "J", "Y".
-bool ask(const std::string& question, const std::string& title = {});
+using vab::say;
+using vab::yes;
+using vab::askYes;
 
 }  // namespace vab::finance::closing::detail

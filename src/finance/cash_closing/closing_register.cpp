@@ -115,8 +115,7 @@ void PN_TOROL(const Value& desc) {
   const uint32_t record = w->recNo();
   if (!closingRight()) {
     say(util::pick3("Az adott funkció kezdeményezésére nem illetékes !", "Kein Befugniss um dieses Function zu starten !",
-                    "You are not authorized to use this function !"),
-        util::pick3("Illetékességi szint hiba", "Befugnissfehler", "Insufficient privileges"));
+                    "You are not authorized to use this function !"), {.title = rt::Value(util::pick3("Illetékességi szint hiba", "Befugnissfehler", "Insufficient privileges"))});
     return;
   }
   if (record == 0 || record > w->lastRec() || !isLastClosing(*w, record)) {
@@ -130,7 +129,7 @@ void PN_TOROL(const Value& desc) {
   }
   table::workAreas().select(area);
   w->goTo(record);
-  if (!ask("Valóban törölni kívánja  ?", "Törlés !")) return;
+  if (!askYes("Valóban törölni kívánja  ?", {.title = rt::Value("Törlés !")})) return;
   // The test again and the zeroing under the register's lock, committed before it is let go: a
   // closing of the desk meanwhile either follows this deletion or makes it refused.
   const bool held = util::waitForLock([&] { return w->flock(); }, {kLockTries * 50, 50, false, Value(w->number()), DBIO_FLOCK});
@@ -165,7 +164,7 @@ void PNAPLO_LST() {
     return;
   }
   // 1. Deleted closings shown on request.
-  const bool showDeleted = ask(util::pick3("A törölt zárásokat is listázza ?", "Gelöschte Kassensalden auflisten ?", "List deleted balances ?"));
+  const bool showDeleted = askYes(util::pick3("A törölt zárásokat is listázza ?", "Gelöschte Kassensalden auflisten ?", "List deleted balances ?"));
   rt::Settings& set = rt::currentTask().settings;
   const bool deletedWas = set.deleted;
   set.deleted = !showDeleted;
@@ -206,7 +205,7 @@ void PNAPLO_LST() {
                                  Value("C"), Value("")}));
     if (desk > 0 && desk < 99) {
       if (!w->seek(Value::number(desk, 0), false)) {
-        say("Nincs zárás adat az adott pénztárban !", "Nincs adat !");
+        say("Nincs zárás adat az adott pénztárban !", {.title = rt::Value("Nincs adat !")});
         DBREST(save);
         return;
       }

@@ -12,6 +12,7 @@
 #include "platform/rt/strings.h"
 #include "platform/rt/types.h"
 #include "platform/table/table.h"
+#include "ui/dialog_words.h"
 #include "util/byname.h"
 #include "util/workarea_save.h"
 
@@ -68,18 +69,11 @@ std::string numberText(const Value& v) {
   return rt::fixedText(v.numberOr(0), 0);
 }
 
-void say(const std::string& text, const std::string& title) {
-  util::callIfExists("RMESSAGEBOX", {Value(), title.empty() ? Value() : Value(title), Value(text)});
-}
+using vab::say;
 
-bool yes(const Value& answer) {
-  const std::string a = answer.stringOr("");
-  return !a.empty() && std::string("IJY").find(a[0]) != std::string::npos;
-}
+using vab::yes;
 
-bool ask(const std::string& question, const std::string& title) {
-  return yes(util::callIfExists("RMESSAGEBOX", {Value(), title.empty() ? Value() : Value(title), Value(question), Value(), Value("IN")}));
-}
+using vab::askYes;
 
 }  // namespace detail
 

@@ -12,8 +12,10 @@
 #include "platform/rt/registry.h"
 #include "platform/rt/strings.h"
 #include "platform/rt/task.h"
+#include "platform/rt/value_access.h"
 #include "platform/table/table.h"
-#include "sales/helpers/write_unit.h"
+#include "docstore/write_unit.h"
+#include "ui/dialog_words.h"
 #include "ui/lookup/lookup_common.h"
 #include "ui/texts/keyhelp.h"
 #include "util/byname.h"
@@ -31,13 +33,10 @@ namespace {
 
 constexpr int kF4 = -3, kF6 = -5, kF9 = -8;
 
-void say(const std::string& text) { callIfExists("RMESSAGEBOX", {MESSAGW(), Value(), Value(text)}); }
-bool yes(const Value& answer) {
-  const std::string a = answer.isString() ? std::string(rt::alltrim(answer.asString())) : std::string();
-  return !a.empty() && std::string("IJY").find(static_cast<char>(std::toupper(static_cast<unsigned char>(a[0])))) != std::string::npos;
-}
-bool ask(const std::string& text) { return yes(callIfExists("RMESSAGEBOX", {Value(), Value(), Value(text), Value(), Value("IN")})); }
-std::string text(const Value& v) { return v.isString() ? v.asString() : std::string(); }
+using vab::say;
+using vab::yes;
+using vab::askYes;
+using rt::text;
 
 Value colourPair(bool highlight) {
   return highlight ? Value::array({Value(1), Value(2)}) : Value::array({Value(3), Value(4)});
@@ -71,7 +70,7 @@ void KONT_LST(const Value& number, const Value& amount) {
     return;
   }
   hide = false;
-  sales::changeUnitsFinish("PTARKONT");
+  docstore::changeUnitsFinish("PTARKONT");
   table::workAreas().select(headArea);
   const bool kett = util::varValue("lKett").logicalOr(false);
   Value save, area;
@@ -80,7 +79,7 @@ void KONT_LST(const Value& number, const Value& amount) {
     return;
   }
   table::WorkArea* t = table::workAreas().area(static_cast<int>(area.numberOr(0)));
-  if (t && t->seek(number, false) && !t->eof() && sales::sameDocumentNumber(t->fieldGet(1), number)) {
+  if (t && t->seek(number, false) && !t->eof() && docstore::sameDocumentNumber(t->fieldGet(1), number)) {
     const uint32_t first = t->recNo();
     const bool many = rt::alltrim(DATATOSTR(t->fieldGet(2))).size() > 1 || util::markerFileFound("PBTETBOV.TXT");
     // The list's own keys go back to what they were, also where the key blocks are not saved.
@@ -160,14 +159,14 @@ void KONT_LST(const Value& number, const Value& amount) {
                                  Value::array(std::vector<Value>(columns.size(), Value(false)))});
       bool wrong = false;
       if (!KONTSUMEL(number, amount.numberOr(0), 2, 0, 0, &wrong)) {
-        say("A tételek összege eltér a bizonylat összegétől !|Javítsa !");
+        say("A tételek összege eltér a bizonylat összegétől !|Javítsa !", {.window = MESSAGW()});
         continue;
       }
       if (!wrong) {
-        if (KOMPKONT() && ask("A kontírozás mindegyik tételsorban megfelelő ?")) PFKONTOK(headArea);
+        if (KOMPKONT() && askYes("A kontírozás mindegyik tételsorban megfelelő ?")) PFKONTOK(headArea);
         break;
       }
-      if (ask("A hibásan kontírozott tétel(ek) van(nak) !|Javítsa !|Ennek ellenére kilép ?")) break;
+      if (askYes("A hibásan kontírozott tétel(ek) van(nak) !|Javítsa !|Ennek ellenére kilép ?")) break;
     }
     callIfExists("RESTSETK", {keys});
     if (many) {

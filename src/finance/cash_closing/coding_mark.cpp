@@ -7,6 +7,7 @@
 #include "finance/tables/ledger_checks.h"
 #include "platform/rt/registry.h"
 #include "platform/table/table.h"
+#include "ui/dialog_words.h"
 #include "util/byname.h"
 #include "util/workarea_save.h"
 
@@ -16,7 +17,7 @@ using rt::Value;
 
 namespace {
 
-void say(const std::string& text) { util::callIfExists("RMESSAGEBOX", {Value(), Value(), Value(text)}); }
+using vab::say;
 
 // A one-character text field: never the numeric posting identifier of the standard layout.
 bool oneCharacter(const table::WorkArea& h, int pos) {

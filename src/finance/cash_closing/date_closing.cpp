@@ -110,7 +110,7 @@ void PENZZAR() {
   if (from.empty()) {
     from = firstVoucherDay();
     if (from.empty()) {
-      say("Nincs rögzített pénztárbizonylat !|A zárás nem indítható !", "Nincs adat !");
+      say("Nincs rögzített pénztárbizonylat !|A zárás nem indítható !", {.title = rt::Value("Nincs adat !")});
       return;
     }
   }
@@ -120,12 +120,12 @@ void PENZZAR() {
   rt::Date to = rt::clock::today();
   if (!periodForm(from, to)) return;
   // 9.-10. The voucher list (the totals are made under the register's lock when written).
-  if (ask("Listát kér a bizonylatokról ?")) {
+  if (askYes("Listát kér a bizonylatokról ?")) {
     rt::ShowDeletedScope all(true);
     util::callOrSay("PTAR_DLST", {Value(from), Value(to), desk}, "A zárási időszak bizonylatai (PTAR_DLST)");
   }
   // 11. The record, under the register's lock.
-  if (!ask("A zárás könyvelhető ?")) return;
+  if (!askYes("A zárás könyvelhető ?")) return;
   ClosingRecord rec;
   rec.desk = desk;
   rec.currency = currency;
@@ -135,7 +135,7 @@ void PENZZAR() {
   rec.seenBalance = last.record ? last.balance : 0;
   if (writeClosing(rec) != ClosingWrite::Written) return;
   // 12. The cash book of the period.
-  if (ask("A pénztárnaplót kinyomtatja ?", "Nyomtatás")) {
+  if (askYes("A pénztárnaplót kinyomtatja ?", {.title = rt::Value("Nyomtatás")})) {
     rt::ShowDeletedScope all(true);
     util::callOrSay("PKONYV", {Value(from), Value(to), desk}, "A pénztárnapló nyomtatása (PKONYV)");
   }

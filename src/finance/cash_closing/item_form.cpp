@@ -23,8 +23,10 @@
 #include "platform/rt/strings.h"
 #include "platform/rt/task.h"
 #include "platform/rt/types.h"
+#include "platform/rt/value_access.h"
 #include "platform/table/table.h"
-#include "sales/helpers/write_unit.h"
+#include "docstore/write_unit.h"
+#include "ui/dialog_words.h"
 #include "ui/form/entry_state.h"
 #include "ui/lookup/lookup_common.h"
 #include "ui/texts/stdmsg.h"
@@ -42,12 +44,9 @@ namespace {
 constexpr const char* kCodingKind = "PTARKONT";
 constexpr int kAccepted = 3;
 
-void say(const std::string& text) { callIfExists("RMESSAGEBOX", {Value(), Value(), Value(text)}); }
-bool yes(const Value& answer) {
-  const std::string a = answer.isString() ? std::string(rt::alltrim(answer.asString())) : std::string();
-  return !a.empty() && std::string("IJY").find(static_cast<char>(std::toupper(static_cast<unsigned char>(a[0])))) != std::string::npos;
-}
-std::string text(const Value& v) { return v.isString() ? v.asString() : std::string(); }
+using vab::say;
+using vab::yes;
+using rt::text;
 bool blank(const Value& v) { return v.isNil() || (v.isString() && rt::alltrim(v.asString()).empty()); }
 
 Value pub(const char* name) { return rt::publics::get(name); }
@@ -82,7 +81,7 @@ uint32_t findItem(table::WorkArea& t, const Value& number, double item) {
   const bool was = hide;
   hide = false;
   uint32_t found = 0;
-  for (bool f = t.seek(number, false); f && !t.eof() && sales::sameDocumentNumber(t.fieldGet(1), number); t.skip(1))
+  for (bool f = t.seek(number, false); f && !t.eof() && docstore::sameDocumentNumber(t.fieldGet(1), number); t.skip(1))
     if (!t.deleted() && t.fieldGet(2).numberOr(0) == item) {
       found = t.recNo();
       break;
@@ -99,7 +98,7 @@ uint32_t headerRecordOf(table::WorkArea& h, const Value& number) {
   const int order = h.order();
   if (order != 1) h.setOrder(1);
   uint32_t found = 0;
-  if (h.seek(number, false) && !h.eof() && sales::sameDocumentNumber(h.fieldGet(1), number)) found = h.recNo();
+  if (h.seek(number, false) && !h.eof() && docstore::sameDocumentNumber(h.fieldGet(1), number)) found = h.recNo();
   if (order != 1) h.setOrder(order);
   hide = was;
   return found;
@@ -108,7 +107,7 @@ uint32_t headerRecordOf(table::WorkArea& h, const Value& number) {
 // Makes the writes the change names, each so that making it again changes nothing. The item
 // records it takes (beyond those the caller holds) are released by the caller's unlock of the
 // item table. False when a record could not be had: the journal stays for the next start.
-bool applyChange(const sales::ChangeUnit& u) {
+bool applyChange(const docstore::ChangeUnit& u) {
   table::WorkArea* t = currentOrOpened(pub("ptartet"), 1);
   if (!t) return false;
   if (t->order() != 1) t->setOrder(1);
@@ -159,7 +158,7 @@ bool applyChange(const sales::ChangeUnit& u) {
   return true;
 }
 
-bool repairChange(const sales::ChangeUnit& u) {
+bool repairChange(const docstore::ChangeUnit& u) {
   CurrentAreaBack back;
   // The locks the repair takes go again; those this task held before stay.
   std::vector<uint32_t> held;
@@ -312,7 +311,7 @@ bool itemForm(const ItemFormArgs& a, const SplitItem* split, uint32_t* savedReco
     return false;
   }
   // A change a stopped station left is made whole first.
-  sales::changeUnitsFinish(kCodingKind);
+  docstore::changeUnitsFinish(kCodingKind);
   Value save, area;
   if (!DBSET(items, save, Value(1), &area)) {
     DBREST(save);
@@ -349,7 +348,7 @@ bool itemForm(const ItemFormArgs& a, const SplitItem* split, uint32_t* savedReco
     putAt(1, a.number);
     putAt(2, Value::number(PTSZUJT(a.number), 0));
   } else {
-    if (t->eof() || !sales::sameDocumentNumber(t->fieldGet(1), a.number)) return false;
+    if (t->eof() || !docstore::sameDocumentNumber(t->fieldGet(1), a.number)) return false;
     if (postedVoucher(a.number)) {
       table::workAreas().select(t->number());
       if (!yes(callIfExists("RMESSAGEBOX", {Value(), Value(),
@@ -391,7 +390,7 @@ bool itemForm(const ItemFormArgs& a, const SplitItem* split, uint32_t* savedReco
   table::workAreas().select(t->number());
 
   // What the form saves, as one change of the voucher.
-  sales::ChangeUnit change;
+  docstore::ChangeUnit change;
   change.kind = kCodingKind;
   change.headerTable = "ptarfej";
   change.lineTable = "ptartet";
@@ -467,11 +466,11 @@ bool itemForm(const ItemFormArgs& a, const SplitItem* split, uint32_t* savedReco
   table::workAreas().select(t->number());
   if (!ops.empty()) {
     change.extra = Value::array({Value::array(std::move(ops)), Value(mark)});
-    const bool journal = sales::changeUnitBegin(change);
+    const bool journal = docstore::changeUnitBegin(change);
     if (!journal) {
       say("A módosítás naplója nem írható, a tétel nem került mentésre !");
     } else {
-      result = sales::changeUnitWrite(change, [&change] { return applyChange(change); });
+      result = docstore::changeUnitWrite(change, [&change] { return applyChange(change); });
       table::workAreas().select(t->number());
       if (!result) say("A tétel írása félbemaradt, a következő indításkor befejeződik !");
       if (result && a.mode == 1) written = findItem(*t, a.number, getAt(2).numberOr(0));
@@ -556,7 +555,7 @@ void PAFAGEN(const Value& number, const Value& amount) {
 }
 
 VAB_REGISTER(finance_closing_item_form) {
-  sales::registerChangeUnitRepair(kCodingKind, repairChange);
+  docstore::registerChangeUnitRepair(kCodingKind, repairChange);
   rt::registerFunction("KKIEG_KARB", [](rt::Args a) {
     ItemFormArgs f;
     f.number = a[1];

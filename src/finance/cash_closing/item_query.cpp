@@ -27,6 +27,7 @@
 #include "platform/rt/strings.h"
 #include "platform/rt/task.h"
 #include "platform/rt/types.h"
+#include "platform/rt/value_access.h"
 #include "platform/table/table.h"
 #include "ui/lookup/code_lookup.h"
 #include "ui/lookup/lookup_common.h"
@@ -34,6 +35,7 @@
 #include "ui/texts/lang.h"
 #include "util/byname.h"
 #include "util/environment.h"
+#include "util/firm_name.h"
 #include "util/value_text.h"
 #include "util/workarea_save.h"
 
@@ -55,7 +57,7 @@ constexpr const char* kPic = "9999999999.99";
 constexpr size_t kListBytes = 64 * 1024;  // a longer "BJCLIST.TXT" is no list of accounts
 
 Value arr(std::vector<Value> items) { return Value::array(std::move(items)); }
-std::string text(const Value& v) { return v.isString() ? v.asString() : std::string(); }
+using rt::text;
 
 table::WorkArea* areaOf(const char* var) {
   const Value desc = rt::publics::get(var);
@@ -318,7 +320,7 @@ Value PTT_LEV2(const Value& nFirst) {
     }
   }
   if (azonPos > 0) {
-    if (FELHNEV().starts_with("FEZOFUZ")) {
+    if (firmBegins("FEZOFUZ")) {
       add(computedC(Value("Járat"), [] { return callIfExists("VUROAZON", {Value(1), Value(true)}).stringOr(""); }, "{||VUROAZON(1,.T.)}"),
           arr({Value(true)}));
       add(computedC(Value("Szállító"), [] { return callIfExists("VUROAZON", {Value(2), Value(true)}).stringOr(""); }, "{||VUROAZON(2,.T.)}"),
@@ -378,7 +380,7 @@ void PTT_LEV(const Value& xMode) {
     bool& hide = rt::currentTask().settings.deleted;
     cycle.hid = hide;
     cycle.hidSaved = true;
-    hide = FELHNEV().starts_with("ZE");
+    hide = firmBegins("ZE");
     table::workAreas().select(items->number());
     items->goTop();
     std::vector<Value> genArgs{aSor, aFelt, Value(cycle.workName), rows};

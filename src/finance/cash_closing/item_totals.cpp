@@ -8,6 +8,7 @@
 #include "platform/rt/memvar.h"
 #include "platform/rt/money.h"
 #include "platform/rt/registry.h"
+#include "platform/rt/value_access.h"
 #include "platform/table/table.h"
 #include "util/workarea_save.h"
 
@@ -17,7 +18,7 @@ using rt::Value;
 
 namespace {
 
-std::string text(const Value& v) { return v.isString() ? v.asString() : std::string(); }
+using rt::text;
 
 // Walks the items of voucher `number` in index order 1; `each` sees every record the table
 // shows (the caller tests deletion). The caller's work area, order and record come back.

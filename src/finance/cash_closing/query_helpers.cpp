@@ -14,6 +14,7 @@
 #include "platform/rt/registry.h"
 #include "platform/rt/strings.h"
 #include "platform/rt/types.h"
+#include "platform/rt/value_access.h"
 #include "platform/table/table.h"
 #include "ui/lookup/code_lookup.h"
 #include "util/byname.h"
@@ -33,7 +34,7 @@ constexpr int kJobWidth = 10;  // PTTEMASZAM C 10
 
 bool itemsPresent() { return TableDesc::isDescriptor(rt::publics::get("ptartet")); }
 
-std::string text(const Value& v) { return v.isString() ? v.asString() : std::string(); }
+using rt::text;
 
 // The width of the job-number field of the item table, when it has one.
 int jobWidth(table::WorkArea& items) {

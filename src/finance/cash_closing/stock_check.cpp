@@ -19,6 +19,7 @@
 #include "platform/table/table.h"
 #include "print/lists/work_tables.h"
 #include "sales/invoices/closed_period.h"
+#include "ui/dialog_words.h"
 #include "ui/form/entry_state.h"
 #include "ui/lookup/code_lookup.h"
 #include "ui/texts/keyhelp.h"
@@ -35,12 +36,9 @@ namespace {
 constexpr int kDate = 3;          // PTDATUM
 constexpr int kPostingMark = 20;  // the posting mark of the installation whose vouchers carry it there
 
-void say(const std::string& text) { util::callIfExists("RMESSAGEBOX", {Value(), Value(), Value(text)}); }
+using vab::say;
 
-bool yes(const Value& answer) {
-  const std::string a = answer.stringOr("");
-  return !a.empty() && std::string_view("IJY").find(static_cast<char>(rt::upper(a.substr(0, 1))[0])) != std::string_view::npos;
-}
+using vab::yes;
 
 Value ask(const std::string& text) { return util::callIfExists("RMESSAGEBOX", {Value(), Value(), Value(text), Value("IN")}); }
 

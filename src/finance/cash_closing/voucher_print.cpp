@@ -37,6 +37,7 @@
 #include "sales/helpers/output_device.h"
 #include "ui/lookup/code_lookup.h"
 #include "util/byname.h"
+#include "util/firm_name.h"
 #include "util/value_text.h"
 #include "util/words.h"
 #include "util/workarea_save.h"
@@ -178,7 +179,7 @@ void wideBody(table::WorkArea* h, CprintVoucher& v, bool deleted) {
   const Value tax = lookup::KODKIF(tphely, site, Value(7), Value(false));
   if (!rt::isEmpty(tax)) say(r + 1, 51, "Adószám : " + sales::ADOSZAM(tax));
   std::string prefix;
-  if (FELHNEV().starts_with("RAZUN")) prefix = out ? "KI" : "BE";
+  if (firmBegins("RAZUN")) prefix = out ? "KI" : "BE";
   say(r + 2, 19, PR_V(7) + prefix + voucherNumberText(h) + " számú " + (out ? "kiadási" : "bevételi") + " pénztárbizonylat");
   code(8);
   code(6);

@@ -23,12 +23,14 @@
 #include "platform/rt/strings.h"
 #include "platform/rt/task.h"
 #include "platform/rt/types.h"
+#include "platform/rt/value_access.h"
 #include "platform/table/table.h"
 #include "ui/lookup/lookup_common.h"
 #include "ui/texts/keyhelp.h"
 #include "ui/texts/lang.h"
 #include "ui/texts/stdmsg.h"
 #include "util/byname.h"
+#include "util/firm_name.h"
 #include "util/value_text.h"
 #include "util/workarea_save.h"
 
@@ -53,7 +55,7 @@ constexpr const char* kTitle = "Pénztárbizonylatok leválogatása";
 constexpr const char* kPic = "9999999999.99";
 
 Value arr(std::vector<Value> items) { return Value::array(std::move(items)); }
-std::string text(const Value& v) { return v.isString() ? v.asString() : std::string(); }
+using rt::text;
 
 
 
@@ -317,7 +319,7 @@ void PTF_LEV(const Value& print, const Value& storno, const Value& remainder) {
     table::WorkArea* h = headerArea();
     return colourPair(h && h->deleted());
   }, "{||IIF(Deleted(),{1,2},{3,4})}");
-  const bool partnerRef = FELHNEV().starts_with("JOX") && VANFILE("PTSZLASZ.TXT");
+  const bool partnerRef = firmBegins("JOX") && VANFILE("PTSZLASZ.TXT");
   const Value linked = computedN("Kapcsolt;összeg", linkedAmount, "{||SZAMVISZ(PTSZAM,'+',NIL,'P')+SZAMVISZ(PTSZAM,'-',NIL,'P')}");
   const Value left = computedN("Maradvány;összeg", [] { return rt::money::sub(voucherField(6).numberOr(0), linkedAmount()); },
                                "{||PTOSSZEG-(SZAMVISZ(PTSZAM,'+',NIL,'P')+SZAMVISZ(PTSZAM,'-',NIL,'P'))}");

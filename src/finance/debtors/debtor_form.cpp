@@ -13,6 +13,7 @@
 #include "platform/rt/strings.h"
 #include "platform/rt/types.h"
 #include "platform/rt/task.h"
+#include "platform/rt/value_access.h"
 #include "ui/lookup/lookup_common.h"
 #include "ui/texts/keyhelp.h"
 #include "ui/texts/lang.h"
@@ -33,7 +34,7 @@ namespace {
 constexpr const char* kTitle = "Tartozó cégek listája";
 
 using util::arr;
-std::string text(const Value& v) { return v.isString() ? v.asString() : std::string(); }
+using rt::text;
 std::string tri(const char* hu, const char* de, const char* en) { return R_NYELV(hu, de, en); }
 Value var(std::string_view name) { return util::varValue(name); }
 bool beginsWith(const std::string& s, std::string_view p) { return s.compare(0, p.size(), p) == 0; }

@@ -23,6 +23,7 @@
 #include "platform/rt/types.h"
 #include "platform/rt/task.h"
 #include "platform/rt/utf8.h"
+#include "platform/rt/value_access.h"
 #include "platform/table/table.h"
 #include "print/lists/work_tables.h"
 #include "ui/lookup/code_lookup.h"
@@ -86,7 +87,7 @@ namespace {
 constexpr double kNoUpperBound = 999999999;
 
 using util::arr;
-std::string text(const Value& v) { return v.isString() ? v.asString() : std::string(); }
+using rt::text;
 bool beginsWith(const std::string& s, std::string_view p) { return s.compare(0, p.size(), p) == 0; }
 std::string tri(const char* hu, const char* de, const char* en) { return R_NYELV(hu, de, en); }
 Value var(std::string_view name) { return util::varValue(name); }

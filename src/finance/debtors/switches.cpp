@@ -10,6 +10,7 @@
 #include "sales/helpers/variants.h"
 #include "ui/lookup/code_lookup.h"
 #include "util/byname.h"
+#include "util/firm_name.h"
 #include "util/value_text.h"
 
 namespace vab::finance::debtors {
@@ -49,7 +50,7 @@ bool advanceListGiven() {
 }
 
 bool severalAdvances() {
-  return sales::firmBegins("KADITEZIT") || sales::firmBegins("UPO") ||
+  return firmBegins("KADITEZIT") || firmBegins("UPO") ||
          sales::markerFound("ELOLTOBB.TXT", sales::MarkerLook::PathList);
 }
 

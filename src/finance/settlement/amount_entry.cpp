@@ -14,8 +14,10 @@
 #include "platform/rt/picture.h"
 #include "platform/rt/registry.h"
 #include "platform/rt/strings.h"
+#include "ui/dialog_words.h"
 #include "ui/form/entry_state.h"
 #include "util/byname.h"
+#include "util/firm_name.h"
 #include "util/value_text.h"
 
 namespace vab::finance::settle {
@@ -31,10 +33,7 @@ int gMore = -1;  // FIZLEHETTOBB: -1 not yet worked out
 Value say(const std::string& text, const Value& answers = {}) {
   return util::callIfExists("RMESSAGEBOX", {Value(), Value(), Value(text), Value(), answers});
 }
-bool yes(const Value& answer) {
-  const std::string a = rt::upper(std::string(rt::alltrim(answer.stringOr(""))));
-  return !a.empty() && std::string("IJY").find(a[0]) != std::string::npos;
-}
+using vab::yes;
 std::string money(double v) { return std::string(rt::alltrim(rt::str(v, 15, 2))); }
 
 // The line browse's column `n` (NIL when no line browse runs in this thread).
@@ -145,7 +144,7 @@ bool BFTELL(const Value& x, const Value& aSelected, const Value& aFizFt, const V
 
 bool FIZLEHETTOBB() {
   std::lock_guard lock(gSwitchMutex);
-  if (gMore < 0) gMore = (FELHNEV().starts_with("KOLIDERA") || VANFILE("SZFIZLTB.TXT")) ? 1 : 0;
+  if (gMore < 0) gMore = (firmBegins("KOLIDERA") || VANFILE("SZFIZLTB.TXT")) ? 1 : 0;
   return gMore == 1;
 }
 

@@ -17,6 +17,7 @@
 #include "platform/table/table.h"
 #include "util/byname.h"
 #include "util/callstack.h"
+#include "util/firm_name.h"
 #include "util/value_text.h"
 
 namespace vab::finance::settle {
@@ -96,7 +97,7 @@ Side customerSide() {
   };
   s.startOrder = [](const Call&) { return 1; };
   s.sideKeys = [](const Call& c, std::vector<std::pair<int, Value>>& keys, std::string& help, const Value&) {
-    const bool kuzab = FELHNEV().starts_with("KUZAB");
+    const bool kuzab = firmBegins("KUZAB");
     const bool inBankForm = VOLTPROC(Value("BBIZ_KARB"));
     const Value rounding = blk([](Args) { return SZSELKEREK(util::varValue("cDev")), Value(); });
     if (kuzab) {

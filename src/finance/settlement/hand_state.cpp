@@ -18,7 +18,7 @@
 #include "platform/rt/strings.h"
 #include "platform/rt/types.h"
 #include "platform/table/table.h"
-#include "sales/helpers/write_unit.h"
+#include "docstore/write_unit.h"
 #include "ui/form/entry_state.h"
 #include "ui/lookup/code_lookup.h"
 #include "ui/texts/keyhelp.h"
@@ -208,7 +208,7 @@ bool putHeld(table::WorkArea& w, uint32_t record, int field, const Value& v) {
 
 // The correction's writes from its journal: extra {link record, new link amount, bank record
 // (0: none), the bank document's amount after, invoice}.
-bool cardCorrectionWrites(const sales::ChangeUnit& u) {
+bool cardCorrectionWrites(const docstore::ChangeUnit& u) {
   auto at = [&u](size_t n) { return u.extra.isArray() && u.extra.asArray()->size() >= n ? u.extra.asArray()->at(n) : Value(); };
   const auto linkRecord = static_cast<uint32_t>(at(1).numberOr(0));
   const double amount = at(2).numberOr(0);
@@ -239,7 +239,7 @@ void KPBMOD(bool& changed) {
   table::WorkArea* link = mc::current();
   if (link) {
     // A correction a stopped station left is made whole first.
-    sales::changeUnitsFinish(kCardCorrectionKind);
+    docstore::changeUnitsFinish(kCardCorrectionKind);
     table::workAreas().select(link->number());
   }
   if (!link || link->eof() || link->fieldCount() < 4) return;
@@ -310,20 +310,20 @@ void KPBMOD(bool& changed) {
   }
   // Its journal before the first write: a station stopped part way is finished by the next
   // correction on any station.
-  sales::ChangeUnit cu;
+  docstore::ChangeUnit cu;
   cu.kind = kCardCorrectionKind;
   cu.headerTable = "kszamban";
   cu.lineTable = "bankbiz";
   cu.number = serial;
   cu.before = Value::array();
   cu.extra = Value::array({Value(static_cast<long long>(record)), Value(amount, 2), Value(static_cast<long long>(r)), Value(bankAfter, 2), invoice});
-  if (!sales::changeUnitBegin(cu)) {
+  if (!docstore::changeUnitBegin(cu)) {
     util::callIfExists("RMESSAGEBOX", {Value(), Value(), Value("A módosítás naplója nem írható, az összeg nem módosult !")});
     table::workAreas().select(link->number());
     return;
   }
   changed = true;
-  if (!sales::changeUnitWrite(cu, [&cu] { return cardCorrectionWrites(cu); }))
+  if (!docstore::changeUnitWrite(cu, [&cu] { return cardCorrectionWrites(cu); }))
     util::callIfExists("RMESSAGEBOX", {Value(), Value(), Value("A módosítás félbemaradt, a következő módosításkor befejeződik !")});
   table::workAreas().select(link->number());
   util::callIfExists("GETKBROWS");
@@ -341,7 +341,7 @@ VAB_REGISTER(finance_settle_hand_state) {
     if (a.count() >= 1) a.ref(1) = Value(changed);
     return Value();
   }, 0, 1);
-  sales::registerChangeUnitRepair(kCardCorrectionKind, cardCorrectionWrites);
+  docstore::registerChangeUnitRepair(kCardCorrectionKind, cardCorrectionWrites);
   rt::registerFunction("BANKTELJMOD", [](Args a) { return Value::number(BANKTELJMOD(a[1], a[2])); }, 2, 2);
 }
 

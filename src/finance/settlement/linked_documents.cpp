@@ -15,6 +15,7 @@
 #include "platform/rt/strings.h"
 #include "platform/rt/types.h"
 #include "platform/table/table.h"
+#include "ui/dialog_words.h"
 #include "ui/form/entry_state.h"
 #include "ui/texts/lang.h"
 #include "util/byname.h"
@@ -71,10 +72,7 @@ bool voucherPosted(bool bank, const Value& number) {
   return found && util::logicalIfExists("NAPDELL1", {date, mark}, false);
 }
 
-bool yes(const Value& answer) {
-  const std::string a = answer.stringOr("");
-  return !a.empty() && std::string("IJY").find(rt::upper(a.substr(0, 1))) != std::string::npos;
-}
+using vab::yes;
 
 Value invoiceTotal(bool foreign) {
   if (rt::functionExists("SZLA_OSSZ")) return rt::callFunction("SZLA_OSSZ", {Value(foreign)});

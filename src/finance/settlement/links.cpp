@@ -24,7 +24,9 @@
 #include "platform/rt/strings.h"
 #include "platform/rt/task.h"
 #include "platform/rt/types.h"
+#include "platform/rt/value_access.h"
 #include "platform/table/table.h"
+#include "ui/dialog_words.h"
 #include "util/byname.h"
 #include "util/workarea_save.h"
 
@@ -36,9 +38,7 @@ using namespace detail;
 
 namespace {
 
-void say(const std::string& text) {
-  util::callIfExists("RMESSAGEBOX", {util::callIfExists("MESSAGW"), Value(), Value(text)});
-}
+using vab::say;
 
 std::string numberText(const Value& v) {
   if (v.isString()) return std::string(rt::alltrim(v.asString()));
@@ -54,10 +54,7 @@ std::string currencyCode(const Value& v) {
   return c == "HUF" ? std::string() : c;
 }
 
-Value at(const Value& arr, size_t i) {
-  if (!arr.isArray() || i == 0 || i > arr.asArray()->size()) return {};
-  return arr.asArray()->at(static_cast<int64_t>(i));
-}
+using rt::at;
 
 // The voucher number as the trace key wants it: a number (a character number by its value).
 Value voucherNumber(const Value& v) {
@@ -99,7 +96,7 @@ bool writeLinks(bool sales, const Value& invoices, const Value& voucher, const V
   const char* headDesc = sales ? "szlafej" : "bszlafej";
   if (!TableDesc::isDescriptor(rt::publics::get(linkDesc))) {
     // No link table: nothing is linked, and the caller must not take it for done.
-    say("A számlák összerendelése nem sikerült, nem kapcsolt számlák: " + invoicesLeft(invoices, values, 1));
+    say("A számlák összerendelése nem sikerült, nem kapcsolt számlák: " + invoicesLeft(invoices, values, 1), {.window = util::callIfExists("MESSAGW")});
     return false;
   }
   const bool convert = currency.isString() && rt::publics::get("DEVIZAS").logicalOr(false);
@@ -113,7 +110,7 @@ bool writeLinks(bool sales, const Value& invoices, const Value& voucher, const V
   TableVisit links(linkDesc, 1);
   table::WorkArea* lw = links.w();
   if (!lw || lw->fieldCount() < 4) {
-    say("A számlák összerendelése nem sikerült, nem kapcsolt számlák: " + invoicesLeft(invoices, values, 1));
+    say("A számlák összerendelése nem sikerült, nem kapcsolt számlák: " + invoicesLeft(invoices, values, 1), {.window = util::callIfExists("MESSAGW")});
     return false;
   }
   const size_t n = invoices.asArray()->size();
@@ -137,7 +134,7 @@ bool writeLinks(bool sales, const Value& invoices, const Value& voucher, const V
           hold.record = hw->recNo();
           if (!holdRecord(*hw, hold.record, hold.taken)) {
             hold.w = nullptr;
-            say("A számlák összerendelése megszakadt, nem kapcsolt számlák: " + invoicesLeft(invoices, values, i));
+            say("A számlák összerendelése megszakadt, nem kapcsolt számlák: " + invoicesLeft(invoices, values, i), {.window = util::callIfExists("MESSAGW")});
             result = false;
             break;
           }
@@ -154,14 +151,14 @@ bool writeLinks(bool sales, const Value& invoices, const Value& voucher, const V
       const bool hasGiven = !rt::isEmpty(at(given, i));
       if (differs && voucherCur.empty() && !hasGiven) {
         if (rate == 0) {
-          say("A(z) " + name + " számla árfolyama hiányzik, nem kapcsolható !");
+          say("A(z) " + name + " számla árfolyama hiányzik, nem kapcsolható !", {.window = util::callIfExists("MESSAGW")});
           result = false;
           continue;
         }
         value = rt::money::quotient(value, rate, DEVKEREK());
       } else if (differs && !hasGiven) {
         say("A bizonylat devizaneme (" + voucherCur + ") eltér a(z) " + name + " számla devizanemétől (" + invCur +
-            "), nem kapcsolható !");
+            "), nem kapcsolható !", {.window = util::callIfExists("MESSAGW")});
         result = false;
         continue;
       }
@@ -176,13 +173,13 @@ bool writeLinks(bool sales, const Value& invoices, const Value& voucher, const V
       const int64_t excess = std::llabs(paidSigned + cents(value)) - o.due;
       if (static_cast<double>(excess) >= o.tolCents && !excessAllowed) {
         if (static_cast<double>(o.open) < o.tolCents) {
-          say("A(z) " + name + " számla már teljesített, nem kapcsolható !");
+          say("A(z) " + name + " számla már teljesített, nem kapcsolható !", {.window = util::callIfExists("MESSAGW")});
           result = false;
           continue;
         }
         const double open = fromCents(o.open);
         say("A(z) " + name + " számla hátraléka " + money(open) + ", a kapcsolt érték " + money(std::fabs(value)) +
-            " helyett " + money(open) + " !");
+            " helyett " + money(open) + " !", {.window = util::callIfExists("MESSAGW")});
         value = value < 0 ? -open : open;
         result = false;
       }
@@ -204,7 +201,7 @@ bool writeLinks(bool sales, const Value& invoices, const Value& voucher, const V
       lw->unlockAll();
     }
     if (!written) {
-      say("A számlák összerendelése megszakadt, nem kapcsolt számlák: " + invoicesLeft(invoices, values, i));
+      say("A számlák összerendelése megszakadt, nem kapcsolt számlák: " + invoicesLeft(invoices, values, i), {.window = util::callIfExists("MESSAGW")});
       result = false;
       break;
     }
@@ -291,7 +288,7 @@ bool KAPOCS(const Value& dir, const Value& invoices, const Value& voucher, const
       bool result = true;
       for (const char* desc : {"kszamban", "bszamban"}) {
         if (linkedIn(desc, voucher, bank)) {
-          say(refusal);
+          say(refusal, {.window = util::callIfExists("MESSAGW")});
           result = false;
         }
       }

@@ -28,9 +28,11 @@
 #include "platform/rt/strings.h"
 #include "platform/rt/task.h"
 #include "platform/rt/types.h"
+#include "platform/rt/value_access.h"
 #include "platform/table/table.h"
 #include "print/lists/work_name.h"
 #include "print/lists/work_tables.h"
+#include "ui/dialog_words.h"
 #include "ui/form/entry_state.h"
 #include "ui/texts/keyhelp.h"
 #include "ui/texts/lang.h"
@@ -48,7 +50,7 @@ namespace {
 constexpr int kF4 = -3;
 constexpr double kOpenAbove = 0.01;
 
-std::string text(const Value& v) { return v.isString() ? v.asString() : std::string(); }
+using rt::text;
 bool beginsWith(const std::string& s, std::string_view p) { return s.compare(0, p.size(), p) == 0; }
 double filler(double x) { return rt::roundHalfAway(x, 2); }
 // Above 0.01 once rounded to the fillér: 0.005 and 0.01 are not.
@@ -61,7 +63,7 @@ double numberOf(const Value& v) {
   return 0;
 }
 
-void say(const std::string& message) { callIfExists("RMESSAGEBOX", {Value(), Value(), Value(message)}); }
+using vab::say;
 void noData() { callIfExists("MMG", {Value(0)}); }
 
 // The links of a voucher ("B" bank, "P" cash) towards both invoice sides.

@@ -30,6 +30,7 @@
 #include "platform/rt/task.h"
 #include "platform/table/table.h"
 #include "print/lists/work_tables.h"
+#include "ui/dialog_words.h"
 #include "ui/form/entry_state.h"
 #include "ui/lookup/code_lookup.h"
 #include "util/byname.h"
@@ -140,10 +141,7 @@ Value stateName(const Value& code, int nameField) {
 
 namespace {
 
-bool yes(const Value& answer) {
-  const std::string a = rt::upper(std::string(rt::alltrim(answer.stringOr(""))));
-  return !a.empty() && std::string("IJY").find(a[0]) != std::string::npos;
-}
+using vab::yes;
 
 double money2(double v) { return rt::roundHalfAway(v, 2); }
 std::string moneyText(double v) { return std::string(rt::alltrim(rt::str(v, 15, 2))); }

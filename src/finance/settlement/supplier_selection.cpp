@@ -16,6 +16,7 @@
 #include "platform/table/table.h"
 #include "util/byname.h"
 #include "util/callstack.h"
+#include "util/firm_name.h"
 #include "util/value_text.h"
 
 namespace vab::finance::settle {
@@ -69,7 +70,7 @@ Side supplierSide() {
     const Value aKesz = c.aKesz, cFizkod = c.cFizkod;
     const bool nbm = nbmKind(cFizkod);
     const bool lJova = c.lJova;
-    const bool cashKp = !lJova && !nbm && FELHNEV().starts_with("DEMIGU") && VOLTPROC(Value("PPK"));
+    const bool cashKp = !lJova && !nbm && firmBegins("DEMIGU") && VOLTPROC(Value("PPK"));
     return blk([=](Args) {
       if (!nbm && !FIZMODVIZSG(cFizkod, 10)) return Value(false);
       if (cashKp && !field(10).stringOr("").starts_with("KP")) return Value(false);
@@ -103,7 +104,7 @@ Side supplierSide() {
     names = {Value("Szállítói számlaszám"), Value("Szállító neve"), Value("Számla összege"), Value("Saját számlaszám"),
              Value("Fizetési határidő")};
   };
-  s.startOrder = [](const Call&) { return FELHNEV().starts_with("DEMIGU") ? 5 : 1; };
+  s.startOrder = [](const Call&) { return firmBegins("DEMIGU") ? 5 : 1; };
   s.sideKeys = [](const Call& c, std::vector<std::pair<int, Value>>& keys, std::string& help, const Value&) {
     if (c.lSzkAll) {
       keys.emplace_back(-8, blk([](Args) { return util::callOrSay("SZK", {field(1), Value("-")}, "A készültség beállítása"); }));

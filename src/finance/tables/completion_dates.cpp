@@ -19,6 +19,8 @@
 #include "platform/table/table.h"
 #include "sales/helpers/variants.h"
 #include "ui/errorlog.h"
+#include "util/firm_name.h"
+#include "util/value_text.h"
 
 namespace vab::finance {
 
@@ -76,7 +78,7 @@ bool SZDELTERELL() {
   if (!done.isDate() || !issued.isDate() || done.asDate().empty() || issued.asDate().empty()) return true;
   if (rt::daysBetween(issued.asDate(), done.asDate()) <= 15) return true;
   if (done.asDate().year() <= 2007) return true;
-  if (call("NLASTKEY").numberOr(0) == 3) return true;
+  if (callIfExists("NLASTKEY").numberOr(0) == 3) return true;
   return yes(box("A teljesítés és a kiállítás napja között|nem lehet 15 napnál több !|Jóváhagyja ?", Value(), Value("IN")));
 }
 
@@ -103,7 +105,7 @@ bool PRMODTELJDAT() {
   if (beginsWith(fieldByName("VRENDSZAM"), ".")) return true;
   if (!MODTELJDATKELL()) return false;
   return fieldByName("SZMEGJ").find("szállító(k)") != std::string::npos || switchOn("PASIMIZ") ||
-         sales::firmBegins("GATOPAZ");
+         firmBegins("GATOPAZ");
 }
 
 std::string evaluateGuarded(std::string_view expression) {

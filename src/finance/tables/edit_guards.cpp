@@ -101,12 +101,12 @@ void SZPBVAL() {
   const Value notes = Value::array({Value("A KP számla csak a pénztárbizonylat kiállítása után kerül fizetett állapotba"),
                                     Value("A KP számla a kiállításakor automatikusan fizetett állapotba kerül")});
   const Value win = Value::array({Value(7), Value(17), Value(15), Value(60), Value(), Value(true), Value(9), Value(1), Value(-1)});
-  const Value chosen = call("BOXMENU", {items, notes, Value("Válasszon !"), Value(start), win});
+  const Value chosen = callIfExists("BOXMENU", {items, notes, Value("Válasszon !"), Value(start), win});
   const int choice = static_cast<int>(chosen.numberOr(0));
   const std::string here = rt::resolveTaskPath(kMarker);
   if (choice == 1 || choice == 2) {
     rt::publics::set("SMPBizKell", Value(choice == 1));
-    call("PARSAV");
+    callIfExists("PARSAV");
     std::error_code ec;
     if (choice == 1) {
       rt::writeFileAtomic(here, rt::fromUtf8Subst("Számlához kell pénztárbizonylat", rt::CodePage::Cp852));
@@ -116,9 +116,9 @@ void SZPBVAL() {
     }
   } else if (!current.isLogical()) {
     rt::publics::set("SMPBizKell", Value(false));
-    call("PARSAV");
+    callIfExists("PARSAV");
   }
-  call("ABLAKZAR");
+  callIfExists("ABLAKZAR");
 }
 
 bool KOMPKONT() {

@@ -10,6 +10,7 @@
 #include "platform/rt/task.h"
 #include "platform/rt/types.h"
 #include "platform/rt/utf8.h"
+#include "platform/rt/value_access.h"
 #include "platform/table/table.h"
 #include "util/byname.h"
 #include "util/fieldput.h"
@@ -28,7 +29,7 @@ bool markerNearStart(std::string_view note, std::string_view marker) {
   return at == 1 || at == 2;
 }
 
-std::string text(const Value& v) { return v.isString() ? v.asString() : std::string(); }
+using rt::text;
 
 // The record lock added to the caller's, with the table layer's patience: a second of tries,
 // then its question whether to go on trying. Taking it re-reads the record.

@@ -62,7 +62,7 @@ bool partnerFound(double number, std::string* name) {
 }
 
 void writeBeside(const Value& field, const std::string& text) {
-  if (field.isObject()) call("KODKIFIR", {field, Value(text)});
+  if (field.isObject()) callIfExists("KODKIFIR", {field, Value(text)});
 }
 
 }  // namespace
@@ -111,7 +111,7 @@ bool FSZRESZKERES(const std::string& account) {
   Value save;
   if (!TableDesc::isDescriptor(d) || !DBSET(d, save, Value(1))) return false;
   if (table::WorkArea* w = table::workAreas().currentArea()) w->goTop();
-  const Value r = call("OSZTEDIT", {d, Value(false), Value(2), Value(std::string(rt::rtrim(account)))});
+  const Value r = callIfExists("OSZTEDIT", {d, Value(false), Value(2), Value(std::string(rt::rtrim(account)))});
   bool chosen = false;
   if (r.isArray() && !r.asArray()->items.empty()) {
     setField(activeField(), r.asArray()->at(1));
@@ -134,9 +134,9 @@ bool LEVELELL(const std::string& account) {
 
 bool R_FOKELL(bool emptyAllowed, bool showText) {
   const Value d = desc("foksz");
-  const Value chooser(rt::CodeBlock::fromFunction([d](rt::Args) { return call("OSZTEDIT", {d, Value(true)}); },
+  const Value chooser(rt::CodeBlock::fromFunction([d](rt::Args) { return callIfExists("OSZTEDIT", {d, Value(true)}); },
                                               "{||OSZTEDIT(foksz,.T.)}"));
-  return call("KODELL", {d, chooser, Value(emptyAllowed), showText ? Value(true) : Value(), Value(), util::varValue("nFSzMezo")})
+  return callIfExists("KODELL", {d, chooser, Value(emptyAllowed), showText ? Value(true) : Value(), Value(), util::varValue("nFSzMezo")})
       .logicalOr(false);
 }
 
@@ -148,7 +148,7 @@ bool FOLYO(const std::string& value, bool showText) {
   const Value d = desc("partner");
   if (TableDesc::isDescriptor(d) && DBSELECT(d, Value(false), Value(2))) {
     if (table::WorkArea* w = table::workAreas().currentArea()) w->goTop();
-    const Value r = call("VEVOEDIT", {d, Value(2)});
+    const Value r = callIfExists("VEVOEDIT", {d, Value(2)});
     if (r.isArray() && !r.asArray()->items.empty()) {
       std::string account;
       for (char c : fieldText(field))

@@ -34,10 +34,10 @@ bool printable(const std::string& s) {
 
 }  // namespace
 
-Value call(std::string_view name, std::vector<Value> args) { return util::callIfExists(name, std::move(args)); }
+using util::callIfExists;
 
 std::string box(const std::string& text, const Value& captions, const Value& letters) {
-  return call("RMESSAGEBOX", {Value(), Value(), Value(text), captions, letters}).stringOr("");
+  return callIfExists("RMESSAGEBOX", {Value(), Value(), Value(text), captions, letters}).stringOr("");
 }
 
 bool yes(const std::string& letter) {
@@ -48,7 +48,7 @@ bool yes(const std::string& letter) {
 Value desc(const char* name) { return util::varValue(name); }
 
 Value activeField() {
-  const Value f = call("XGETACTIVE");
+  const Value f = callIfExists("XGETACTIVE");
   return f.isObject() ? f : Value();
 }
 

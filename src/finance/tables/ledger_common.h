@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/rt/value.h"
+#include "util/byname.h"
 
 namespace vab::table {
 class WorkArea;
@@ -14,7 +15,7 @@ class WorkArea;
 
 namespace vab::finance::ledger_common {
 
-rt::Value call(std::string_view name, std::vector<rt::Value> args = {});
+using util::callIfExists;
 // The message box with its default window and title.
 std::string box(const std::string& text, const rt::Value& captions = {}, const rt::Value& letters = {});
 // The answer letter is a yes of one of the three languages.

@@ -21,6 +21,7 @@
 #include "ui/msgbox.h"
 #include "util/byname.h"
 #include "util/codepage_conv.h"
+#include "util/firm_name.h"
 #include "util/value_text.h"
 
 namespace vab::finance {
@@ -68,7 +69,7 @@ void MENUILLKARB() {
 }
 
 std::string KEPFILEKERES(const std::string& base) {
-  const bool bare = rt::upper(FELHNEV()).starts_with("TOMIZ");
+  const bool bare = firmBegins("TOMIZ");
   for (const char* ext : {".BMP", ".JPG", ".GIF"}) {
     const std::string name = base + ext;
     if (bare) {

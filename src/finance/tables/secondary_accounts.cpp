@@ -35,11 +35,11 @@ bool LEVELELL_M(const std::string& account) {
 bool R_FOKELL_M(bool emptyAllowed, const Value& showText) {
   const Value d = desc("fokszm");
   if (switchOn("FOKSZMVALASZT")) {
-    const Value chooser(rt::CodeBlock::fromFunction([d](rt::Args) { return call("OSZTEDIT", {d, Value(true)}); },
+    const Value chooser(rt::CodeBlock::fromFunction([d](rt::Args) { return callIfExists("OSZTEDIT", {d, Value(true)}); },
                                                     "{||OSZTEDIT(fokszm,.T.)}"));
-    return call("KODELL", {d, chooser, Value(emptyAllowed), showText}).logicalOr(false);
+    return callIfExists("KODELL", {d, chooser, Value(emptyAllowed), showText}).logicalOr(false);
   }
-  return call("KODELLEDIT", {d, Value(true), Value(emptyAllowed), showText, Value(2)}).logicalOr(false);
+  return callIfExists("KODELLEDIT", {d, Value(true), Value(emptyAllowed), showText, Value(2)}).logicalOr(false);
 }
 
 bool FSZELL_M(bool, bool showText) {

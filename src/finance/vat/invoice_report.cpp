@@ -28,6 +28,7 @@
 #include "platform/rt/types.h"
 #include "platform/table/table.h"
 #include "sales/helpers/list_helpers.h"
+#include "ui/dialog_words.h"
 #include "ui/lookup/code_lookup.h"
 #include "util/byname.h"
 #include "util/sheet_columns.h"
@@ -233,7 +234,7 @@ std::string formProgram(const std::string& line, std::string& why) {
   return os::settingProgram(path, {}, &why);
 }
 
-void say(const std::string& text) { callIfExists("RMESSAGEBOX", {Value(), Value(), Value(text)}); }
+using vab::say;
 
 // Starts the form program's import of the report file and waits until it ends. The program gets
 // one argument, "cmd:file.import <file>", and runs in its own folder; no command interpreter

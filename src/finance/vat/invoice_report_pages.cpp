@@ -13,6 +13,7 @@
 #include "platform/rt/registry.h"
 #include "platform/rt/strings.h"
 #include "ui/lookup/code_lookup.h"
+#include "util/firm_name.h"
 #include "util/value_text.h"
 #include "util/array_values.h"
 
@@ -116,7 +117,7 @@ std::string invoiceLines(int page, int row, const InvoiceReportRow& r) {
 
 std::string SZLAJELTET(const std::vector<InvoiceReportRow>& rows, int& pages, const ReportFirmData& firm, const ShopBlock& shop) {
   constexpr int kRowsPerPage = 30;
-  const bool perSite = FELHNEV().starts_with("NEPO");
+  const bool perSite = firmBegins("NEPO");
   std::string headers, lines;
   int page = 1, row = 0;
   ShopBlock pageShop = shop;

@@ -18,6 +18,7 @@
 #include "platform/rt/utf8.h"
 #include "ui/lookup/code_lookup.h"
 #include "ui/lookup/switches.h"
+#include "util/firm_name.h"
 #include "util/value_text.h"
 
 namespace vab::finance {
@@ -67,8 +68,6 @@ Value groupOf(const Value& article) {
   if (!TableDesc::isDescriptor(agtor)) return Value("");
   return lookup::KODKIF(agtor, article, Value(8), Value(false));
 }
-
-bool firmBeginsWith(std::string_view code) { return rt::upper(FELHNEV()).rfind(code, 0) == 0; }
 
 }  // namespace
 
@@ -129,7 +128,7 @@ Value FADOELL(const Value& code, const Value& article) {
   if (!FADOTERM(article)) return code;
   Value* taxNumber = rt::varRef("cVevoAdosz");
   if (!taxNumber || !taxNumber->isString() || rt::isEmpty(*taxNumber)) return code;
-  if (BUSUTP() || firmBeginsWith("KADITEZIT")) {
+  if (BUSUTP() || firmBegins("KADITEZIT")) {
     std::string plain = taxNumber->asString();
     std::erase(plain, '-');
     *taxNumber = Value(plain);

@@ -31,6 +31,7 @@
 #include "ui/lookup/code_lookup.h"
 #include "ui/lookup/lookup_common.h"
 #include "util/byname.h"
+#include "util/firm_name.h"
 #include "util/hungarian.h"
 #include "util/value_text.h"
 
@@ -159,7 +160,7 @@ void showRows(const std::vector<ReverseChargeRow>& rows, rt::Date from, rt::Date
 std::optional<std::vector<ReverseChargeRow>> statement(Source source, const Value& period) {
   const SourceSpec& spec = specOf(source);
   const bool isSales = source == Source::Sales;
-  const bool li = isSales && rt::upper(FELHNEV()).rfind("LI", 0) == 0;
+  const bool li = isSales && firmBegins("LI");
   rt::PrivateScope scope;
   Value& cHiba = scope.declare("cHiba", Value(""));
 

@@ -25,6 +25,7 @@
 #include "platform/rt/registry.h"
 #include "platform/rt/strings.h"
 #include "platform/rt/types.h"
+#include "platform/rt/value_access.h"
 #include "platform/table/table.h"
 #include "print/lists/query_select.h"
 #include "print/lists/work_tables.h"
@@ -50,7 +51,7 @@ rt::PerTask<std::vector<std::string>>& rateList() {
   return list;
 }
 
-std::string text(const Value& v) { return v.isString() ? v.asString() : std::string(); }
+using rt::text;
 rt::Date dateOf(const Value& v) { return v.isDate() ? v.asDate() : rt::Date(); }
 using util::arr;
 

@@ -22,6 +22,7 @@
 #include "platform/rt/strings.h"
 #include "platform/rt/types.h"
 #include "platform/rt/utf8.h"
+#include "platform/rt/value_access.h"
 #include "platform/table/table.h"
 #include "sales/invoices/signed_totals.h"
 #include "ui/lookup/code_lookup.h"
@@ -55,7 +56,7 @@ struct PartnerEntry {
 
 rt::Date dateOf(const Value& v) { return v.isDate() ? v.asDate() : rt::Date(); }
 
-std::string text(const Value& v) { return v.isString() ? v.asString() : std::string(); }
+using rt::text;
 
 std::string numberText(const Value& n) {
   if (n.isNumeric()) return rt::str(n.asNumber(), 10, 0);

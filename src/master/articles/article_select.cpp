@@ -11,6 +11,7 @@
 
 #include "db/access/access.h"
 #include "master/articles/article_values.h"
+#include "platform/rt/call.h"
 #include "platform/rt/memvar.h"
 #include "platform/rt/money.h"
 #include "platform/rt/numbers.h"
@@ -40,7 +41,7 @@ constexpr int kF6 = -5;
 // The below-minimum row of the first criteria window.
 constexpr size_t kBelowMinimumRow = 20;
 
-Value call(std::string_view name, std::vector<Value> args = {}) { return rt::callFunction(name, std::move(args)); }
+using rt::call;
 using util::item;
 using util::sizeOf;
 bool flag(const char* name) { return var(name).logicalOr(false); }

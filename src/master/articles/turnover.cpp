@@ -23,6 +23,7 @@
 #include "platform/rt/task.h"
 #include "platform/rt/types.h"
 #include "platform/rt/utf8.h"
+#include "platform/rt/value_access.h"
 #include "platform/table/table.h"
 #include "util/byname.h"
 #include "util/value_text.h"
@@ -75,7 +76,7 @@ bool sameArticle(const Value& field, const Value& article) {
   return false;
 }
 
-double num(const Value& v) { return v.numberOr(0); }
+using rt::num;
 
 bool fileThere(const std::string& stored) {
   std::string path;

@@ -17,9 +17,11 @@
 #include "platform/rt/strings.h"
 #include "platform/rt/task.h"
 #include "platform/rt/types.h"
+#include "platform/rt/value_access.h"
 #include "platform/table/table.h"
 #include "print/lists/work_name.h"
 #include "print/lists/work_tables.h"
+#include "ui/dialog_words.h"
 #include "util/byname.h"
 #include "util/work_table_files.h"
 
@@ -30,12 +32,9 @@ using rt::Value;
 namespace {
 
 Value pub(const char* name) { return rt::publics::get(name); }
-double num(const Value& v) { return v.numberOr(0); }
+using rt::num;
 
-std::string ask(const std::string& text, const Value& captions, const char* letters) {
-  return rt::upper(
-      util::callIfExists("RMESSAGEBOX", {Value(), Value(), Value(text), captions, Value(letters)}).stringOr(""));
-}
+using vab::ask;
 
 // A data block over a PRIVATE of this routine, written by name (the slots move as callees
 // declare theirs).
@@ -127,7 +126,7 @@ void EVESFRGKIM() {
   int first = thisYear, last = thisYear;
   std::string group;
   if (!askInput(first, last, group)) return;
-  const bool other = ask("Az egyéb felhasználást is kéri ?", Value(), "IN") == "I";
+  const bool other = ask("Az egyéb felhasználást is kéri ?", "IN", Value()) == "I";
   std::string title = std::string("Éves forgalmi statisztika (értékesítés") + (other ? "és egyéb felhasználás)" : ")") + "\xC2\xA0" +
                       std::to_string(first) + (first != last ? " - " + std::to_string(last) : "");
 
@@ -300,7 +299,7 @@ void EVESFRGKIM() {
   for (;;) {
     areas.select(wt.area);
     w.goTop();
-    std::string answer = ask("Lista szűkítés", Value("Teljes lista/Volt forgalom/Nem volt forgalom"), "TVN");
+    std::string answer = ask("Lista szűkítés", "TVN", Value("Teljes lista/Volt forgalom/Nem volt forgalom"));
     Value narrowName, narrow;
     if (answer == "V" || answer == "N") {
       std::string digits = rt::clock::timeString();
@@ -325,7 +324,7 @@ void EVESFRGKIM() {
                         Value::array({Value(title), Value(help)}), Value::array(cols), Value::array(sums), Value(), Value(),
                         Value(), Value(false), Value(), Value(), Value(), narrow, Value::array(std::move(marks))});
     if (!narrowName.isNil()) WORKDEL(narrowName, narrow);
-    if (ask("Kér további listákat ?", Value(), "IN") != "I") break;
+    if (ask("Kér további listákat ?", "IN", Value()) != "I") break;
   }
   util::callIfExists("RESTSETK", {keys});
   areas.select(callerArea);

@@ -16,6 +16,7 @@
 #include "platform/rt/strings.h"
 #include "platform/rt/types.h"
 #include "platform/table/table.h"
+#include "ui/dialog_words.h"
 #include "util/byname.h"
 #include "util/workarea_save.h"
 
@@ -38,7 +39,7 @@ table::WorkArea* current() { return table::workAreas().currentArea(); }
 
 Value contracts() { return rt::publics::get("Szerzod"); }
 
-void say(const std::string& text) { callIfExists("RMESSAGEBOX", {Value(), Value(), Value(text)}); }
+using vab::say;
 
 bool yes(const std::string& question) {
   const std::string a = callIfExists("RMESSAGEBOX", {Value(), Value(), Value(question), Value(), Value("IN")}).stringOr("");

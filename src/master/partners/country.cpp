@@ -8,6 +8,7 @@
 #include "platform/rt/registry.h"
 #include "platform/rt/strings.h"
 #include "platform/rt/types.h"
+#include "platform/rt/value_access.h"
 #include "platform/table/table.h"
 #include "ui/entry/field_access.h"
 #include "ui/form/entry_state.h"
@@ -20,7 +21,7 @@ using rt::Value;
 
 namespace {
 
-std::string text(const Value& v) { return v.isString() ? v.asString() : std::string(); }
+using rt::text;
 
 // aGet[index] of the running form, NIL when there is no such place.
 Value formValue(const Value& index) {

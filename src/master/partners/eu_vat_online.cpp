@@ -10,6 +10,7 @@
 #include "platform/net/vies.h"
 #include "platform/rt/registry.h"
 #include "platform/rt/strings.h"
+#include "ui/dialog_words.h"
 #include "ui/texts/lang.h"
 #include "util/libraries.h"
 
@@ -24,7 +25,7 @@ std::string endpoint() {
   return e && *e ? std::string(e) : net::viesDefaultEndpoint();
 }
 
-void say(const std::string& text) { rt::callFunction("RMESSAGEBOX", {Value(), Value(), Value(text)}); }
+using vab::say;
 
 Value netEuAdoszEll(rt::Args a) {
   if (!a[1].isString()) return {};

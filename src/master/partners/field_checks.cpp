@@ -12,6 +12,7 @@
 #include "platform/rt/strings.h"
 #include "platform/rt/types.h"
 #include "platform/rt/utf8.h"
+#include "platform/rt/value_access.h"
 #include "platform/table/table.h"
 #include "ui/entry/field_access.h"
 #include "ui/form/entry_state.h"
@@ -25,7 +26,7 @@ using rt::Value;
 
 namespace {
 
-std::string text(const Value& v) { return v.isString() ? v.asString() : std::string(); }
+using rt::text;
 
 // aGet of the running form, nullptr when there is none.
 rt::Array* formValues() {

@@ -16,7 +16,9 @@
 #include "platform/rt/strings.h"
 #include "platform/rt/types.h"
 #include "platform/rt/utf8.h"
+#include "platform/rt/value_access.h"
 #include "platform/table/table.h"
+#include "ui/dialog_words.h"
 #include "ui/entry/field_access.h"
 #include "ui/form/entry_state.h"
 #include "util/byname.h"
@@ -35,7 +37,7 @@ using detail::block;
 
 table::WorkArea* current() { return table::workAreas().currentArea(); }
 
-std::string text(const Value& v) { return v.isString() ? v.asString() : std::string(); }
+using rt::text;
 
 int lang() {
   const int n = static_cast<int>(rt::publics::get("R_Nyelv").numberOr(1));
@@ -80,12 +82,9 @@ RunAnswers& run() {
   return r;
 }
 
-void say(const std::string& message) { rt::callFunction("RMESSAGEBOX", {Value(), Value(), Value(message)}); }
+using vab::say;
 
-bool ask(const std::string& question) {
-  const std::string a = rt::upper(text(rt::callFunction("RMESSAGEBOX", {Value(), Value(), Value(question), Value(), Value("IN")})));
-  return a == "I";
-}
+using vab::askYes;
 
 constexpr int kF5 = -4;
 
@@ -176,7 +175,7 @@ bool DOCBEVALASZT(const Value& n) {
   o.directory = rt::taskDataDir();
   o.filters = {{"Word dokumentumok", "*.doc;*.docx"}, {"Pdf dokumentumok", "*.pdf"}, {"Excel táblák", "*.xls;*.xlsx"}};
   const std::optional<std::string> file = gui::fileDialog(o);
-  if (!file || file->empty()) return ask("Nem választott be állománynevet !|Mégis kilép ?");
+  if (!file || file->empty()) return askYes("Nem választott be állománynevet !|Mégis kilép ?");
   const Value chosen(*file);
   setFormValue(n.numberOr(0), chosen);
   const Value active = entry::XGETACTIVE();

@@ -22,6 +22,7 @@
 #include "platform/rt/types.h"
 #include "platform/rt/utf8.h"
 #include "platform/table/table.h"
+#include "ui/dialog_words.h"
 #include "ui/form/entry_state.h"
 #include "util/byname.h"
 #include "util/workarea_save.h"
@@ -44,9 +45,7 @@ int lang() {
   return n == 2 || n == 3 ? n : 1;
 }
 
-void say(const std::string& text, const Value& title = {}) {
-  callIfExists("RMESSAGEBOX", {Value(), title, Value(text)});
-}
+using vab::say;
 
 // A VALID or WHEN that asks a partner check by name; a check that is not there accepts.
 Value checkBlock(const char* name, std::vector<Value> args, std::string src, bool missing = true) {

@@ -11,6 +11,7 @@
 
 #include "db/access/access.h"
 #include "db/dict/dictionary.h"
+#include "platform/rt/call.h"
 #include "platform/rt/memvar.h"
 #include "platform/rt/registry.h"
 #include "platform/rt/strings.h"
@@ -35,7 +36,7 @@ namespace {
 
 constexpr int kF6 = -5, kF12 = -41;
 
-Value call(std::string_view name, std::vector<Value> args = {}) { return rt::callFunction(name, std::move(args)); }
+using rt::call;
 Value arr(std::vector<Value> items) { return Value::array(std::move(items)); }
 Value code() { return fieldOfRow(1); }
 Value item(const Value& a, int64_t n) { return a.isArray() && a.asArray()->size() >= static_cast<size_t>(n) ? a.asArray()->at(n) : Value(); }

@@ -10,7 +10,9 @@
 #include "platform/rt/strings.h"
 #include "platform/rt/types.h"
 #include "platform/rt/utf8.h"
+#include "platform/rt/value_access.h"
 #include "platform/table/table.h"
+#include "ui/dialog_words.h"
 #include "ui/entry/field_access.h"
 #include "ui/form/entry_state.h"
 #include "util/byname.h"
@@ -33,9 +35,9 @@ bool checkDigitOk(std::string_view stored) {
 
 bool vatCodeOk(const std::string& n) { return n.size() > 8 && std::string_view("12345").find(n[8]) != std::string_view::npos; }
 
-void say(const std::string& text) { rt::callFunction("RMESSAGEBOX", {Value(), Value(), Value(text)}); }
+using vab::say;
 
-std::string text(const Value& v) { return v.isString() ? v.asString() : std::string(); }
+using rt::text;
 
 }  // namespace
 

@@ -5,6 +5,7 @@
 
 #include "app/menu/hotkeys.h"
 #include "db/access/access.h"
+#include "platform/rt/call.h"
 #include "platform/rt/macro.h"
 #include "platform/rt/numbers.h"
 #include "platform/rt/memvar.h"
@@ -25,7 +26,7 @@ using rt::Value;
 
 namespace {
 
-Value call(std::string_view name, std::vector<Value> args = {}) { return rt::callFunction(name, std::move(args)); }
+using rt::call;
 Value arr(std::vector<Value> items) { return Value::array(std::move(items)); }
 Value window(int top, int left, int bottom, int right) {
   return arr({Value(top), Value(left), Value(bottom), Value(right), Value(), Value(true), Value(3), Value(1)});

@@ -6,6 +6,7 @@
 
 #include "db/access/access.h"
 #include "db/keys/keys.h"
+#include "docstore/numbers.h"
 #include "master/prices/decimals.h"
 #include "platform/rt/money.h"
 #include "platform/rt/memvar.h"
@@ -113,12 +114,6 @@ std::map<std::pair<int, std::string>, OrderFlag> gOrderFlags;
   std::erase_if(gOrderFlags, [task](const auto& e) { return e.first.first == task; });
 });
 
-bool sameNumber(const Value& a, const Value& b) {
-  if (a.isNumeric() && b.isNumeric()) return a.asNumber() == b.asNumber();
-  if (a.isString() && b.isString()) return a.asString() == b.asString();
-  return false;
-}
-
 bool domesticCurrency(const Value& currency) {
   if (!currency.isString()) return isEmptyArg(currency);
   const std::string c(rt::alltrim(currency.asString()));
@@ -148,7 +143,7 @@ bool BELFREND(table::WorkArea& a) {
   {
     std::lock_guard lock(gOrderMutex);
     auto it = gOrderFlags.find(key);
-    if (it != gOrderFlags.end() && sameNumber(it->second.number, number)) return it->second.domestic;
+    if (it != gOrderFlags.end() && docstore::sameDocumentNumber(it->second.number, number)) return it->second.domestic;
   }
   bool domestic = true;
   const Value header = rt::publics::get(headerName);

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "platform/rt/task.h"
+#include "platform/rt/value_fault.h"
 
 namespace vab::rt {
 
@@ -182,6 +183,16 @@ Value setErrorBlock(Value block) {
   Value prev = t.errorBlock;
   t.errorBlock = std::move(block);
   return prev;
+}
+
+void argumentFault(std::string operation, std::string description, std::vector<Value> args) {
+  throwError(makeError(EG_ARG, std::move(operation), std::move(description), std::move(args)));
+}
+void boundFault(std::string operation, std::string description, std::vector<Value> args) {
+  throwError(makeError(EG_BOUND, std::move(operation), std::move(description), std::move(args)));
+}
+void noMemberFault(std::string name, std::string description) {
+  throwError(makeError(EG_NOMETHOD, name, std::move(description)));
 }
 
 void argError(std::string operation, std::vector<Value> args) {

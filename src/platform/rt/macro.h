@@ -11,19 +11,10 @@
 #include <string>
 #include <string_view>
 
+#include "platform/rt/macro_mode.h"
 #include "platform/rt/value.h"
 
 namespace vab::rt {
-
-// Full: the program's own texts. Restricted: texts from outside the program's own tables; only
-// field and variable reads and functions registered as pure are allowed, anything else is a
-// compile error. Letter: restricted, under the same budget, and besides the pure functions those
-// registered as letter functions (whose effects stay in the letter being printed: control codes
-// and fonts of the current print job, its date format, lines of the current job). Only the
-// letter template engine compiles in this mode.
-enum class MacroMode : uint8_t { Full, Restricted, Letter };
-// Restricted and Letter texts: no assignment, no "&", no object access, the budget.
-constexpr bool isRestrictedMode(MacroMode m) { return m != MacroMode::Full; }
 
 namespace macro {
 struct Node;
@@ -63,7 +54,6 @@ class Macro : public std::enable_shared_from_this<Macro> {
   std::unique_ptr<macro::Node> root_;
   int depth_;
 };
-using MacroPtr = std::shared_ptr<const Macro>;
 
 // Compiles a text, or returns the tree already compiled from the same text and mode.
 // A syntax error (or, in restricted mode, a construct not allowed) raises EG_SYNTAX with the
@@ -86,11 +76,6 @@ std::string macroType(std::string_view text);
 size_t macroCacheSize();
 size_t macroCacheBytes();
 
-// One restricted evaluation may allocate at most this much and take at most this many steps
-// (calls and operators): past either it raises EG_LIMIT, so that a hostile text cannot hold the
-// program or its memory.
-constexpr size_t kRestrictedBytes = size_t{16} << 20;
-constexpr uint64_t kRestrictedSteps = 100000;
 // Counts bytes that a function is about to allocate against the budget of the restricted
 // evaluation running on the current task; raises EG_LIMIT past it. Nothing outside one. Every
 // function that can build a value much larger than its arguments calls it before it allocates.

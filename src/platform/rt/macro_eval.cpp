@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "platform/rt/error.h"
+#include "platform/rt/macro.h"
 #include "platform/rt/macro_tree.h"
 #include "platform/rt/memvar.h"
 

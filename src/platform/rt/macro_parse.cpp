@@ -7,6 +7,7 @@
 #include <charconv>
 #include <cstring>
 
+#include "platform/rt/macro.h"
 #include "platform/rt/macro_tree.h"
 
 namespace vab::rt::macro {

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "platform/rt/fieldhook.h"
-#include "platform/rt/macro.h"
+#include "platform/rt/macro_mode.h"
 #include "platform/rt/registry.h"
 #include "platform/rt/task.h"
 #include "platform/rt/value.h"

@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "platform/rt/codepage.h"
-#include "platform/rt/error.h"
+#include "platform/rt/value_fault.h"
 #include "platform/rt/numbers.h"
 #include "platform/rt/task.h"
 #include "platform/rt/utf8.h"
@@ -140,9 +140,9 @@ Value Value::array(std::vector<Value> items) { return Value(std::make_shared<Arr
 
 namespace {
 [[noreturn]] void typeFault(const char* wanted, const Value& got) {
-  throwError(makeError(EG_ARG, std::string("type ") + wanted,
-                       std::string("Argument error: ") + wanted + " expected, " + typeName(got.type()) + " found",
-                       {got}));
+  argumentFault(std::string("type ") + wanted,
+             std::string("Argument error: ") + wanted + " expected, " + typeName(got.type()) + " found",
+             {got});
 }
 }  // namespace
 
@@ -196,7 +196,7 @@ const ObjectPtr& Value::asObject() const {
 
 Value& Array::at(int64_t index1) {
   if (index1 < 1 || static_cast<size_t>(index1) > items.size())
-    throwError(makeError(EG_BOUND, "array access", "Bound error: array access", {Value(index1)}));
+    boundFault("array access", "Bound error: array access", {Value(index1)});
   return items[static_cast<size_t>(index1 - 1)];
 }
 const Value& Array::at(int64_t index1) const { return const_cast<Array*>(this)->at(index1); }
@@ -207,7 +207,7 @@ const Value& Args::operator[](size_t index1) const {
   return v_[index1 - 1];
 }
 Value& Args::ref(size_t index1) {
-  if (index1 < 1 || index1 > v_.size()) argError("parameter reference");
+  if (index1 < 1 || index1 > v_.size()) argumentFault("parameter reference", "Argument error", {});
   return v_[index1 - 1];
 }
 
@@ -227,17 +227,17 @@ BlockPtr CodeBlock::fromFunction(std::function<Value(Args)> fn, std::string sour
 }
 
 Value Object::getMember(std::string_view name) {
-  throwError(makeError(EG_NOMETHOD, std::string(name), "No exported method: " + std::string(name)));
+  noMemberFault(std::string(name), "No exported method: " + std::string(name));
 }
 void Object::setMember(std::string_view name, const Value&) {
-  throwError(makeError(EG_NOMETHOD, std::string(name), "No exported variable: " + std::string(name)));
+  noMemberFault(std::string(name), "No exported variable: " + std::string(name));
 }
 Value Object::callMethod(std::string_view name, Args) {
-  throwError(makeError(EG_NOMETHOD, std::string(name), "No exported method: " + std::string(name)));
+  noMemberFault(std::string(name), "No exported method: " + std::string(name));
 }
 
 Value evalBlock(const Value& block, std::span<Value> args) {
-  if (!block.isBlock()) argError("EVAL", {block});
+  if (!block.isBlock()) argumentFault("EVAL", "Argument error", {block});
   return block.asBlock()->call(Args(args));
 }
 
@@ -248,7 +248,7 @@ std::string_view withoutTrailingBlanks(std::string_view s) {
 }
 
 [[noreturn]] void compareFault(const Value& a, const Value& b, const char* op) {
-  throwError(makeError(EG_ARG, op, std::string("Argument error: ") + op, {a, b}));
+  argumentFault(op, std::string("Argument error: ") + op, {a, b});
 }
 }  // namespace
 

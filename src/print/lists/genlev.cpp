@@ -83,15 +83,15 @@ void noteShift(Shift& s, double toX, double neededX) {
 
 namespace {
 
-Value call(std::string_view fn, std::vector<Value> args = {}) { return util::callIfExists(fn, std::move(args)); }
+using util::callIfExists;
 
 std::shared_ptr<gui::Control> controlOf(const Value& v) {
   return v.isObject() ? std::dynamic_pointer_cast<gui::Control>(v.asObject()) : nullptr;
 }
 Value obj(const std::shared_ptr<gui::Control>& c) { return c ? Value(rt::ObjectPtr(c)) : Value(); }
 
-double fontWidth() { return call("DEF_FONTWIDTH").numberOr(8); }
-double fontHeight() { return call("DEF_FONTHEIGHT").numberOr(16); }
+double fontWidth() { return callIfExists("DEF_FONTWIDTH").numberOr(8); }
+double fontHeight() { return callIfExists("DEF_FONTHEIGHT").numberOr(16); }
 
 const char* byLanguage(int lang, const char* hu, const char* de, const char* en) {
   return lang == 2 ? de : lang == 3 ? en : hu;
@@ -135,7 +135,7 @@ bool fieldEmpty(const std::shared_ptr<gui::Control>& c) {
 }
 
 // Evaluates a block bound to a hot key number (-1 F2, -2 F3) of this thread; false when none.
-Value hotKey(int number) { return call("SETKEY_R", {Value(number)}); }
+Value hotKey(int number) { return callIfExists("SETKEY_R", {Value(number)}); }
 
 struct Restore {
   std::function<void()> fn;
@@ -196,7 +196,7 @@ Value GENLEV(rt::Args a) {
   const std::string cDataBase = elem(elem(aTable, 1), 1).stringOr("");
 
   // 6. Pointer, work area.
-  const Value icon = call("WAITICON");
+  const Value icon = callIfExists("WAITICON");
   const int homeArea = was.current();
   table::WorkArea* home = was.area(homeArea);
   const uint32_t homeRec = home ? home->recNo() : 0;
@@ -210,7 +210,7 @@ Value GENLEV(rt::Args a) {
       was.select(homeArea);
     }
     task.settings.dateFormat = oldFormat;
-    call("NORMALICON", {icon});
+    callIfExists("NORMALICON", {icon});
     if (threadObj) threadObj->setMember("aAblak", keptAblak);
     if (tookToolTip) toolTip.asObject()->callMethod("setThread", rt::Args(std::span<Value>(&toolTipThread, 1)));
   }};
@@ -270,13 +270,13 @@ Value GENLEV(rt::Args a) {
     aWin.asArray()->at(3) =
         Value::number(genlev_layout::bottomRow(elem(aWin, 1).numberOr(0), rows, nRowStep, nLabelCol, withPages));
   const std::string title = xTitle.isArray() ? elem(xTitle, 1).stringOr("") : xTitle.stringOr("");
-  const Value winV = call("ABLAKNYIT", {aWin, Value::array({Value(title), call("WMG", {Value("KJ")})}), Value(), Value(),
+  const Value winV = callIfExists("ABLAKNYIT", {aWin, Value::array({Value(title), callIfExists("WMG", {Value("KJ")})}), Value(), Value(),
                                         Value(2)});
   auto window = winV.isObject() ? std::dynamic_pointer_cast<gui::Window>(winV.asObject()) : nullptr;
   Value area = window ? obj(window->drawingAreaPtr()) : Value();
   if (auto ar = controlOf(area))
     ar->setEventBlock(gui::ev::Resize, Value(rt::CodeBlock::fromFunction([](rt::Args x) {
-                        return call("SIZEGETWIN", {x[1], x[2], x[3]});
+                        return callIfExists("SIZEGETWIN", {x[1], x[2], x[3]});
                       })));
   Value tabs = Value::array();
   if (withPages && controlOf(area)) {
@@ -292,7 +292,7 @@ Value GENLEV(rt::Args a) {
       page->setOffsets(static_cast<double>(k - 1) * share, k == p ? 0 : 100 - static_cast<double>(k) * share);
       if (k > 1) page->minimize();
       const Value pv = obj(page);
-      page->activateBlock = Value(rt::CodeBlock::fromFunction([pv](rt::Args) { return call("TABACTGET", {pv}); }));
+      page->activateBlock = Value(rt::CodeBlock::fromFunction([pv](rt::Args) { return callIfExists("TABACTGET", {pv}); }));
       made[k - 1] = pv;
     }
     tabs = Value::array(std::move(made));
@@ -304,7 +304,7 @@ Value GENLEV(rt::Args a) {
                                   Value::number(nRowStep), Value::number(nLabelCol), aWin, winV,
                                   mapping.mapped ? mapping.numbers : Value(), aPages, tabs);
   const double c = genlev_layout::entryColumn(panel);
-  const Value status = call("STATUSBAR", {winV});
+  const Value status = callIfExists("STATUSBAR", {winV});
 
   // 15. The rows and the entry fields.
   Value gets = Value::array();
@@ -345,25 +345,25 @@ Value GENLEV(rt::Args a) {
         const size_t width = std::min<size_t>(rt::utf8Length(text), static_cast<size_t>(nCharWidth));
         row.asArray()->at(1) = Value(std::string(width == 0 ? static_cast<size_t>(nCharWidth) : width, ' '));
       } else {
-        const Value current = call("ADATGEN", {spec});
+        const Value current = callIfExists("ADATGEN", {spec});
         Value empty = current.isString() ? Value(std::string(rt::utf8Length(current.asString()), ' ')) : EMPTYVALGEN(current);
         if (empty.isNil()) {
           empty = Value(" ");
-          call("VEZERSET", {aControls, Value(static_cast<int>(i))});
+          callIfExists("VEZERSET", {aControls, Value(static_cast<int>(i))});
           ctl = control(i);
         }
         row.asArray()->at(1) = empty;
       }
     }
     if (type == "N" && elem(ctl, 3).isNil()) {
-      aControls.asArray()->at(static_cast<int64_t>(i)) = call("LPICGEN", {Value(text), ctl});
+      aControls.asArray()->at(static_cast<int64_t>(i)) = callIfExists("LPICGEN", {Value(text), ctl});
       ctl = control(i);
     }
     if (type == "D" && rt::isEmpty(elem(ctl, 2))) {
       if (!ctl.isArray()) ctl = Value::array({Value(), Value(), Value()});
       while (ctl.asArray()->size() < 2) ctl.asArray()->items.emplace_back();
       ctl.asArray()->at(2) = Value(rt::CodeBlock::fromFunction([](rt::Args) {
-        const Value ok = call("D_JODAT");
+        const Value ok = callIfExists("D_JODAT");
         return ok.isNil() ? Value(true) : ok;
       }, "{||D_JoDat()}"));
       aControls.asArray()->at(static_cast<int64_t>(i)) = ctl;
@@ -380,7 +380,7 @@ Value GENLEV(rt::Args a) {
       row = elem(aPreset, i);
       aFelt.asArray()->at(static_cast<int64_t>(i)) = row;
     }
-    std::vector<Value> hargs{call("GENLSTHELP", {spec, ctl}), Value()};
+    std::vector<Value> hargs{callIfExists("GENLSTHELP", {spec, ctl}), Value()};
     const Value helpText =
         rt::functionExists("HELPCOLL") ? rt::callFunction("HELPCOLL", rt::Args(std::span<Value>(hargs))) : Value("");
     rt::assignVar("cInd", Value(std::to_string(i)));
@@ -393,7 +393,7 @@ Value GENLEV(rt::Args a) {
       if (!gc) return;
       gc->setMember("Subscript", Value::array({Value(static_cast<int>(i)), Value(static_cast<int>(j))}));
       gc->setMember("aHelpmsg", Value::array({status, Value(h), hargs[1]}));
-      gc->setTooltipText(call("LEVTOOLTIP", {Value(h), Value(type), gc->getMember("bValid")}).stringOr(""));
+      gc->setTooltipText(callIfExists("LEVTOOLTIP", {Value(h), Value(type), gc->getMember("bValid")}).stringOr(""));
       if (hotKeys.isArray() && hotKeys.asArray()->size() > 0) gc->setMember("aHotKeys", hotKeys);
       gets.asArray()->items.push_back(get);
     };
@@ -408,7 +408,7 @@ Value GENLEV(rt::Args a) {
       rt::assignVar("cVar", Value(rt::str(static_cast<double>(i))));
       if (auto tc = controlOf(to)) {
         const Value old = tc->getMember("bValid");
-        tc->setMember("bValid", call("TOLIGBLK", {Value(static_cast<int>(i)), old}));
+        tc->setMember("bValid", callIfExists("TOLIGBLK", {Value(static_cast<int>(i)), old}));
         if (auto fc = controlOf(from))
           genlev_layout::noteShift(shift, tc->position().x, fc->position().x + fc->size().width + 1.5 * fw);
       }
@@ -432,34 +432,34 @@ Value GENLEV(rt::Args a) {
         gc->setPos(gui::Point{shift.to, gc->position().y});
         rightEdge = std::max(rightEdge, shift.to + gc->size().width + 1.5 * fw);
       }
-  const double frame = call("ABLAKKERET").numberOr(4);
+  const double frame = callIfExists("ABLAKKERET").numberOr(4);
   if (window && rightEdge + frame >= window->size().width)
-    call("ABLAKNOVEL", {winV, Value::number(rightEdge + frame), Value(true)});
+    callIfExists("ABLAKNOVEL", {winV, Value::number(rightEdge + frame), Value(true)});
 
   // 16. A saved list's values into the fields; whether the previous criteria can be offered.
   if (savedMode) fillSavedCriteria(mapping, gets);
   const bool previous = canOfferPrevious(callSite, count);
 
   // 17. The button row; the caller's function keys are saved and cleared meanwhile, F3 repeats.
-  const Value savedKeys = call("SAVSETK");
-  Restore restoreKeys{[&] { call("RESTSETK", {savedKeys}); }};
-  if (previous) call("SETKEY_R", {Value(-2), previousCriteriaBlock(aFelt, gets)});
+  const Value savedKeys = callIfExists("SAVSETK");
+  Restore restoreKeys{[&] { callIfExists("RESTSETK", {savedKeys}); }};
+  if (previous) callIfExists("SETKEY_R", {Value(-2), previousCriteriaBlock(aFelt, gets)});
   if (window) {
     const genlev_layout::ButtonRow br = genlev_layout::buttons(window->drawingArea().size().width, previous);
     Value buttons = Value::array();
-    const Value info = call("INFOGOMB", {threadObj ? Value(rt::ObjectPtr(threadObj)) : Value(), winV, Value::number(fw / 2), Value(false)});
+    const Value info = callIfExists("INFOGOMB", {threadObj ? Value(rt::ObjectPtr(threadObj)) : Value(), winV, Value::number(fw / 2), Value(false)});
     (void)info;
-    const Value back = call("PBGENR", {call("WMG_S", {Value("K")}), Value(gui::ev::Close), Value(), winV,
+    const Value back = callIfExists("PBGENR", {callIfExists("WMG_S", {Value("K")}), Value(gui::ev::Close), Value(), winV,
                                        Value::number(br.x[0]), Value(), Value(tscreen)});
-    if (auto b = controlOf(back)) b->setTooltipText(call("R_TOOL", {Value(2)}).stringOr(""));
-    const Value ok = call("PBGENR", {call("WMG_S", {Value("J")}), Value(gui::ev::Keyboard), Value(key::PgDn), winV,
+    if (auto b = controlOf(back)) b->setTooltipText(callIfExists("R_TOOL", {Value(2)}).stringOr(""));
+    const Value ok = callIfExists("PBGENR", {callIfExists("WMG_S", {Value("J")}), Value(gui::ev::Keyboard), Value(key::PgDn), winV,
                                      Value::number(br.x[1]), Value(), Value(tscreen)});
-    if (auto b = controlOf(ok)) b->setTooltipText(call("R_TOOL", {Value(3)}).stringOr(""));
+    if (auto b = controlOf(ok)) b->setTooltipText(callIfExists("R_TOOL", {Value(3)}).stringOr(""));
     for (const Value& b : {back, ok})
       if (!b.isNil()) buttons.asArray()->items.push_back(b);
     if (previous) {
       const std::string repeat = std::string("F3 : ") + byLanguage(lang, "Előző ism.", "Voriges wiederh.", "Repeat prev.");
-      const Value f3 = call("PBGENR", {Value(repeat), Value(gui::ev::Keyboard), Value(key::fn(3)), winV,
+      const Value f3 = callIfExists("PBGENR", {Value(repeat), Value(gui::ev::Keyboard), Value(key::fn(3)), winV,
                                        Value::number(br.x[2]), Value(), Value(tscreen)});
       if (!f3.isNil()) buttons.asArray()->items.push_back(f3);
     }
@@ -472,15 +472,15 @@ Value GENLEV(rt::Args a) {
         std::function<Value()> action;
       };
       const std::vector<Touch> touch = {
-          {"Le", [] { return call("TGETFELLE", {Value(65576)}); }},
-          {"Fel", [] { return call("TGETFELLE", {Value(65574)}); }},
-          {"Billentyű", [] { return call("TGETBILL"); }},
-          {"Keres", [] { return call("TGETKERES"); }},
-          {"+", [] { return call("TGETVALT", {Value("+")}); }},
-          {"-", [] { return call("TGETVALT", {Value("-")}); }},
+          {"Le", [] { return callIfExists("TGETFELLE", {Value(65576)}); }},
+          {"Fel", [] { return callIfExists("TGETFELLE", {Value(65574)}); }},
+          {"Billentyű", [] { return callIfExists("TGETBILL"); }},
+          {"Keres", [] { return callIfExists("TGETKERES"); }},
+          {"+", [] { return callIfExists("TGETVALT", {Value("+")}); }},
+          {"-", [] { return callIfExists("TGETVALT", {Value("-")}); }},
       };
       for (const Touch& t : touch) {
-        const Value b = call("BUTTONGEN", {Value(rt::padc(t.caption, 6)),
+        const Value b = callIfExists("BUTTONGEN", {Value(rt::padc(t.caption, 6)),
                                            Value(rt::CodeBlock::fromFunction([fn = t.action](rt::Args) { return fn(); })),
                                            Value::number(x), Value(true), winV, Value(true)});
         if (auto bc = controlOf(b)) {
@@ -489,14 +489,14 @@ Value GENLEV(rt::Args a) {
         }
       }
     }
-    call("BUTTONELOSZT", {buttons, winV, Value(true)});
+    callIfExists("BUTTONELOSZT", {buttons, winV, Value(true)});
   }
 
   // 18. Keys between the fields; the thread's entry-field list.
   if (window)
     window->keyboardBlock = Value(rt::CodeBlock::fromFunction([weak = std::weak_ptr<gui::Window>(window)](rt::Args k) {
       auto w = weak.lock();
-      return call("DEMOXKEYS", {k[1], k[2], w ? Value(rt::ObjectPtr(w)) : Value()});
+      return callIfExists("DEMOXKEYS", {k[1], k[2], w ? Value(rt::ObjectPtr(w)) : Value()});
     }));
   const Value keptGets = form::AGETLIST();
   form::SETAGETLIST(gets);
@@ -505,11 +505,11 @@ Value GENLEV(rt::Args a) {
   // 19. Show it, focus on the first field with its help.
   if (window) {
     window->show();
-    call("NORMALICON", {icon});
+    callIfExists("NORMALICON", {icon});
     std::weak_ptr<gui::Window> weak = window;
     window->setEventBlock(gui::ev::SetFocus, Value(rt::CodeBlock::fromFunction([weak](rt::Args) {
                             auto w = weak.lock();
-                            return call("ZT_SETGTFOCUS", {w ? Value(rt::ObjectPtr(w)) : Value()});
+                            return callIfExists("ZT_SETGTFOCUS", {w ? Value(rt::ObjectPtr(w)) : Value()});
                           })));
   }
   if (!gets.asArray()->items.empty()) {
@@ -528,7 +528,7 @@ Value GENLEV(rt::Args a) {
     rt::evalBlock(pre, std::span<Value>(&w, 1));
     rt::assignVar("bGetPreBlk", Value());
   }
-  call("TDMTQ");
+  callIfExists("TDMTQ");
 
   // 21. The event loop.
   // Closing a saved list's later table accepts: the run goes on with the criteria it has.
@@ -558,33 +558,33 @@ Value GENLEV(rt::Args a) {
       }
       if (entry && (ftype == "N" || ftype == "D")) {
         if (k == key::fn(2) && !hotKey(-1).isBlock()) {
-          call(ftype == "D" ? "NAPT_" : "CALC_");
+          callIfExists(ftype == "D" ? "NAPT_" : "CALC_");
           continue;
         }
         if (k == ';') {
-          if (!nested) call("FELSOROL", {aTable, aSpecs, aControls, Value::number(nToCol), aFelt, Value(rt::aclone(*aWin.asArray()))});
+          if (!nested) callIfExists("FELSOROL", {aTable, aSpecs, aControls, Value::number(nToCol), aFelt, Value(rt::aclone(*aWin.asArray()))});
           continue;
         }
       }
       if (entry && ftype == "C" && k == ';' && fieldEmpty(target)) {
         if (!nested)
-          call("FELSOROL", {aTable, aSpecs, aControls, Value::number(nToCol), aFelt, Value(rt::aclone(*aWin.asArray())), Value(ftype)});
+          callIfExists("FELSOROL", {aTable, aSpecs, aControls, Value::number(nToCol), aFelt, Value(rt::aclone(*aWin.asArray())), Value(ftype)});
         continue;
       }
       if (target && util::logicalIfExists("GETDATSET", {obj(target), Value(k)}, false)) continue;
       if (k == key::ctrlLetter('P')) {
-        call("PRINTSCREEN", {Value(true)});
+        callIfExists("PRINTSCREEN", {Value(true)});
         continue;
       }
       if (k == '!' || k == '#') {
-        const Value active = call("XGETACTIVE");
+        const Value active = callIfExists("XGETACTIVE");
         const Value sub = controlOf(active) ? controlOf(active)->getMember("Subscript") : Value();
         const Value row = elem(aFelt, static_cast<size_t>(elem(sub, 1).numberOr(0)));
-        if (row.isArray()) call("SETFLDCOLOR", {active, row, k == '!' ? Value("!") : Value(true)});
+        if (row.isArray()) callIfExists("SETFLDCOLOR", {active, row, k == '!' ? Value("!") : Value(true)});
         continue;
       }
       if (k == key::Enter && rt::varExists("levkilep"))
-        if (auto act = controlOf(call("XGETACTIVE"))) gui::postKey(act, key::PgDn);
+        if (auto act = controlOf(callIfExists("XGETACTIVE"))) gui::postKey(act, key::PgDn);
     }
     if (lastKey == key::Esc) {
       lastKey = savedListClose && !rt::isEmpty(nOffset) ? 3 : 27;
@@ -594,7 +594,7 @@ Value GENLEV(rt::Args a) {
     if (lastKey == key::PgDn || lastKey == 3) {
       lastKey = 3;
       setLastKey(3);
-      if (call("GET_ELL").numberOr(0) == 0) break;
+      if (callIfExists("GET_ELL").numberOr(0) == 0) break;
       continue;
     }
     if (e.target) e.target->handleEvent(e.code, e.mp1, e.mp2);
@@ -618,7 +618,7 @@ Value GENLEV(rt::Args a) {
   if (argc >= 11) {
     a.ref(11) = lastKey == 27 || nested
                     ? Value("")
-                    : call("GLEVFELT", {aTable, aSpecs, aControls, aFelt, Value(true)});
+                    : callIfExists("GLEVFELT", {aTable, aSpecs, aControls, aFelt, Value(true)});
     if (a.ref(11).isNil()) a.ref(11) = Value("");
   }
   // 25. The thread's query log.

@@ -12,6 +12,7 @@
 #include "platform/rt/task.h"
 #include "platform/rt/types.h"
 #include "platform/rt/utf8.h"
+#include "platform/rt/value_access.h"
 #include "platform/table/table.h"
 #include "print/lists/lists_util.h"
 #include "ui/browse/datablocks.h"
@@ -38,7 +39,7 @@ std::string withoutStar(const std::string& part) {
   return startsStar(Value(part)) ? part.substr(1) : part;
 }
 
-std::string text(const Value& v) { return v.isString() ? v.asString() : std::string(); }
+using rt::text;
 
 // A value given for a column of type `type`, as that type (a text typed for a number or a date
 // is read as one; never pasted into code).

@@ -18,6 +18,7 @@
 #include "platform/table/table.h"
 #include "print/lists/lists_util.h"
 #include "print/lists/saved_lists.h"
+#include "ui/dialog_words.h"
 #include "ui/texts/keyhelp.h"
 #include "ui/texts/lang.h"
 #include "util/byname.h"
@@ -43,7 +44,7 @@ Value block(std::function<Value(rt::Args)> fn, const std::string& source) {
   return Value(rt::CodeBlock::fromFunction(std::move(fn), source));
 }
 
-void say(const std::string& text) { util::callIfExists("RMESSAGEBOX", {Value(), Value(), Value(text)}); }
+using vab::say;
 
 }  // namespace
 

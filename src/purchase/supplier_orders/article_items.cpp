@@ -22,6 +22,7 @@
 #include "ui/texts/lang.h"
 #include "ui/texts/stdmsg.h"
 #include "util/byname.h"
+#include "util/firm_name.h"
 #include "util/value_text.h"
 #include "util/workarea_save.h"
 #include "util/array_values.h"
@@ -116,7 +117,7 @@ double toDeliver(const Member& m) {
 }
 
 Value articleTable(const Member& m) {
-  if (m.altArticles && rt::upper(FELHNEV()).starts_with("ZOKAVI")) {
+  if (m.altArticles && firmBegins("ZOKAVI")) {
     const Value alt = rt::publics::get("agtorb");
     if (TableDesc::isDescriptor(alt)) return alt;
   }

@@ -17,12 +17,14 @@
 #include "purchase/supplier_orders/header_save.h"
 #include "purchase/supplier_orders/supplier_state.h"
 #include "sales/helpers/variants.h"
-#include "sales/helpers/write_unit.h"
+#include "docstore/write_unit.h"
 #include "sales/invoices/order_link.h"
 #include "ui/form/entry_state.h"
 #include "ui/lookup/doc_numbers.h"
 #include "ui/lookup/lookup_common.h"
 #include "util/byname.h"
+#include "util/firm_name.h"
+#include "util/value_text.h"
 #include "util/workarea_save.h"
 
 namespace vab::purchase::supplier_orders {
@@ -155,7 +157,7 @@ void optionalEntries(std::vector<Value>& list, int nKod) {
     else
       list.push_back(spec(p));
   }
-  if (nKod == 2 && sales::firmBegins("ZOKAVI")) {
+  if (nKod == 2 && firmBegins("ZOKAVI")) {
     // Without a status table the status is entered unchecked.
     if (Value s; rt::findVar("srkesz", s))
       list.push_back(spec(12, codeEdit("srkesz", true, false, "{||KODELLEDIT(srkesz,.T.,.F.,.T.)}"), {}, explain(s)));
@@ -223,8 +225,8 @@ bool HeaderRun::run() {
   if (!TableDesc::isDescriptor(header) || !TableDesc::isDescriptor(items)) return false;
   // What a stopped station left of a save or a deletion is finished first.
   if (nKod <= 3) {
-    sales::writeUnitsFinish(kSupplierHeaderKind);
-    sales::changeUnitsFinish(kSupplierDeleteKind);
+    docstore::writeUnitsFinish(kSupplierHeaderKind);
+    docstore::changeUnitsFinish(kSupplierDeleteKind);
   }
   Value save, areaNo;
   if (!DBSET(header, save, Value(1), &areaNo)) {
@@ -238,10 +240,10 @@ bool HeaderRun::run() {
   HeaderFields f = buildHeaderFields(nKod);
   bool locked = false;
   if (nKod >= 2) {
-    bool found = !w->eof() && w->recNo() <= w->lastRec() && sales::sameDocumentNumber(w->fieldGet(2), number);
+    bool found = !w->eof() && w->recNo() <= w->lastRec() && docstore::sameDocumentNumber(w->fieldGet(2), number);
     if (!found) {
       const Value key = number.isString() ? Value(rt::padr(number.asString(), static_cast<size_t>(w->fieldDef(2).len))) : number;
-      found = w->seek(key, false) && sales::sameDocumentNumber(w->fieldGet(2), number);
+      found = w->seek(key, false) && docstore::sameDocumentNumber(w->fieldGet(2), number);
     }
     if (!found || w->deleted()) {
       callIfExists("RMESSAGEBOX", {Value(), Value(lookup::HMG(1)), rt::callFunction("R_WMG", {Value("3")})});

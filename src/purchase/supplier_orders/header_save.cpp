@@ -7,7 +7,7 @@
 #include "platform/rt/strings.h"
 #include "platform/rt/task.h"
 #include "platform/table/table.h"
-#include "sales/helpers/write_unit.h"
+#include "docstore/write_unit.h"
 #include "sales/invoices/order_link.h"
 #include "sales/orders/header_save.h"
 #include "ui/form/form_values.h"
@@ -73,7 +73,7 @@ bool markDeleted(const Value& head, const Value& items, const Value& number, uin
     SeeDeleted see;
     if (headerRec >= 1 && headerRec <= h->lastRec()) {
       h->goTo(headerRec);
-      if (!h->deleted() && sales::sameDocumentNumber(h->fieldGet(2), number)) {
+      if (!h->deleted() && docstore::sameDocumentNumber(h->fieldGet(2), number)) {
         const bool held = h->isLocked(headerRec);
         if (held || addLock(*h, headerRec)) {
           hook("header", 0);
@@ -104,7 +104,7 @@ bool markDeleted(const Value& head, const Value& items, const Value& number, uin
 }
 
 // A deletion whose station stopped part way is finished: the header and the rest of the items.
-bool repairDelete(const sales::ChangeUnit& u) {
+bool repairDelete(const docstore::ChangeUnit& u) {
   const Value head = rt::publics::get(u.headerTable), items = rt::publics::get(u.lineTable);
   if (!TableDesc::isDescriptor(head) || !TableDesc::isDescriptor(items)) return false;
   return markDeleted(head, items, u.number, static_cast<uint32_t>(doc::get(u.extra, 1).numberOr(0)));
@@ -120,7 +120,7 @@ std::vector<uint32_t> liveItems(const Value& items, const Value& number) {
   std::vector<uint32_t> recs;
   if (!DBSELECT(items, Value(false), Value(1))) return recs;
   table::WorkArea* w = table::workAreas().currentArea();
-  for (bool f = w->seek(itemKey(*w, number), false); f && !w->eof() && sales::sameDocumentNumber(w->fieldGet(1), number); w->skip(1))
+  for (bool f = w->seek(itemKey(*w, number), false); f && !w->eof() && docstore::sameDocumentNumber(w->fieldGet(1), number); w->skip(1))
     if (!w->deleted()) recs.push_back(w->recNo());
   return recs;
 }
@@ -129,7 +129,7 @@ bool storeNewHeader(const HeaderSave& s, bool& locked) {
   const Value aGet = aGetVar();
   table::workAreas().select(s.area);
   table::WorkArea* w = table::workAreas().currentArea();
-  sales::WriteUnit u;
+  docstore::WriteUnit u;
   u.kind = kSupplierHeaderKind;
   u.headerTable = tableName(s.lAj, false);
   u.lineTable = tableName(s.lAj, true);
@@ -144,12 +144,12 @@ bool storeNewHeader(const HeaderSave& s, bool& locked) {
   u.header = Value::array(std::move(values));
   u.lines = Value::array();
   u.undoOnRefusal = true;
-  const sales::WriteOutcome outcome = sales::writeUnitWrite(u);
+  const docstore::WriteOutcome outcome = docstore::writeUnitWrite(u);
   table::workAreas().select(s.area);
   w = table::workAreas().currentArea();
-  if (outcome != sales::WriteOutcome::Written) {
+  if (outcome != docstore::WriteOutcome::Written) {
     const Value title(lookup::HMG(1));
-    if (outcome == sales::WriteOutcome::Left)
+    if (outcome == docstore::WriteOutcome::Left)
       message(doc::pick3("A rendelés írása félbemaradt, a következő indításkor befejeződik !",
                          "Das Speichern wurde unterbrochen, es wird beim nächsten Start beendet !",
                          "Saving was interrupted, it is finished at the next start !"),
@@ -197,22 +197,22 @@ bool deleteOrder(const HeaderSave& s, const Value& number) {
     message(rt::publics::get("lHun").logicalOr(true) ? "Lefogott adatrekord, nem törölhető !" : "Besetzte Datenrecord !", Value(lookup::HMG(1)));
     return false;
   }
-  sales::ChangeUnit cu;
+  docstore::ChangeUnit cu;
   cu.kind = kSupplierDeleteKind;
   cu.headerTable = tableName(s.lAj, false);
   cu.lineTable = tableName(s.lAj, true);
   cu.number = number;
   cu.before = Value::array();
   cu.extra = Value::array({Value(static_cast<long long>(headerRec))});
-  const bool journalled = sales::changeUnitBegin(cu);
+  const bool journalled = docstore::changeUnitBegin(cu);
   const auto writes = [&] { return markDeleted(s.header, s.items, number, headerRec); };
-  const bool ok = journalled ? sales::changeUnitWrite(cu, writes) : writes();
-  if (!ok && journalled) sales::changeUnitsFinish(kSupplierDeleteKind);
+  const bool ok = journalled ? docstore::changeUnitWrite(cu, writes) : writes();
+  if (!ok && journalled) docstore::changeUnitsFinish(kSupplierDeleteKind);
   release();
   rt::publics::set("lTorolt", true);
   return true;
 }
 
-VAB_REGISTER(purchase_supplier_header_save) { sales::registerChangeUnitRepair(kSupplierDeleteKind, repairDelete); }
+VAB_REGISTER(purchase_supplier_header_save) { docstore::registerChangeUnitRepair(kSupplierDeleteKind, repairDelete); }
 
 }  // namespace vab::purchase::supplier_orders

@@ -11,6 +11,7 @@
 
 #include "app/menu/hotkeys.h"
 #include "db/access/access.h"
+#include "docstore/numbers.h"
 #include "master/prices/stored_lines.h"
 #include "platform/gui/events.h"
 #include "platform/gui/fiber.h"
@@ -21,6 +22,7 @@
 #include "platform/rt/strings.h"
 #include "platform/rt/task.h"
 #include "platform/rt/types.h"
+#include "platform/rt/value_access.h"
 #include "platform/table/table.h"
 #include "purchase/supplier_orders/supplier_state.h"
 #include "purchase/supplier_orders/totals.h"
@@ -29,8 +31,10 @@
 #include "sales/invoices/header_rules.h"
 #include "sales/lines/article_fields.h"
 #include "sales/lines/line_editor.h"
+#include "ui/dialog_words.h"
 #include "ui/lookup/lookup_common.h"
 #include "util/byname.h"
+#include "util/firm_name.h"
 #include "util/value_text.h"
 
 namespace vab::purchase::supplier_orders {
@@ -43,25 +47,15 @@ namespace {
 
 constexpr int kF3 = -2, kF4 = -3, kF9 = -8;
 
-Value at(const Value& array, size_t n) {
-  return array.isArray() && array.asArray()->size() >= n ? array.asArray()->at(n) : Value();
-}
+using rt::at;
 bool given(const Value& v) { return !v.isNil() && !rt::isEmpty(v); }
 bool on(const char* name) { return sales::variantOn(name); }
-bool zokavi() { return rt::upper(vab::FELHNEV()).rfind("ZOKAVI", 0) == 0; }
-bool yes(const Value& answer) {
-  const std::string a = rt::upper(answer.stringOr(""));
-  return !a.empty() && std::string("IJY").find(a[0]) != std::string::npos;
-}
+bool zokavi() { return firmBegins("ZOKAVI"); }
+using vab::yes;
 table::WorkArea* current() { return table::workAreas().currentArea(); }
 Value fieldOf(int pos) {
   table::WorkArea* w = current();
   return w && pos > 0 && pos <= w->fieldCount() ? w->fieldGet(pos) : Value();
-}
-bool sameNumber(const Value& a, const Value& b) {
-  if (a.isNumeric() && b.isNumeric()) return a.asNumber() == b.asNumber();
-  if (a.isString() && b.isString()) return a.asString() == b.asString();
-  return false;
 }
 // An entry of the item form: {what, WHEN, VALID, picture, explanation or value, default, layout}.
 Value entry(const Value& what) {
@@ -334,7 +328,7 @@ void dropEmptyFirst(Visit& v) {
   table::WorkArea* w = table::workAreas().area(v.nTet);
   table::workAreas().select(v.nTet);
   w->goTo(v.firstNew);
-  if (w->eof() || w->deleted() || !sameNumber(w->fieldGet(1), v.number)) return;
+  if (w->eof() || w->deleted() || !docstore::sameDocumentNumber(w->fieldGet(1), v.number)) return;
   if (given(w->fieldGet(3)) || w->fieldGet(4).numberOr(0) != 0) return;
   if (!DB_IO(Value(v.nTet), DBIO_RLOCK)) return;
   w->deleteRecord();

@@ -32,6 +32,7 @@
 #include "ui/lookup/lookup_common.h"
 #include "ui/texts/keyhelp.h"
 #include "util/byname.h"
+#include "util/firm_name.h"
 #include "util/value_text.h"
 
 namespace vab::purchase::supplier_orders {
@@ -222,7 +223,7 @@ void SLEVELPH(const Value& number, const Value& /*flag: not read*/, const Value&
   useSupplierLetterTables(l.request);
   const Value headDesc = descOf(supplierLetterTables().header);
   const Value itemDesc = descOf(supplierLetterTables().items);
-  l.articleTable = sales::firmBegins("ZOKAVI") ? "agtorb" : "agtor";
+  l.articleTable = firmBegins("ZOKAVI") ? "agtorb" : "agtor";
   if (!TableDesc::isDescriptor(headDesc) || !TableDesc::isDescriptor(itemDesc)) return;
 
   // 3. The caller's work area back at the end; the header table.

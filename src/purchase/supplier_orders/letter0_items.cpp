@@ -25,6 +25,8 @@
 #include "sales/order_print/letter_parts.h"
 #include "sales/variants/captions.h"
 #include "ui/lookup/code_lookup.h"
+#include "util/firm_name.h"
+#include "util/value_text.h"
 
 namespace vab::purchase::supplier_orders {
 
@@ -52,7 +54,7 @@ Value articleField(const Value& code, int field) {
 std::vector<std::string> headingLines(int language, const std::string& currency) {
   switch (language) {
     case 1:
-      if (sales::firmBegins("NOKO"))
+      if (firmBegins("NOKO"))
         return {"Tét.Cikkszám              Termék megnevezése            Egys.ár  Menny. Menny.",
                 "sz.                                                                      egys."};
       if (sales::variantOn("LKATOZE"))
@@ -171,7 +173,7 @@ void SRNYOMH0(const Value& number, const Value& hungarian, const Value& request,
   const double left = leftArg.numberOr(varNumber("K_POS"));
   const std::string currency = currencyArg.isString() ? currencyArg.asString() : std::string();
   const bool graphic = graphicPrint();
-  const bool noko = sales::firmBegins("NOKO"), lkatoze = sales::variantOn("LKATOZE");
+  const bool noko = firmBegins("NOKO"), lkatoze = sales::variantOn("LKATOZE");
 
   // 2. The items, read without a file lock.
   const Value items = rt::publics::get(request.logicalOr(false) ? "srendtta" : "srendtet");

@@ -12,7 +12,8 @@
 #include "platform/rt/types.h"
 #include "platform/table/table.h"
 #include "purchase/supplier_orders/same_items.h"
-#include "sales/helpers/write_unit.h"
+#include "docstore/write_unit.h"
+#include "ui/dialog_words.h"
 #include "ui/lookup/lookup_common.h"
 #include "ui/texts/keyhelp.h"
 #include "ui/texts/stdmsg.h"
@@ -31,11 +32,9 @@ namespace {
 
 constexpr const char* kKind = "SAJTOREND";
 
-std::string ask(const std::string& text) {
-  return rt::upper(callIfExists("RMESSAGEBOX", {Value(), Value(), Value(text), Value(), Value("IN")}).stringOr(""));
-}
+using vab::ask;
 bool yesLetter(const std::string& a) { return !a.empty() && std::string("IYJ").find(a[0]) != std::string::npos; }
-void say(const std::string& text) { callIfExists("RMESSAGEBOX", {Value(), Value(), Value(text)}); }
+using vab::say;
 
 }  // namespace
 
@@ -83,7 +82,7 @@ std::vector<double> sameItemDocuments(const char* headerName, const char* itemNa
 void SAJTOREND(const Value& number, const Value& lAjArg) {
   VAB_PROC("SAJTOREND");
   // A conversion that a stopped run left half-written is finished first.
-  sales::writeUnitsFinish(kKind);
+  docstore::writeUnitsFinish(kKind);
   const bool lAj = lAjArg.logicalOr(false);
   const char* srcItems = lAj ? "srendtta" : "srendtet";
   const char* dstHead = lAj ? "srendfej" : "srendfja";
@@ -164,7 +163,7 @@ void SAJTOREND(const Value& number, const Value& lAjArg) {
   }
 
   // 8., 9. The new header and its items, stored whole under the new number.
-  sales::WriteUnit u;
+  docstore::WriteUnit u;
   u.kind = kKind;
   u.headerTable = dstHead;
   u.lineTable = dstItems;
@@ -175,12 +174,12 @@ void SAJTOREND(const Value& number, const Value& lAjArg) {
   if (head.size() >= 2) head[1] = Value();
   u.header = Value::array(std::move(head));
   u.lines = Value::array(std::move(lines));
-  sales::WriteOutcome outcome = sales::WriteOutcome::Refused;
-  if (DBSELECT(rt::publics::get(dstHead), Value(false), Value(1))) outcome = sales::writeUnitWrite(u);
+  docstore::WriteOutcome outcome = docstore::WriteOutcome::Refused;
+  if (DBSELECT(rt::publics::get(dstHead), Value(false), Value(1))) outcome = docstore::writeUnitWrite(u);
   if (aGet.asArray()->size() >= 2) aGet.asArray()->items[1] = u.number;
   callIfExists("ABLAKZAR");
-  if (outcome != sales::WriteOutcome::Written) {
-    say(target + (outcome == sales::WriteOutcome::Left ? "generálása félbemaradt, a következő indításkor befejeződik !" : "generálás sikertelen volt !"));
+  if (outcome != docstore::WriteOutcome::Written) {
+    say(target + (outcome == docstore::WriteOutcome::Left ? "generálása félbemaradt, a következő indításkor befejeződik !" : "generálás sikertelen volt !"));
     restore();
     return;
   }

@@ -36,6 +36,7 @@
 #include "sales/variants/captions.h"
 #include "ui/lookup/code_lookup.h"
 #include "util/byname.h"
+#include "util/firm_name.h"
 #include "util/value_text.h"
 #include "util/words.h"
 
@@ -406,7 +407,7 @@ void SVFEJNYOM(Value& page, const Value& languageArg, const Value& requestArg, c
   if (graphic) {
     exact = PRSETEXACT(Value(true));
     if (logoFlag && !logo.empty()) {
-      const bool li = FELHNEV().starts_with("LI");
+      const bool li = firmBegins("LI");
       drawPicture(logo, 0, 0, 0, 0, nullptr, [&](double ratio, double& l, double& t, double& rr, double& b) {
         const SupplierLogoRect rect = supplierLogoRect(ratio, li, kr, kp);
         l = rect.left, t = rect.top, rr = rect.right, b = rect.bottom;

@@ -15,6 +15,8 @@
 #include "platform/table/table.h"
 #include "purchase/supplier_orders/letter.h"
 #include "sales/helpers/variants.h"
+#include "util/firm_name.h"
+#include "util/value_text.h"
 #include "util/workarea_save.h"
 
 namespace vab::purchase::supplier_orders {
@@ -82,7 +84,7 @@ void STETGYUJT(Value& items) {
 bool compressedSupplierRows() {
   Switches& s = switches().mine();
   if (!s.compressed) {
-    const bool on = VANFILE("SRPSURIT.TXT") || sales::firmBegins("SULAVA");
+    const bool on = VANFILE("SRPSURIT.TXT") || firmBegins("SULAVA");
     s.compressed = on && !sales::variantOn("FOFADO");
   }
   return *s.compressed;

@@ -18,7 +18,8 @@
 #include "platform/rt/utf8.h"
 #include "platform/table/table.h"
 #include "purchase/supplier_orders/same_items.h"
-#include "sales/helpers/write_unit.h"
+#include "docstore/write_unit.h"
+#include "ui/dialog_words.h"
 #include "ui/texts/keyhelp.h"
 #include "util/byname.h"
 #include "util/codepage_conv.h"
@@ -37,11 +38,8 @@ constexpr const char* kKind = "BSROLV";
 constexpr std::uint32_t kFirstColumn = 2;
 constexpr int kDays = 10;
 
-void say(const std::string& text) { callIfExists("RMESSAGEBOX", {Value(), Value(), Value(text)}); }
-std::string ask(const std::string& text, const std::string& captions, const std::string& letters) {
-  return rt::upper(callIfExists("RMESSAGEBOX", {Value(), Value(), Value(text), captions.empty() ? Value() : Value(captions), Value(letters)})
-                       .stringOr(""));
-}
+using vab::say;
+using vab::ask;
 
 // Cell (row, column index) of the area read, both from 1.
 const SheetCell& cell(const office::SheetData& s, std::uint32_t row, std::uint32_t index) { return s.at(row - 1, index - 1 + kFirstColumn); }
@@ -131,7 +129,7 @@ void readOrderForm(const office::SheetData& sheet, std::string& remark, std::vec
 Value importOrderSheet(const std::string& path) {
   VAB_PROC("BSROLV");
   // An import a stopped run left half-written is finished first.
-  sales::writeUnitsFinish(kKind);
+  docstore::writeUnitsFinish(kKind);
   const std::string shown = std::filesystem::path(path).filename().string();
   if (!lowerEndsWith(path, ".xls") && !lowerEndsWith(path, ".xlsx")) {
     say("A(z) " + shown + " nem Excel táblázat (.xls, .xlsx) !|Rendelés nem készült.");
@@ -193,7 +191,7 @@ Value importOrderSheet(const std::string& path) {
 
   if (missing)
     for (;;) {
-      const std::string a = ask("A törzsben nem szereplő cikkszám található !", "Kilép/Megnézi/Feldolgozza", "KMF");
+      const std::string a = ask("A törzsben nem szereplő cikkszám található !", "KMF", rt::Value("Kilép/Megnézi/Feldolgozza"));
       if (a.starts_with("K") || a.empty() || a == " ") return Value();
       if (a.starts_with("F")) break;
       showItems(list);
@@ -211,7 +209,7 @@ Value importOrderSheet(const std::string& path) {
   if (!earlier.empty())
     question = "Ugyanezzel a dátummal, megjegyzéssel és tételekkel már van rendelés: " + detail::numberList(earlier) + " !|" + question;
   for (;;) {
-    const std::string a = ask(question, "Igen/Nem/Megnéz", "INM");
+    const std::string a = ask(question, "INM", rt::Value("Igen/Nem/Megnéz"));
     if (a.starts_with("N") || a.empty() || a == " ") return Value();
     if (a.starts_with("I")) break;
     showItems(list);
@@ -229,7 +227,7 @@ Value importOrderSheet(const std::string& path) {
   std::vector<Value> lines;
   for (size_t n = 0; n < found.size(); ++n)
     lines.push_back(Value::array({Value(), Value::number(static_cast<double>(n + 1), 0), Value(found[n].code), Value::number(found[n].quantity, 2)}));
-  sales::WriteUnit u;
+  docstore::WriteUnit u;
   u.kind = kKind;
   u.headerTable = "srendfej";
   u.lineTable = "srendtet";
@@ -237,9 +235,9 @@ Value importOrderSheet(const std::string& path) {
   u.numberDate = Value(today + kDays);
   u.header = Value::array(std::move(header));
   u.lines = Value::array(std::move(lines));
-  const sales::WriteOutcome outcome = sales::writeUnitWrite(u);
-  if (outcome != sales::WriteOutcome::Written) {
-    say(outcome == sales::WriteOutcome::Left ? "A rendelés írása félbemaradt, a következő indításkor befejeződik !"
+  const docstore::WriteOutcome outcome = docstore::writeUnitWrite(u);
+  if (outcome != docstore::WriteOutcome::Written) {
+    say(outcome == docstore::WriteOutcome::Left ? "A rendelés írása félbemaradt, a következő indításkor befejeződik !"
         : !u.refusal.empty()                 ? u.refusal.substr(0, u.refusal.find('|')) + "|A rendelés nem íródott ki !"
                                              : "A rendelés nem íródott ki !");
     return Value();

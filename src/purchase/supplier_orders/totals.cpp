@@ -17,6 +17,7 @@
 #include "platform/rt/strings.h"
 #include "platform/rt/task.h"
 #include "platform/rt/types.h"
+#include "platform/rt/value_access.h"
 #include "platform/table/table.h"
 #include "sales/helpers/print_rows.h"
 #include "sales/invoices/totals.h"
@@ -27,6 +28,7 @@
 #include "ui/lookup/code_lookup.h"
 #include "util/byname.h"
 #include "util/callstack.h"
+#include "util/firm_name.h"
 #include "util/value_checks.h"
 #include "util/value_text.h"
 
@@ -39,12 +41,10 @@ namespace {
 
 using util::given;
 using util::num;
-Value at(const Value& array, size_t n) {
-  return array.isArray() && array.asArray()->size() >= n ? array.asArray()->at(n) : Value();
-}
+using rt::at;
 using util::sameValue;
 bool endsWithA(const std::string& alias) { return !alias.empty() && (alias.back() == 'A' || alias.back() == 'a'); }
-bool zokavi() { return rt::upper(vab::FELHNEV()).rfind("ZOKAVI", 0) == 0; }
+bool zokavi() { return firmBegins("ZOKAVI"); }
 
 // The article table of look-ups: the alternate one in the installation that keeps it.
 Value articleTable() {

@@ -11,6 +11,7 @@
 #include "platform/rt/money.h"
 #include "platform/rt/numbers.h"
 #include "platform/rt/registry.h"
+#include "platform/rt/value_access.h"
 #include "platform/table/table.h"
 #include "sales/lines/article_fields.h"
 #include "ui/lookup/lookup_common.h"
@@ -24,9 +25,7 @@ using util::pick3;
 
 namespace {
 
-Value at(const Value& array, size_t n) {
-  return array.isArray() && array.asArray()->size() >= n ? array.asArray()->at(n) : Value();
-}
+using rt::at;
 std::string shortHeading(const Value& desc, size_t n) { return at(at(desc, 3), n).stringOr(""); }
 double field(const char* name) {
   table::WorkArea* w = table::workAreas().currentArea();

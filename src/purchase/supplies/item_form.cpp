@@ -10,6 +10,7 @@
 #include "db/access/access.h"
 #include "platform/rt/memvar.h"
 #include "platform/rt/registry.h"
+#include "platform/rt/value_access.h"
 #include "platform/table/table.h"
 #include "purchase/supplies/item_values.h"
 #include "ui/lookup/lookup_common.h"
@@ -25,9 +26,7 @@ namespace {
 
 constexpr const char* kPic = "999,999,999.99";
 
-Value at(const Value& array, size_t n) {
-  return array.isArray() && array.asArray()->size() >= n ? array.asArray()->at(n) : Value();
-}
+using rt::at;
 Value entry(const Value& what) {
   std::vector<Value> e(10);
   e[0] = what;

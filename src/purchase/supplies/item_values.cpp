@@ -12,6 +12,7 @@
 #include "platform/rt/per_task.h"
 #include "platform/rt/registry.h"
 #include "platform/rt/types.h"
+#include "platform/rt/value_access.h"
 #include "platform/table/table.h"
 #include "purchase/supplies/supply_totals.h"
 #include "sales/lines/article_fields.h"
@@ -27,9 +28,7 @@ namespace {
 
 using util::given;
 using util::num;
-Value at(const Value& array, size_t n) {
-  return array.isArray() && array.asArray()->size() >= n ? array.asArray()->at(n) : Value();
-}
+using rt::at;
 // Unlike util::sameValue, two NILs are the same here.
 bool sameValue(const Value& a, const Value& b) {
   if (a.isNumeric() && b.isNumeric()) return a.asNumber() == b.asNumber();

@@ -19,6 +19,7 @@
 #include "platform/rt/strings.h"
 #include "platform/rt/task.h"
 #include "platform/rt/types.h"
+#include "platform/rt/value_access.h"
 #include "platform/table/table.h"
 #include "purchase/supplies/item_columns.h"
 #include "purchase/supplies/item_form.h"
@@ -47,9 +48,7 @@ namespace {
 constexpr int kF3 = -2, kF4 = -3, kF5 = -4;
 constexpr int kEsc = 27;
 
-Value at(const Value& array, size_t n) {
-  return array.isArray() && array.asArray()->size() >= n ? array.asArray()->at(n) : Value();
-}
+using rt::at;
 bool given(const Value& v) { return !v.isNil() && !rt::isEmpty(v); }
 bool flag(const char* name) { return util::varValue(name).logicalOr(false); }
 bool yesLetter(const Value& v) {

@@ -9,6 +9,7 @@
 #include "platform/rt/strings.h"
 #include "platform/rt/types.h"
 #include "platform/rt/utf8.h"
+#include "platform/rt/value_access.h"
 #include "platform/table/table.h"
 #include "purchase/supplies/supply_state.h"
 #include "sales/helpers/order_switches.h"
@@ -24,9 +25,7 @@ using util::callIfExists;
 
 namespace {
 
-Value at(const Value& a, int n) {
-  return a.isArray() && a.asArray()->size() >= static_cast<size_t>(n) ? a.asArray()->at(static_cast<size_t>(n)) : Value();
-}
+using rt::at;
 Value descriptor(const char* name) {
   const Value v = util::varValue(name);
   return TableDesc::isDescriptor(v) ? v : Value();

@@ -16,6 +16,7 @@
 #include "platform/rt/task.h"
 #include "platform/table/table.h"
 #include "sales/order_intake/order_reports.h"
+#include "ui/dialog_words.h"
 #include "util/byname.h"
 #include "util/workarea_save.h"
 #include "util/callstack.h"
@@ -30,7 +31,7 @@ namespace {
 
 constexpr const char* kInvoicedField = "RTKISZAML";
 
-void say(const std::string& text) { util::callIfExists("RMESSAGEBOX", {Value(), Value(), Value(text)}); }
+using vab::say;
 
 // An order number as text, whether a table keeps it as a number or as text.
 std::string numberText(const Value& v) {

@@ -15,6 +15,7 @@
 #include "platform/rt/strings.h"
 #include "platform/rt/task.h"
 #include "platform/rt/types.h"
+#include "platform/rt/value_access.h"
 #include "platform/table/table.h"
 #include "purchase/supplies/item_values.h"
 #include "purchase/supplies/supply_totals.h"
@@ -38,9 +39,7 @@ using util::pick3;
 namespace {
 
 bool given(const Value& v) { return !v.isNil() && !rt::isEmpty(v); }
-Value at(const Value& array, size_t n) {
-  return array.isArray() && array.asArray()->size() >= n ? array.asArray()->at(n) : Value();
-}
+using rt::at;
 table::WorkArea* current() { return table::workAreas().currentArea(); }
 std::string shortHeading(const Value& desc, size_t n) { return at(at(desc, 3), n).stringOr(""); }
 // An entry of the line form: {what, WHEN, VALID, picture, text beside, default, display-only}.

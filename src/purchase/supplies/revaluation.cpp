@@ -16,6 +16,7 @@
 #include "platform/table/table.h"
 #include "purchase/supplies/posting.h"
 #include "stock/maintenance/replay.h"
+#include "ui/dialog_words.h"
 #include "ui/texts/lang.h"
 #include "util/byname.h"
 #include "util/callstack.h"
@@ -27,7 +28,7 @@ using rt::Value;
 
 namespace {
 
-void say(const std::string& text) { util::callIfExists("RMESSAGEBOX", {Value(), Value(), Value(text)}); }
+using vab::say;
 
 std::string replaceAll(std::string s, const std::string& from, const std::string& to) {
   for (size_t at = s.find(from); at != std::string::npos; at = s.find(from, at + to.size())) s.replace(at, from.size(), to);

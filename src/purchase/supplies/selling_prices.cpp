@@ -10,12 +10,14 @@
 #include "platform/rt/registry.h"
 #include "platform/rt/strings.h"
 #include "platform/rt/types.h"
+#include "platform/rt/value_access.h"
 #include "platform/table/table.h"
 #include "sales/lines/article_fields.h"
 #include "ui/entry/field_access.h"
 #include "ui/form/entry_state.h"
 #include "util/byname.h"
 #include "util/callstack.h"
+#include "util/firm_name.h"
 #include "util/value_checks.h"
 #include "util/value_text.h"
 #include "util/workarea_save.h"
@@ -30,9 +32,7 @@ using util::given;
 using util::num;
 using util::sameValue;
 bool flag(const char* name) { return util::varValue(name).logicalOr(false); }
-Value at(const Value& array, size_t n) {
-  return array.isArray() && array.asArray()->size() >= n ? array.asArray()->at(n) : Value();
-}
+using rt::at;
 // A field by name, else by its place in the article table.
 int articleField(table::WorkArea& a, const char* name, int pos) {
   const int p = a.fieldPos(name);
@@ -158,7 +158,7 @@ bool ELSZARBEIR(const Value& lForm) {
         put(6, Value::number(settlement, 2));
       }
       const double last = numberAt(*art, articleField(*art, "AUBESZAR", 9));
-      if (rt::upper(vab::FELHNEV()).rfind("FOLIT", 0) == 0 && last > 0) put(5, Value::number(last, 2));
+      if (firmBegins("FOLIT") && last > 0) put(5, Value::number(last, 2));
     }
     return true;
   }

@@ -31,14 +31,16 @@
 #include "platform/rt/strings.h"
 #include "platform/rt/task.h"
 #include "platform/rt/types.h"
+#include "platform/rt/value_access.h"
 #include "platform/table/table.h"
 #include "master/articles/article_values.h"
 #include "purchase/supplies/posting.h"
 #include "purchase/supplies/store_detail.h"
 #include "purchase/supplies/supply_state.h"
 #include "sales/helpers/unit_posting.h"
-#include "sales/helpers/write_unit.h"
+#include "docstore/write_unit.h"
 #include "stock/posting/stock_update.h"
+#include "ui/dialog_words.h"
 #include "util/byname.h"
 #include "util/lock_wait.h"
 #include "util/value_text.h"
@@ -52,13 +54,13 @@ namespace {
 constexpr const char* kSaveKind = "BSZMENTES";
 constexpr const char* kDeleteKind = "BSZTORLES";
 
-Value at(const Value& a, size_t n) { return a.isArray() && n >= 1 && n <= a.asArray()->size() ? a.asArray()->at(static_cast<int64_t>(n)) : Value(); }
+using rt::at;
 
 std::string pick3(const char* hu, const char* de, const char* en) {
   const int lang = static_cast<int>(rt::publics::get("R_Nyelv").numberOr(1));
   return lang == 2 ? de : lang == 3 ? en : hu;
 }
-void say(const std::string& text) { util::callIfExists("RMESSAGEBOX", {Value(), Value(), Value(text)}); }
+using vab::say;
 
 using store_detail::openArea;
 
@@ -152,7 +154,7 @@ ItemPosting postingOf(const Value& extra, int direction) {
 }
 
 // The save's step after each item it writes: the item's posting.
-void postLine(const sales::WriteUnit& u, int line) {
+void postLine(const docstore::WriteUnit& u, int line) {
   const stock::LinkWrites links = sales::unitLinks(u, line);
   ItemPosting p = postingOf(u.extra, 1);
   p.links = &links;
@@ -160,7 +162,7 @@ void postLine(const sales::WriteUnit& u, int line) {
 }
 // The same for an item whose posting a stopped save may have written in part: the order items
 // exactly once through the journal, the stock of its key made again from the documents.
-void repairLine(const sales::WriteUnit& u, int line) {
+void repairLine(const docstore::WriteUnit& u, int line) {
   const stock::LinkWrites links = sales::unitLinks(u, line);
   ItemPosting p = postingOf(u.extra, 1);
   p.links = &links;
@@ -170,12 +172,12 @@ void repairLine(const sales::WriteUnit& u, int line) {
 
 // The delete's writes: every live item of the supply reversed and deleted, then its header
 // marked deleted. `repair`: a stopped delete finished, its stock keys made again afterwards.
-bool reverseAndMark(const sales::ChangeUnit& cu, bool repair) {
+bool reverseAndMark(const docstore::ChangeUnit& cu, bool repair) {
   table::WorkAreas& areas = table::workAreas();
   const int items = openArea("bsztet", 1);
   const int head = openArea("bszfej", 1);
   if (!items || !head) return false;
-  const sales::WriteUnit view = sales::changeUnitLinks(cu);
+  const docstore::WriteUnit view = docstore::changeUnitLinks(cu);
   bool ok = true;
   const Value& before = cu.before;
   const size_t n = before.isArray() ? before.asArray()->size() : 0;
@@ -185,7 +187,7 @@ bool reverseAndMark(const sales::ChangeUnit& cu, bool repair) {
     areas.select(items);
     table::WorkArea* w = areas.currentArea();
     w->goTo(rec);
-    if (w->eof() || w->deleted() || !sales::sameDocumentNumber(w->fieldGet(1), cu.number)) continue;
+    if (w->eof() || w->deleted() || !docstore::sameDocumentNumber(w->fieldGet(1), cu.number)) continue;
     stock::LinkWrites links = sales::unitLinks(view, static_cast<int>(rec));
     links.remake = nullptr;
     ItemPosting p = postingOf(cu.extra, -1);
@@ -201,7 +203,7 @@ bool reverseAndMark(const sales::ChangeUnit& cu, bool repair) {
   const uint32_t headerRec = static_cast<uint32_t>(at(cu.extra, 6).numberOr(0));
   rt::ShowDeletedScope see(true);
   h->goTo(headerRec);
-  if (h->eof() || h->deleted() || !sales::sameDocumentNumber(h->fieldGet(2), cu.number)) return true;
+  if (h->eof() || h->deleted() || !docstore::sameDocumentNumber(h->fieldGet(2), cu.number)) return true;
   const bool held = h->isLocked(headerRec);
   if (!held && !DB_IO(Value(head), DBIO_RLOCK)) return false;
   h->goTo(headerRec);
@@ -211,10 +213,10 @@ bool reverseAndMark(const sales::ChangeUnit& cu, bool repair) {
   return true;
 }
 
-bool repairDelete(const sales::ChangeUnit& cu) { return reverseAndMark(cu, true); }
+bool repairDelete(const docstore::ChangeUnit& cu) { return reverseAndMark(cu, true); }
 
 // Finishes what stopped saves and deletes of supplies left.
-int finishBroken() { return sales::writeUnitsFinish(kSaveKind) + sales::changeUnitsFinish(kDeleteKind); }
+int finishBroken() { return docstore::writeUnitsFinish(kSaveKind) + docstore::changeUnitsFinish(kDeleteKind); }
 
 std::string lotRoutineMissing(const char* name) {
   return pick3("A tételek tételnyilvántartása (", "Die Chargenverwaltung (", "Lot keeping (") + std::string(name) +
@@ -321,7 +323,7 @@ SupplyOutcome storeSupply(NewSupply& supply, rt::Value& number) {
     return SupplyOutcome::Abandoned;
   }
 
-  sales::WriteUnit u;
+  docstore::WriteUnit u;
   u.kind = kSaveKind;
   u.headerTable = "bszfej";
   u.lineTable = "bsztet";
@@ -334,22 +336,22 @@ SupplyOutcome storeSupply(NewSupply& supply, rt::Value& number) {
   u.header = Value::array(std::move(header));
   u.lines = Value::array(std::move(lines));
   u.extra = Value::array({currency, supply.warehouse, Value::number(rate), supply.supplier, date});
-  const sales::WriteOutcome outcome = sales::writeUnitWrite(u);
+  const docstore::WriteOutcome outcome = docstore::writeUnitWrite(u);
   held.release();
   switch (outcome) {
-    case sales::WriteOutcome::Written:
+    case docstore::WriteOutcome::Written:
       number = u.number;
       // The rows' rests are what the stored items left of them.
       supplyEntryState().aSzRendTet = rows.aSzRendTet;
       return SupplyOutcome::Written;
-    case sales::WriteOutcome::Left:
+    case docstore::WriteOutcome::Left:
       number = u.number;
       supplyEntryState().aSzRendTet = rows.aSzRendTet;
       say(pick3("A beszállítás mentése nem fejeződött be !|A program a következő indításkor befejezi.",
                 "Die Lieferung ist nicht ganz gespeichert !|Das Programm beendet es beim nächsten Start.",
                 "The supply is not saved in full !|The program finishes it at its next start."));
       return SupplyOutcome::Left;
-    case sales::WriteOutcome::NoNumber:
+    case docstore::WriteOutcome::NoNumber:
       say(pick3("A beszállítás sorszáma nem kérhető, a beszállítás nem került mentésre !",
                 "Die Nummer ist nicht verfügbar, die Lieferung wird nicht gespeichert !",
                 "No number could be drawn, the supply is not saved !"));
@@ -409,7 +411,7 @@ SupplyOutcome deleteSupply(const rt::Value& number) {
     rt::ShowDeletedScope see(true);
     table::AreaScope scope(items);
     w->setOrder(1);
-    for (bool f = w->seek(number, false); f && !w->eof() && sales::sameDocumentNumber(w->fieldGet(1), number); w->skip(1))
+    for (bool f = w->seek(number, false); f && !w->eof() && docstore::sameDocumentNumber(w->fieldGet(1), number); w->skip(1))
       if (!w->deleted()) recs.push_back(w->recNo());
   }
   const bool numericOrders = orders && areas.area(orders)->fieldDef(1).type == 'N';
@@ -441,21 +443,21 @@ SupplyOutcome deleteSupply(const rt::Value& number) {
     say(pick3("Lefogott adatrekord, nem törölhető !", "Besetzter Datensatz, nicht löschbar !", "A record is held elsewhere, it cannot be deleted !"));
     return SupplyOutcome::Abandoned;
   }
-  sales::ChangeUnit cu;
+  docstore::ChangeUnit cu;
   cu.kind = kDeleteKind;
   cu.headerTable = "bszfej";
   cu.lineTable = "bsztet";
   cu.number = number;
   cu.before = Value::array(std::move(before));
   cu.extra = Value::array({currency, warehouse, rate, Value(), Value(), Value(static_cast<long long>(headerRec))});
-  const bool journalled = sales::changeUnitBegin(cu);
+  const bool journalled = docstore::changeUnitBegin(cu);
   if (!journalled) {
     held.release();
     say(pick3("A törlés naplója nem írható, a beszállítás nem törölhető !", "Das Journal kann nicht geschrieben werden, nicht löschbar !",
               "The journal cannot be written, the supply is not deleted !"));
     return SupplyOutcome::Refused;
   }
-  const bool ok = sales::changeUnitWrite(cu, [&] { return reverseAndMark(cu, false); });
+  const bool ok = docstore::changeUnitWrite(cu, [&] { return reverseAndMark(cu, false); });
   held.release();
   if (!ok) {
     say(pick3("A beszállítás törlése nem fejeződött be !|A program a következő indításkor befejezi.",
@@ -468,9 +470,9 @@ SupplyOutcome deleteSupply(const rt::Value& number) {
 }
 
 VAB_REGISTER(purchase_supplies_store) {
-  sales::registerWriteUnitLineStep(kSaveKind, postLine);
-  sales::registerWriteUnitLineRepair(kSaveKind, repairLine);
-  sales::registerChangeUnitRepair(kDeleteKind, repairDelete);
+  docstore::registerWriteUnitLineStep(kSaveKind, postLine);
+  docstore::registerWriteUnitLineRepair(kSaveKind, repairLine);
+  docstore::registerChangeUnitRepair(kDeleteKind, repairDelete);
   // The program's start finishes what a stopped save or delete left.
   rt::registerFunction("BSZBEFEJEZ", [](rt::Args) { return rt::Value(finishBrokenSupplies()); }, 0, 0);
 }

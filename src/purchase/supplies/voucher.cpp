@@ -34,6 +34,7 @@
 #include "ui/texts/keyhelp.h"
 #include "ui/texts/lang.h"
 #include "util/byname.h"
+#include "util/firm_name.h"
 #include "util/workarea_save.h"
 #include "util/value_text.h"
 
@@ -126,7 +127,7 @@ class VoucherJob {
       rt::callFunction("RSEGMENTCLOSE");
       RPAGECLOSE();
       rt::callFunction("ABLAKZAR");
-      rt::callFunction("RPREVIEW", {Value(), sales::firmBegins("NEPO") ? Value(2) : Value()});
+      rt::callFunction("RPREVIEW", {Value(), firmBegins("NEPO") ? Value(2) : Value()});
       RPRINTCLOSE();
       return;
     }
@@ -236,7 +237,7 @@ void BSZPRINT(const Value& id) {
   // 2.-3. The questions.
   const bool closingFile = plainFile(kClosingFile);
   const bool prices = closingFile ? answeredYes("Ár kell a beszállítóra ?") : true;
-  const bool positions = sales::firmBegins("KATOZE") && answeredYes("Raktári pozíció kell a beszállítóra ?");
+  const bool positions = firmBegins("KATOZE") && answeredYes("Raktári pozíció kell a beszállítóra ?");
 
   // 4.-6. The job, the print positions, the date format.
   VoucherJob job(graphic);

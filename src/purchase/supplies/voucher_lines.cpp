@@ -30,6 +30,7 @@
 #include "ui/form/form_values.h"
 #include "ui/texts/lang.h"
 #include "util/byname.h"
+#include "util/firm_name.h"
 #include "util/value_text.h"
 
 namespace vab::purchase::supplies {
@@ -182,7 +183,7 @@ void standardItem(Body& b, table::WorkArea& t, const Article& a, const std::stri
   say(row(), col() + 1, a.name);
   if (b.serialPos > 0) {
     const std::string serial(rt::rtrim(t.fieldGet(b.serialPos).stringOr("")));
-    if (!trimmed(serial).empty()) say(row(), col() + 2, (sales::firmBegins("LUSA") ? "Szavatosság : " : "Gyáriszám : ") + serial);
+    if (!trimmed(serial).empty()) say(row(), col() + 2, (firmBegins("LUSA") ? "Szavatosság : " : "Gyáriszám : ") + serial);
   }
   if (b.positions && a.found) {
     selectArea(a.area);

@@ -23,6 +23,7 @@
 #include "ui/lookup/lookup_common.h"
 #include "ui/texts/keyhelp.h"
 #include "util/byname.h"
+#include "util/firm_name.h"
 #include "util/value_text.h"
 #include "util/workarea_save.h"
 
@@ -46,8 +47,6 @@ Value headerField(int n) {
   table::workAreas().select(back);
   return v;
 }
-
-bool firmBegins(const char* prefix) { return rt::upper(FELHNEV()).rfind(prefix, 0) == 0; }
 
 Value lotField(const std::string& key, int field) {
   const Value lot = RBESZALL(key);

@@ -30,6 +30,7 @@
 #include "ui/texts/lang.h"
 #include "ui/texts/stdmsg.h"
 #include "util/byname.h"
+#include "util/firm_name.h"
 #include "util/value_text.h"
 #include "util/workarea_save.h"
 
@@ -96,8 +97,6 @@ std::string BELFSZLAF() {
 }
 
 namespace {
-
-bool firmBegins(const char* prefix) { return rt::upper(FELHNEV()).rfind(prefix, 0) == 0; }
 
 // The agent check of the invoice's own agent: a code of the agent table or none; the picker
 // also adds and changes.

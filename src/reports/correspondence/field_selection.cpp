@@ -9,6 +9,7 @@
 #include "platform/rt/registry.h"
 #include "platform/rt/strings.h"
 #include "platform/table/table.h"
+#include "ui/dialog_words.h"
 #include "util/byname.h"
 
 namespace vab::reports {
@@ -18,7 +19,7 @@ using rt::Value;
 
 enum class Kind { Form, List };
 
-void say(const std::string& text) { util::callIfExists("RMESSAGEBOX", {Value(), Value(), Value(text)}); }
+using vab::say;
 
 // The field number an entry denotes, 0 when it is a named entry.
 int fieldOf(const Value& entry, Kind kind) {

@@ -23,6 +23,8 @@
 #include "ui/lookup/code_lookup.h"
 #include "util/byname.h"
 #include "util/codepage_conv.h"
+#include "util/firm_name.h"
+#include "util/value_text.h"
 
 namespace vab::reports {
 
@@ -70,7 +72,7 @@ Taxpayer taxpayer() {
   if (!v.isArray()) return t;
   std::string dir = rt::upper(rt::taskDataDir());
   const bool cegDir = dir.find("CEG") != std::string::npos;
-  const bool li = sales::firmBegins("LI");
+  const bool li = firmBegins("LI");
   t.name = rtrimmed(elem(v, cegDir || li ? 4 : 1));
   t.address = rtrimmed(elem(v, 2));
   t.taxNumber = std::string(rt::utf8Left(taxDigits(elem(v, 3)), 8));

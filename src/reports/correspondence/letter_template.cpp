@@ -22,6 +22,7 @@
 #include "print/job/job.h"
 #include "print/job/text_out.h"
 #include "print/text/printer_codes.h"
+#include "ui/dialog_words.h"
 #include "util/byname.h"
 #include "util/value_text.h"
 
@@ -37,7 +38,7 @@ const char* kErrorTitle = "Helyettesítési hiba !";
 const char* kErrorLast = "A helyettesítés kifejezése hibás ! Javítsa !";
 const char* kSegmentFont = "12.Courier New CE Bold";
 
-void say(const std::string& text) { util::callIfExists("RMESSAGEBOX", {Value(), Value(), Value(text)}); }
+using vab::say;
 
 bool pdfOn() {
   // A letter may switch PDF output on for itself (a PRIVATE SMPdf).

@@ -5,6 +5,7 @@
 
 #include "platform/rt/registry.h"
 #include "platform/rt/strings.h"
+#include "ui/dialog_words.h"
 #include "util/byname.h"
 
 namespace vab::reports {
@@ -12,7 +13,7 @@ namespace {
 
 using rt::Value;
 
-void say(const std::string& text) { util::callIfExists("RMESSAGEBOX", {Value(), Value(), Value(text)}); }
+using vab::say;
 
 constexpr std::array<std::string_view, 18> kAccented = {"á", "é", "í", "ó", "ö", "ő", "ú", "ü", "ű",
                                                          "Á", "É", "Í", "Ó", "Ö", "Ő", "Ú", "Ü", "Ű"};

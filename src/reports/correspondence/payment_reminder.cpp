@@ -27,6 +27,7 @@
 #include "reports/correspondence/letters.h"
 #include "ui/texts/lang.h"
 #include "util/byname.h"
+#include "util/firm_name.h"
 #include "util/value_text.h"
 
 namespace vab::reports::letters {
@@ -186,7 +187,7 @@ void FIZFEL(const Value& work, const Value& rowArg, const Value& partner, const 
     };
     std::vector<Listed> listed;
     const rt::Date today = rt::clock::today();
-    const bool everyInvoice = FELHNEV().starts_with("VOZOVE");
+    const bool everyInvoice = firmBegins("VOZOVE");
     double amountCol = -1;
     bool lastForeign = false;
     std::string lastCurrency;

@@ -4,6 +4,7 @@
 
 #include "platform/rt/registry.h"
 #include "platform/rt/value.h"
+#include "platform/rt/value_access.h"
 
 namespace vab::correspondence {
 
@@ -24,7 +25,7 @@ bool ADOSZAMCDWELL(std::string_view number) {
 }
 
 namespace {
-std::string text(const rt::Value& v) { return v.isString() ? v.asString() : std::string(); }
+using rt::text;
 }  // namespace
 
 VAB_REGISTER(correspondence_tax_check_digit) {

@@ -18,6 +18,7 @@
 #include "print/text/printer_codes.h"
 #include "reports/correspondence/outside_text.h"
 #include "util/byname.h"
+#include "util/firm_name.h"
 #include "util/value_text.h"
 
 namespace vab::correspondence {
@@ -75,8 +76,6 @@ int choose(const std::vector<std::string>& files, const char* caption, const cha
   return static_cast<int>(chosen.numberOr(0));
 }
 
-bool firmIs(const char* code) { return FELHNEV().starts_with(code); }
-
 }  // namespace
 
 std::vector<std::string> textFiles(const char* mask) {
@@ -132,7 +131,7 @@ void SZKVTDIR(Value& choice) {
 }
 
 void SPECAFASZ() {
-  if (firmIs("GATOPAZ") || FADOSZOV()) {
+  if (firmBegins("GATOPAZ") || FADOSZOV()) {
     printLine("A számla az Áfa tv.142.p.1.bek B pontja alapján a fordított adózás szabályai");
     printLine("szerint készült. Az Áfa fizetésére a vevő adóalany kötelezett.");
   } else {
@@ -141,7 +140,7 @@ void SPECAFASZ() {
 }
 
 void SPECAFASZTA() {
-  printLine(firmIs("KIGI") ? "TA : Mentes az adó alól" : "TA : Adó alóli mentesség közérdekű jellegére tekintettel");
+  printLine(firmBegins("KIGI") ? "TA : Mentes az adó alól" : "TA : Adó alóli mentesség közérdekű jellegére tekintettel");
 }
 
 bool FADOSZOV() {

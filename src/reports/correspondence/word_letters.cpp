@@ -25,6 +25,7 @@
 #include "platform/table/table.h"
 #include "sales/helpers/variants.h"
 #include "util/byname.h"
+#include "util/firm_name.h"
 #include "util/value_text.h"
 #include "util/words.h"
 #include "util/workarea_save.h"
@@ -225,7 +226,7 @@ bool fillOne(const std::string& templ, const std::string& newName, RunState* run
   }
   const std::string answer = say("A keletkezett dokumentumot", Value(), Value("Nyomtatja/Szerkeszti/Menti"), Value("NMS"));
   if (answer == "N") {
-    printOrKeep(target, sales::firmBegins("BUV") ? 2 : 1, false, run);
+    printOrKeep(target, firmBegins("BUV") ? 2 : 1, false, run);
   } else if (answer == "S") {
     const std::string opened = os::openFileWithDesktop(target);
     if (!opened.empty()) say(opened);

@@ -15,6 +15,7 @@
 #include <span>
 
 #include "db/access/access.h"
+#include "platform/rt/call.h"
 #include "platform/rt/clock.h"
 #include "platform/rt/memvar.h"
 #include "platform/rt/registry.h"
@@ -69,7 +70,7 @@ const Member kOwnOrders{"SRENDT_L", "Srendtet", nullptr, "SRENDT_LEV2", "SRENDT_
                         "SrendfejLstSp", false, 6, "SrendtetLstSp", "SrendtetSumSp", "SRendKimSp", "SRendKimSumSp",
                         "SRENDFKARB", "A saját rendelés megtekintése", false};
 
-Value call(std::string_view name, std::vector<Value> args = {}) { return rt::callFunction(name, std::move(args)); }
+using rt::call;
 void setPrivate(const char* name, const Value& v) { rt::assignVar(name, v); }
 
 // TOMBSUM2S where it is there; else the same set made of TOMBSUM2 and TOMBSUMS (a look-up spec

@@ -28,6 +28,7 @@
 #include "reports/correspondence/address_lines.h"
 #include "reports/doclists/list_frame.h"
 #include "reports/evaluations/criteria_window.h"
+#include "ui/dialog_words.h"
 #include "ui/lookup/lookup_common.h"
 #include "util/byname.h"
 #include "util/codepage_conv.h"
@@ -55,7 +56,7 @@ table::WorkArea* areaNo(int n) { return n > 0 ? table::workAreas().area(n) : nul
 Value fieldAt(table::WorkArea* w, int pos) { return w && pos >= 1 && pos <= w->fieldCount() && !w->eof() ? w->fieldGet(pos) : Value(); }
 Value fieldNamed(table::WorkArea* w, const char* name) { return w ? fieldAt(w, w->fieldPos(name)) : Value(); }
 
-void say(const std::string& text) { callIfExists("RMESSAGEBOX", {Value(), Value(), Value(text)}); }
+using vab::say;
 
 // A whole number as the files write it: no blanks, no decimals.
 std::string whole(double v) { return rt::fixedText(std::trunc(v), 0); }

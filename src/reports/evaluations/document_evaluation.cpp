@@ -31,6 +31,7 @@
 #include "ui/texts/stdmsg.h"
 #include "util/byname.h"
 #include "util/entry_check.h"
+#include "util/firm_name.h"
 #include "util/value_text.h"
 #include "util/workarea_save.h"
 #include "util/array_values.h"
@@ -66,7 +67,6 @@ int headerFieldPos(const char* name) {
 }
 
 bool on(const char* name) { return db::switchOn(name); }
-bool firmBegins(const char* prefix) { return rt::upper(FELHNEV()).rfind(prefix, 0) == 0; }
 std::string yesLetter() { return txt("I", "J", "Y"); }
 
 Value expr(const std::string& title, std::function<Value()> fn, const std::string& src, const char* type) {

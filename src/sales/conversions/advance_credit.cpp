@@ -13,13 +13,15 @@
 #include "platform/table/table.h"
 #include "sales/conversions/conversion_common.h"
 #include "sales/helpers/variants.h"
-#include "sales/helpers/write_unit.h"
+#include "docstore/write_unit.h"
 #include "sales/invoice_print/advance_invoices.h"
 #include "sales/invoices/doc_state.h"
 #include "sales/invoices/order_link.h"
 #include "ui/lookup/doc_numbers.h"
 #include "util/byname.h"
 #include "util/fieldput.h"
+#include "util/firm_name.h"
+#include "util/value_text.h"
 
 namespace vab::sales {
 
@@ -33,7 +35,7 @@ constexpr const char* kUsed = "Felhasznált";
 bool used(table::WorkArea& h) { return std::string(rt::alltrim(h.fieldGet(7).stringOr(""))).starts_with("Felh"); }
 
 // The advance invoice named in the unit, its header table selected and standing on it.
-table::WorkArea* advanceOf(const WriteUnit& u) {
+table::WorkArea* advanceOf(const docstore::WriteUnit& u) {
   if (!DBSELECT(doc::descriptor("szlafej"), Value(false), Value(1))) return nullptr;
   table::WorkArea* h = table::workAreas().currentArea();
   const Value& extra = u.extra;
@@ -42,7 +44,7 @@ table::WorkArea* advanceOf(const WriteUnit& u) {
 }
 
 // Marks the advance invoice used; a record already marked stays as it is.
-bool markUsed(const WriteUnit& u) {
+bool markUsed(const docstore::WriteUnit& u) {
   table::WorkArea* h = advanceOf(u);
   if (!h) return true;  // gone meanwhile: there is nothing left to mark
   if (used(*h)) return true;
@@ -74,7 +76,7 @@ void ESZLAJOVA(const Value& reference) {
   if (!TableDesc::isDescriptor(head) || !TableDesc::isDescriptor(lineDesc)) return;
   auto& areas = table::workAreas();
   // A credit a stopped run left half-written is finished first: its advance is then marked.
-  writeUnitsFinish(kKind);
+  docstore::writeUnitsFinish(kKind);
   // The table as the caller left it: its order and record come back at the end.
   Value headArea(areas.areaOf(TableDesc(head).alias()));
   if (headArea.numberOr(0) > 0) areas.select(static_cast<int>(headArea.numberOr(0)));
@@ -142,7 +144,7 @@ void ESZLAJOVA(const Value& reference) {
   areas.select(static_cast<int>(headArea.numberOr(0)));
   h->goTo(advance);
 
-  WriteUnit u;
+  docstore::WriteUnit u;
   u.kind = kKind;
   u.headerTable = "szlafej";
   u.lineTable = "szlatet";
@@ -162,16 +164,16 @@ void ESZLAJOVA(const Value& reference) {
   u.numberDate = Value(rt::clock::today());
   u.header = Value::array(std::move(values));
   u.lines = Value::array(std::move(lines));
-  WriteOutcome outcome;
+  docstore::WriteOutcome outcome;
   {
     // The site is changed for this task's draw only.
     rt::PrivateScope scope;
     scope.declare("nTphKod", numberingSite(aGet));
-    outcome = writeUnitWrite(u);
+    outcome = docstore::writeUnitWrite(u);
   }
   g[0] = u.number;
-  const bool written = outcome == WriteOutcome::Written;
-  if (outcome == WriteOutcome::NoNumber) {
+  const bool written = outcome == docstore::WriteOutcome::Written;
+  if (outcome == docstore::WriteOutcome::NoNumber) {
     areas.select(static_cast<int>(headArea.numberOr(0)));
     if (h->isLocked(advance)) DB_IO(head, DBIO_UNLOCK);
     restore();
@@ -195,8 +197,8 @@ void ESZLAJOVA(const Value& reference) {
 VAB_REGISTER(sales_advance_credit) {
   // The mark is set while the advance is still locked; a unit finished at a later start sets it
   // after the credit's lines.
-  registerWriteUnitStart(kKind, markUsed);
-  registerWriteUnitFinish(kKind, markUsed);
+  docstore::registerWriteUnitStart(kKind, markUsed);
+  docstore::registerWriteUnitFinish(kKind, markUsed);
   rt::registerFunction(kKind, [](rt::Args a) {
     ESZLAJOVA(a[1]);
     return Value();

@@ -7,6 +7,7 @@
 #include "platform/rt/registry.h"
 #include "platform/rt/strings.h"
 #include "platform/rt/types.h"
+#include "platform/rt/value_access.h"
 #include "sales/conversions/delivery_note_list.h"
 #include "sales/conversions/repeat_notes.h"
 #include "sales/helpers/variants.h"
@@ -20,9 +21,7 @@ using rt::Value;
 using namespace lookup::common;
 
 namespace {
-Value at(const Value& a, size_t n) {
-  return a.isArray() && n >= 1 && n <= a.asArray()->items.size() ? a.asArray()->items[n - 1] : Value();
-}
+using rt::at;
 }  // namespace
 
 table::WorkArea* deliveryNotesArea() {

@@ -5,6 +5,7 @@
 #include "platform/rt/strings.h"
 #include "platform/table/table.h"
 #include "sales/invoices/order_link.h"
+#include "ui/dialog_words.h"
 #include "ui/lookup/code_lookup.h"
 #include "util/byname.h"
 
@@ -18,7 +19,7 @@ bool yes(const std::string& text, const std::string& title) {
   return !a.empty() && std::string("IYJ").find(a[0]) != std::string::npos;
 }
 
-void say(const std::string& text) { util::callIfExists("RMESSAGEBOX", {Value(), Value(), Value(text)}); }
+using vab::say;
 
 void deliveryNotesNotKept() { say("A szállítólevelek táblája (SZALLFEJ)|ebben a telepítésben nincs."); }
 

@@ -5,13 +5,13 @@
 #include <string>
 
 #include "platform/rt/value.h"
+#include "ui/dialog_words.h"
 
 namespace vab::sales::conv {
 
 // A question with the answer letters "IN"; true when the answer is one of "IYJ".
 bool yes(const std::string& text, const std::string& title = {});
-// A message with the default title and no answer letters.
-void say(const std::string& text);
+using vab::say;
 // Told where the installation keeps no delivery notes (their table is optional).
 void deliveryNotesNotKept();
 

@@ -13,10 +13,11 @@
 #include "platform/rt/task.h"
 #include "platform/rt/types.h"
 #include "platform/rt/utf8.h"
+#include "platform/rt/value_access.h"
 #include "platform/table/table.h"
 #include "sales/conversions/conversion_common.h"
 #include "sales/helpers/unit_posting.h"
-#include "sales/helpers/write_unit.h"
+#include "docstore/write_unit.h"
 #include "sales/invoices/doc_state.h"
 #include "sales/invoices/due_date.h"
 #include "sales/invoices/order_link.h"
@@ -40,9 +41,7 @@ namespace {
 
 constexpr const char* kKind = "SZAMLASTORNO";
 
-Value at(const Value& a, size_t n) {
-  return a.isArray() && n >= 1 && n <= a.asArray()->items.size() ? a.asArray()->items[n - 1] : Value();
-}
+using rt::at;
 std::string trimmed(const Value& v) { return std::string(rt::alltrim(v.stringOr(""))); }
 
 // Header fields a credit never takes over from the credited invoice: its settlement, print
@@ -56,7 +55,7 @@ bool alreadyCredited(const Value& number, const Value& customer) { return lookup
 // extra of a credit unit: {credited number, credited record, customer, order number, site}.
 // Just before the header goes in, under the header table's lock: the credited invoice is still
 // there and no other credit names it.
-bool headerCheck(const WriteUnit& u) {
+bool headerCheck(const docstore::WriteUnit& u) {
   table::WorkArea* w = table::workAreas().currentArea();
   const auto rec = static_cast<uint32_t>(at(u.extra, 2).numberOr(0));
   const uint32_t back = w->recNo();
@@ -74,21 +73,21 @@ bool headerCheck(const WriteUnit& u) {
 }
 
 // After each line: its stock posting, as a credit note's (its quantity negative).
-StoredLinePosting creditPosting(const WriteUnit& u) {
+StoredLinePosting creditPosting(const docstore::WriteUnit& u) {
   StoredLinePosting how;
   how.orderNumber = at(u.extra, 4);
   how.warehouse = at(u.extra, 5);
   how.creditNote = true;
   return how;
 }
-StoredLinePosting creditPosting(const WriteUnit& u, int i) {
+StoredLinePosting creditPosting(const docstore::WriteUnit& u, int i) {
   StoredLinePosting how = creditPosting(u);
   how.unit = &u;
   how.line = i;
   return how;
 }
-void postLine(const WriteUnit& u, int i) { postStoredLine(u.number, creditPosting(u, i)); }
-void repairLine(const WriteUnit& u, int i) { repairStoredLine(u.number, creditPosting(u, i)); }
+void postLine(const docstore::WriteUnit& u, int i) { postStoredLine(u.number, creditPosting(u, i)); }
+void repairLine(const docstore::WriteUnit& u, int i) { repairStoredLine(u.number, creditPosting(u, i)); }
 
 // The site character of a document number: after the year, of two digits or of four.
 std::string siteOf(const std::string& number) {
@@ -115,7 +114,7 @@ void SZAMLASTORNO() {
   table::WorkArea* cur = areas.currentArea();
   if (!cur) return;
   // Credits that stopped runs left half-written are finished first: the refusal below sees them.
-  writeUnitsFinish(kKind);
+  docstore::writeUnitsFinish(kKind);
   areas.select(back);
   const uint32_t rec = cur->recNo();
   const auto goBack = [&] {
@@ -229,7 +228,7 @@ void SZAMLASTORNO() {
     lines.push_back(Value::array(std::move(lv)));
   }
 
-  WriteUnit u;
+  docstore::WriteUnit u;
   u.kind = kKind;
   u.headerTable = "szlafej";
   u.lineTable = "szlatet";
@@ -238,24 +237,24 @@ void SZAMLASTORNO() {
   u.lines = Value::array(std::move(lines));
   u.extra = Value::array({credited, Value(static_cast<long long>(rec)), g[4], g[21], g[22]});
   u.undoOnRefusal = true;
-  const WriteOutcome outcome = writeUnitWrite(u);
+  const docstore::WriteOutcome outcome = docstore::writeUnitWrite(u);
   const Value number = u.number;
   g[0] = number;
   const std::string shown(rt::rtrim(number.stringOr("")));
   switch (outcome) {
-    case WriteOutcome::Written: break;
-    case WriteOutcome::NoNumber:
+    case docstore::WriteOutcome::Written: break;
+    case docstore::WriteOutcome::NoNumber:
       goBack();
       return;
-    case WriteOutcome::Refused:
+    case docstore::WriteOutcome::Refused:
       goBack();
       conv::say("A számlát már jóváírta, nem lehet ismét jóváírni !|A " + shown + " számú jóváíró számla nem készült el.");
       return;
-    case WriteOutcome::Undone:
+    case docstore::WriteOutcome::Undone:
       goBack();
       conv::say("A " + shown + " számú jóváíró számla írása nem sikerült !|A megírt része törölve, a készlet nem változott.");
       return;
-    case WriteOutcome::Left:
+    case docstore::WriteOutcome::Left:
       goBack();
       conv::say("A " + shown + " számú jóváíró számla írása félbemaradt, a következő indításkor befejeződik !");
       return;
@@ -324,9 +323,9 @@ void SZAMLALST1() {
 VAB_REGISTER(sales_credit_invoice) {
   rt::registerEntryPoint("SZAMLALST1", [](rt::Args) { SZAMLALST1(); return Value(); }, 0, 0);
   rt::registerFunction("SZAMLASTORNO", [](rt::Args) { SZAMLASTORNO(); return Value(); }, 0, 0);
-  registerWriteUnitHeaderCheck(kKind, headerCheck);
-  registerWriteUnitLineStep(kKind, postLine);
-  registerWriteUnitLineRepair(kKind, repairLine);
+  docstore::registerWriteUnitHeaderCheck(kKind, headerCheck);
+  docstore::registerWriteUnitLineStep(kKind, postLine);
+  docstore::registerWriteUnitLineRepair(kKind, repairLine);
 }
 
 }  // namespace vab::sales

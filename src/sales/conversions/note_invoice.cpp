@@ -15,12 +15,13 @@
 #include "platform/rt/registry.h"
 #include "platform/rt/strings.h"
 #include "platform/rt/types.h"
+#include "platform/rt/value_access.h"
 #include "platform/table/table.h"
 #include "sales/conversions/conversion_blocks.h"
 #include "sales/conversions/conversion_common.h"
 #include "sales/conversions/converted_invoice.h"
 #include "sales/helpers/variants.h"
-#include "sales/helpers/write_unit.h"
+#include "docstore/write_unit.h"
 #include "platform/gui/events.h"
 #include "platform/rt/task.h"
 #include "sales/invoices/doc_state.h"
@@ -46,8 +47,8 @@ namespace {
 constexpr const char* kKind = "SZSZAMLAGEN";
 
 const std::vector<Value>& items(const Value& a) { return a.asArray()->items; }
-Value at(const Value& a, size_t n) { return a.isArray() && n >= 1 && n <= items(a).size() ? items(a)[n - 1] : Value(); }
-std::string text(const Value& v) { return v.stringOr(""); }
+using rt::at;
+using rt::text;
 
 // A failed status update: shown, and added to SZALLHIB.TXT with the day and time.
 void statusFailed(const std::string& number) {
@@ -63,7 +64,7 @@ void statusFailed(const std::string& number) {
 
 // The last steps of the invoice, after its lines: totals and the credit mark, the lot links,
 // the notes set to invoiced. Each is the same on a second run.
-bool finishInvoice(const WriteUnit& u) {
+bool finishInvoice(const docstore::WriteUnit& u) {
   const Value number = u.number;
   const bool currency = !rt::isEmpty(at(u.header, 19));
   const Value head = doc::descriptor("szlafej");
@@ -119,7 +120,7 @@ bool finishInvoice(const WriteUnit& u) {
 }  // namespace
 
 void SZSZAMLAGEN(Value& marked) {
-  writeUnitsFinish(kKind);
+  docstore::writeUnitsFinish(kKind);
   auto& areas = table::workAreas();
   const int back = areas.current();
   table::WorkArea* cur = areas.currentArea();
@@ -289,7 +290,7 @@ void SZSZAMLAGEN(Value& marked) {
             lines.push_back(Value::array(std::move(lv)));
           }
         }
-        WriteUnit u;
+        docstore::WriteUnit u;
         u.kind = kKind;
         u.headerTable = "szlafej";
         u.lineTable = "szlatet";
@@ -297,10 +298,10 @@ void SZSZAMLAGEN(Value& marked) {
         u.header = Value::array(std::move(hv));
         u.lines = Value::array(std::move(lines));
         u.extra = Value::array({Value::array(list), Value::array(origin)});
-        const WriteOutcome outcome = writeUnitWrite(u);
+        const docstore::WriteOutcome outcome = docstore::writeUnitWrite(u);
         g[0] = u.number;
-        written = outcome == WriteOutcome::Written;
-        stopped = outcome == WriteOutcome::Left;
+        written = outcome == docstore::WriteOutcome::Written;
+        stopped = outcome == docstore::WriteOutcome::Left;
       }
     }
   }
@@ -388,7 +389,7 @@ void SZSZLAKESZ(const Value& /*number*/, const Value& lSzamla) {
 
 VAB_REGISTER(sales_note_invoice) {
   rt::registerFunction("SZSZLAKESZ", [](rt::Args a) { SZSZLAKESZ(a[1], a[2]); return Value(); }, 0, 2);
-  registerWriteUnitFinish(kKind, finishInvoice);
+  docstore::registerWriteUnitFinish(kKind, finishInvoice);
   rt::registerFunction("SZSZAMLAGEN", [](rt::Args a) {
     if (a.count() < 1) return Value();
     SZSZAMLAGEN(a.ref(1));

@@ -10,7 +10,7 @@
 #include "platform/rt/types.h"
 #include "platform/table/table.h"
 #include "sales/conversions/conversion_common.h"
-#include "sales/helpers/write_unit.h"
+#include "docstore/write_unit.h"
 #include "sales/invoices/order_link.h"
 #include "ui/lookup/doc_numbers.h"
 #include "util/byname.h"
@@ -27,7 +27,7 @@ constexpr const char* kKind = "AJTOREND";
 
 void AJTOREND(const Value& number, bool offer) {
   // A copy that a stopped run left half-written is finished first.
-  writeUnitsFinish(kKind);
+  docstore::writeUnitsFinish(kKind);
   const char* srcLines = offer ? "rendteta" : "rendtet";
   const char* dstHead = offer ? "rendfej" : "rendfeja";
   const char* dstLines = offer ? "rendtet" : "rendteta";
@@ -67,7 +67,7 @@ void AJTOREND(const Value& number, bool offer) {
   bool done = false, stopped = false;
   Value newNumber;
   if (!lines.empty() && DBSELECT(doc::descriptor(dstHead), Value(false), Value(1))) {
-    WriteUnit u;
+    docstore::WriteUnit u;
     u.kind = kKind;
     u.headerTable = dstHead;
     u.lineTable = dstLines;
@@ -78,11 +78,11 @@ void AJTOREND(const Value& number, bool offer) {
     if (head.size() >= 2) head[1] = Value();
     u.header = Value::array(std::move(head));
     u.lines = Value::array(std::move(lines));
-    const WriteOutcome outcome = writeUnitWrite(u);
+    const docstore::WriteOutcome outcome = docstore::writeUnitWrite(u);
     newNumber = u.number;
     if (aGet.asArray()->size() >= 2) aGet.asArray()->items[1] = newNumber;
-    done = outcome == WriteOutcome::Written;
-    stopped = outcome == WriteOutcome::Left;
+    done = outcome == docstore::WriteOutcome::Written;
+    stopped = outcome == docstore::WriteOutcome::Left;
   }
   callIfExists("ABLAKZAR");
   if (!done) {

@@ -11,11 +11,12 @@
 #include "platform/rt/registry.h"
 #include "platform/rt/strings.h"
 #include "platform/rt/types.h"
+#include "platform/rt/value_access.h"
 #include "platform/table/table.h"
 #include "sales/conversions/conversion_blocks.h"
 #include "sales/conversions/conversion_common.h"
 #include "sales/conversions/offer_order.h"
-#include "sales/helpers/write_unit.h"
+#include "docstore/write_unit.h"
 #include "sales/invoices/due_date.h"
 #include "sales/invoices/order_link.h"
 #include "ui/lookup/code_lookup.h"
@@ -36,16 +37,14 @@ namespace {
 
 constexpr const char* kKind = "AJTOSZALL";
 
-Value at(const Value& a, size_t n) {
-  return a.isArray() && n >= 1 && n <= a.asArray()->items.size() ? a.asArray()->items[n - 1] : Value();
-}
+using rt::at;
 
 // extra of a unit: {source kind ("rendtet" or ""), site, per line {stock kept, order line record,
 // warehouse}}; the line's warehouse is the one it names (a journal of an earlier version has
 // none: the site).
 //
 // The delivered quantity of the order line the line was matched to, exactly once for the line.
-void raiseDelivered(const WriteUnit& u, int i) {
+void raiseDelivered(const docstore::WriteUnit& u, int i) {
   const Value line = at(u.lines, static_cast<size_t>(i));
   const Value plan = at(at(u.extra, 3), static_cast<size_t>(i));
   const double qty = at(line, 4).numberOr(0);
@@ -55,12 +54,12 @@ void raiseDelivered(const WriteUnit& u, int i) {
   if (rec == 0 || qty == 0 || !TableDesc::isDescriptor(orders) || !DBSELECT(orders, Value(false), Value(1), Value(), &area)) return;
   const int a = static_cast<int>(area.numberOr(0));
   const int pos = table::workAreas().area(a)->fieldPos("RTSZME");
-  writeUnitAddOnce(u, i, a, rec, pos, qty);  // not had: the line keeps its link
+  docstore::writeUnitAddOnce(u, i, a, rec, pos, qty);  // not had: the line keeps its link
 }
 
 // After each line written: the stock decrease of a stock-kept article, and the delivered
 // quantity of its order line.
-void lineStep(const WriteUnit& u, int i) {
+void lineStep(const docstore::WriteUnit& u, int i) {
   const Value line = at(u.lines, static_cast<size_t>(i));
   const Value plan = at(at(u.extra, 3), static_cast<size_t>(i));
   const double qty = at(line, 4).numberOr(0);
@@ -72,7 +71,7 @@ void lineStep(const WriteUnit& u, int i) {
 
 // A line whose step a stopped run may have half written: its stock key made again from the
 // documents (the line carries its warehouse), its order line raised once.
-void repairLine(const WriteUnit& u, int i) {
+void repairLine(const docstore::WriteUnit& u, int i) {
   const Value line = at(u.lines, static_cast<size_t>(i));
   const Value plan = at(at(u.extra, 3), static_cast<size_t>(i));
   if (at(plan, 1).logicalOr(false)) callIfExists("KESZLKULCSREG", {at(plan, 3).isNil() ? at(u.extra, 2) : at(plan, 3), at(line, 3)});
@@ -82,7 +81,7 @@ void repairLine(const WriteUnit& u, int i) {
 }  // namespace
 
 void AJTOSZALL(const Value& number, bool invoice, bool offer) {
-  writeUnitsFinish(kKind);
+  docstore::writeUnitsFinish(kKind);
   const char* headName = invoice ? "szlafej" : "szallfej";
   const char* lineName = invoice ? "szlatet" : "szalltet";
   const std::string subject = invoice ? "A számla " : "A szállító ";
@@ -203,7 +202,7 @@ void AJTOSZALL(const Value& number, bool invoice, bool offer) {
         plans.push_back(Value::array({Value(kept), Value(orderRec), warehouse}));
         lines.push_back(Value::array(std::move(lv)));
       }
-      WriteUnit u;
+      docstore::WriteUnit u;
       u.kind = kKind;
       u.headerTable = headName;
       u.lineTable = lineName;
@@ -211,11 +210,11 @@ void AJTOSZALL(const Value& number, bool invoice, bool offer) {
       u.header = Value::array(std::move(hv));
       u.lines = Value::array(std::move(lines));
       u.extra = Value::array({Value(offer ? "" : "rendtet"), site, Value::array(std::move(plans))});
-      const WriteOutcome outcome = writeUnitWrite(u);
+      const docstore::WriteOutcome outcome = docstore::writeUnitWrite(u);
       newNumber = u.number;
       g[0] = newNumber;
-      done = outcome == WriteOutcome::Written;
-      if (outcome == WriteOutcome::Left) conv::say(subject + "írása félbemaradt, a következő indításkor befejeződik !");
+      done = outcome == docstore::WriteOutcome::Written;
+      if (outcome == docstore::WriteOutcome::Left) conv::say(subject + "írása félbemaradt, a következő indításkor befejeződik !");
     }
   }
   callIfExists("ABLAKZAR");
@@ -276,8 +275,8 @@ void RENDFLST1(const Value& nKodArg, const Value& lAjArg) {
 
 VAB_REGISTER(sales_order_convert) {
   rt::registerEntryPoint("RENDFLST1", [](rt::Args a) { RENDFLST1(a[1], a[2]); return Value(); }, 0, 2);
-  registerWriteUnitLineStep(kKind, lineStep);
-  registerWriteUnitLineRepair(kKind, repairLine);
+  docstore::registerWriteUnitLineStep(kKind, lineStep);
+  docstore::registerWriteUnitLineRepair(kKind, repairLine);
   rt::registerFunction("AJTOSZALL", [](rt::Args a) {
     AJTOSZALL(a[1], a[2].logicalOr(false), a[3].logicalOr(false));
     return Value();

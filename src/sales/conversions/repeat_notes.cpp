@@ -16,11 +16,12 @@
 #include "platform/rt/strings.h"
 #include "platform/rt/task.h"
 #include "platform/rt/types.h"
+#include "platform/rt/value_access.h"
 #include "platform/table/table.h"
 #include "print/lists/work_tables.h"
 #include "sales/conversions/conversion_blocks.h"
 #include "sales/conversions/conversion_common.h"
-#include "sales/helpers/write_unit.h"
+#include "docstore/write_unit.h"
 #include "sales/invoices/order_link.h"
 #include "sales/invoices/totals.h"
 #include "ui/lookup/code_lookup.h"
@@ -41,9 +42,7 @@ namespace {
 constexpr const char* kKind = "SZALLTOSZALL";
 constexpr const char* kCredit = "Jóváír";
 
-Value at(const Value& a, size_t n) {
-  return a.isArray() && n >= 1 && n <= a.asArray()->items.size() ? a.asArray()->items[n - 1] : Value();
-}
+using rt::at;
 
 // A number as field 1 of the table holds it: a text padded to the field's width, so that a seek
 // finds that note and not a longer number beginning with it.
@@ -55,7 +54,7 @@ Value numberKey(table::WorkArea* w, const Value& number) {
 // After each line written: the stock decrease of a stock-kept article. The line just written
 // is the current record, as the stock posting wants its source line. extra: {site, per line
 // whether its stock is kept, whether the source kept a value in currency}.
-void lineStep(const WriteUnit& u, int i) {
+void lineStep(const docstore::WriteUnit& u, int i) {
   if (!at(at(u.extra, 2), static_cast<size_t>(i)).logicalOr(false)) return;
   const Value line = at(u.lines, static_cast<size_t>(i));
   callIfExists("KESZALL", {at(u.extra, 1), at(line, 3), Value(at(line, 4).numberOr(0), 2), at(line, 8), Value("-"), Value("u"), Value(1)});
@@ -63,7 +62,7 @@ void lineStep(const WriteUnit& u, int i) {
 
 // After the last line: the note's value from its own lines (their prices may have been lowered),
 // as the header editor stores it. The same on a second run.
-bool finishNote(const WriteUnit& u) {
+bool finishNote(const docstore::WriteUnit& u) {
   const Value head = doc::descriptor("szallfej");
   if (!DBSELECT(head, Value(false), Value(1))) return false;
   table::WorkArea* w = table::workAreas().currentArea();
@@ -140,7 +139,7 @@ bool SZALLTOSZALL(const Value& number, const Value& date) {
   table::WorkArea* l = nullptr;
   if (TableDesc::isDescriptor(lineDesc) && DBSELECT(lineDesc, Value(false), Value(1))) {
     l = areas.currentArea();
-    for (bool f = l->seek(numberKey(l, source), false); f && !l->eof() && sameDocumentNumber(l->fieldGet(1), source); l->skip()) {
+    for (bool f = l->seek(numberKey(l, source), false); f && !l->eof() && docstore::sameDocumentNumber(l->fieldGet(1), source); l->skip()) {
       if (l->deleted() || l->fieldGet(4).numberOr(0) <= 0) continue;
       std::vector<Value> e;
       for (int k = 1; k <= l->fieldCount(); ++k) e.push_back(l->fieldGet(k));
@@ -182,7 +181,7 @@ bool SZALLTOSZALL(const Value& number, const Value& date) {
   areas.select(back);
   for (const bool k : keptFlags) stockKept.emplace_back(k);
 
-  WriteUnit u;
+  docstore::WriteUnit u;
   u.kind = kKind;
   u.headerTable = "szallfej";
   u.lineTable = "szalltet";
@@ -190,16 +189,16 @@ bool SZALLTOSZALL(const Value& number, const Value& date) {
   u.header = Value::array(std::move(hv));
   u.lines = Value::array(std::move(lines));
   u.extra = Value::array({doc::get(aGet, 23), Value::array(std::move(stockKept)), Value(currencyValue)});
-  const WriteOutcome outcome = writeUnitWrite(u);
+  const docstore::WriteOutcome outcome = docstore::writeUnitWrite(u);
   g[0] = u.number;
   // Only a note that could not be given a number is left unwritten without a word.
-  const bool done = outcome == WriteOutcome::Written || outcome == WriteOutcome::NoNumber;
+  const bool done = outcome == docstore::WriteOutcome::Written || outcome == docstore::WriteOutcome::NoNumber;
   areas.select(back);
   return done;
 }
 
 void SZALLISM() {
-  writeUnitsFinish(kKind);
+  docstore::writeUnitsFinish(kKind);
   auto& areas = table::workAreas();
   const Value keys = callIfExists("SAVSETK");
   rt::PrivateScope scope;
@@ -315,8 +314,8 @@ VAB_REGISTER(sales_repeat_notes) {
   rt::registerEntryPoint("SZALLISM", [](rt::Args) { SZALLISM(); return Value(); }, 0, 0);
   rt::registerFunction("SZMEGT", [](rt::Args a) { SZMEGT(a[1]); return Value(); }, 1, 1);
   rt::registerFunction("SZALLTOSZALL", [](rt::Args a) { SZALLTOSZALL(a[1], a[2]); return Value(); }, 2, 2);
-  registerWriteUnitLineStep(kKind, lineStep);
-  registerWriteUnitFinish(kKind, finishNote);
+  docstore::registerWriteUnitLineStep(kKind, lineStep);
+  docstore::registerWriteUnitFinish(kKind, finishNote);
 }
 
 }  // namespace vab::sales

@@ -16,10 +16,11 @@
 #include "platform/rt/registry.h"
 #include "platform/rt/strings.h"
 #include "platform/rt/task.h"
+#include "platform/rt/value_access.h"
 #include "platform/table/table.h"
 #include "sales/conversions/conversion_common.h"
 #include "sales/helpers/unit_posting.h"
-#include "sales/helpers/write_unit.h"
+#include "docstore/write_unit.h"
 #include "sales/invoices/order_link.h"
 #include "sales/invoices/totals.h"
 #include "ui/lookup/code_lookup.h"
@@ -35,9 +36,7 @@ namespace {
 
 constexpr const char* kKind = "ZTZALLGEN";
 
-Value at(const Value& a, size_t n) {
-  return a.isArray() && n >= 1 && n <= a.asArray()->items.size() ? a.asArray()->items[n - 1] : Value();
-}
+using rt::at;
 
 // The number a line of the marker file begins with; 0 when it begins with none.
 double leadingNumber(const std::string& line) {
@@ -68,15 +67,15 @@ bool yes(const char* question) {
 
 // Each line's stock posting, exactly once: the write unit records it done after it is written,
 // and hands a line stopped half way to the repair, which makes its stock key again.
-StoredLinePosting posting(const WriteUnit& u, int i) {
+StoredLinePosting posting(const docstore::WriteUnit& u, int i) {
   StoredLinePosting how;
   how.warehouse = at(u.extra, 1);
   how.unit = &u;
   how.line = i;
   return how;
 }
-void postLine(const WriteUnit& u, int i) { postStoredLine(u.number, posting(u, i)); }
-void repairLine(const WriteUnit& u, int i) { repairStoredLine(u.number, posting(u, i)); }
+void postLine(const docstore::WriteUnit& u, int i) { postStoredLine(u.number, posting(u, i)); }
+void repairLine(const docstore::WriteUnit& u, int i) { repairStoredLine(u.number, posting(u, i)); }
 
 // The current stock of a warehouse and article: opening plus increase minus decrease.
 double stockOf(const Value& warehouse, const Value& article) {
@@ -94,7 +93,7 @@ double stockOf(const Value& warehouse, const Value& article) {
 // still be the warehouse's stock. A station that delivered the stock meanwhile has changed it, and
 // the same stock is never delivered twice; a run finished after a stop counts its own lines that
 // were posted (marked by the posting) as still there.
-bool stockUnchanged(const WriteUnit& u) {
+bool stockUnchanged(const docstore::WriteUnit& u) {
   std::vector<std::pair<Value, double>> posted;
   const Value lineDesc = doc::descriptor("szalltet");
   if (DBSELECT(lineDesc, Value(false), Value(1))) {
@@ -102,7 +101,7 @@ bool stockUnchanged(const WriteUnit& u) {
     const int mark = l->fieldPos("CFAJTA");
     Value key = u.number;
     if (key.isString()) key = Value(rt::padr(rt::rtrim(key.asString()), static_cast<size_t>(l->fieldDef(1).len)));
-    for (bool f = l->seek(key, false); f && !l->eof() && sameDocumentNumber(l->fieldGet(1), u.number); l->skip(1))
+    for (bool f = l->seek(key, false); f && !l->eof() && docstore::sameDocumentNumber(l->fieldGet(1), u.number); l->skip(1))
       if (!l->deleted() && mark > 0 && rt::rtrim(l->fieldGet(mark).stringOr("")) == "1")
         posted.emplace_back(l->fieldGet(3), l->fieldGet(4).numberOr(0));
   }
@@ -119,7 +118,7 @@ bool stockUnchanged(const WriteUnit& u) {
 
 // After the header: the note's value from its lines, written into the header (the same on a
 // second run).
-bool finishNote(const WriteUnit& u) {
+bool finishNote(const docstore::WriteUnit& u) {
   const Value head = doc::descriptor("szallfej");
   if (!DBSELECT(head, Value(false), Value(1))) return false;
   table::WorkArea* w = table::workAreas().currentArea();
@@ -149,7 +148,7 @@ void ZTZALLGEN() {
     }
   } goBack{back};
   // A note that a stopped run left is finished first, with each of its lines posted once.
-  writeUnitsFinish(kKind);
+  docstore::writeUnitsFinish(kKind);
 
   const std::string spec = FILEPATH("SZALSPEC.TXT");
   const Value head = doc::descriptor("szallfej");
@@ -257,7 +256,7 @@ void ZTZALLGEN() {
       lv.push_back(Value::array(std::move(l)));
     }
 
-    WriteUnit u;
+    docstore::WriteUnit u;
     u.kind = kKind;
     u.headerTable = "szallfej";
     u.lineTable = "szalltet";
@@ -266,19 +265,19 @@ void ZTZALLGEN() {
     u.lines = Value::array(std::move(lv));
     u.extra = Value::array({Value::number(warehouseNo)});
     u.undoOnRefusal = true;
-    const WriteOutcome outcome = writeUnitWrite(u);
+    const docstore::WriteOutcome outcome = docstore::writeUnitWrite(u);
     aGet.asArray()->items[0] = u.number;
     // The notes written before a failure stay: the clerk is told which they are.
     const std::string before = made.empty() ? std::string() : "|Elkészült szállítók: " + madeText();
-    if (outcome == WriteOutcome::Left) {
+    if (outcome == docstore::WriteOutcome::Left) {
       conv::say("A szállító írása félbemaradt, a következő indításkor befejeződik !" + before);
       return;
     }
-    if (outcome == WriteOutcome::Refused) {
+    if (outcome == docstore::WriteOutcome::Refused) {
       conv::say("A raktárkészlet közben megváltozott, a szállító nem készült el !" + before);
       return;
     }
-    if (outcome != WriteOutcome::Written) {
+    if (outcome != docstore::WriteOutcome::Written) {
       conv::say("A szállító állomány nem bővíthető !" + before);
       return;
     }
@@ -297,10 +296,10 @@ void ZTZALLGEN() {
 
 VAB_REGISTER(sales_conversions_stock_delivery) {
   rt::registerEntryPoint("ZTZALLGEN", [](rt::Args) { ZTZALLGEN(); return Value(); }, 0, 0);
-  registerWriteUnitHeaderCheck(kKind, stockUnchanged);
-  registerWriteUnitLineStep(kKind, postLine);
-  registerWriteUnitLineRepair(kKind, repairLine);
-  registerWriteUnitFinish(kKind, finishNote);
+  docstore::registerWriteUnitHeaderCheck(kKind, stockUnchanged);
+  docstore::registerWriteUnitLineStep(kKind, postLine);
+  docstore::registerWriteUnitLineRepair(kKind, repairLine);
+  docstore::registerWriteUnitFinish(kKind, finishNote);
 }
 
 }  // namespace vab::sales

@@ -14,13 +14,14 @@
 #include "platform/rt/registry.h"
 #include "platform/rt/strings.h"
 #include "platform/rt/types.h"
+#include "platform/rt/value_access.h"
 #include "platform/table/table.h"
 #include "print/lists/progress.h"
 #include "sales/conversions/conversion_blocks.h"
 #include "sales/conversions/conversion_common.h"
 #include "sales/helpers/document_numbers.h"
 #include "sales/helpers/variants.h"
-#include "sales/helpers/write_unit.h"
+#include "docstore/write_unit.h"
 #include "sales/invoices/order_link.h"
 #include "ui/lookup/code_lookup.h"
 #include "ui/lookup/doc_numbers.h"
@@ -40,7 +41,7 @@ constexpr const char* kKind = "SREND";
 constexpr int kRefField = 10;
 
 std::vector<Value>& items(const Value& a) { return a.asArray()->items; }
-Value at(const Value& a, size_t n) { return a.isArray() && n >= 1 && n <= items(a).size() ? items(a)[n - 1] : Value(); }
+using rt::at;
 size_t count(const Value& a) { return a.isArray() ? items(a).size() : 0; }
 std::string trimmed(const Value& v) { return std::string(rt::alltrim(v.isString() ? v.asString() : rt::transform(v, ""))); }
 
@@ -93,7 +94,7 @@ Ref writeReference(table::WorkArea* w, const Value& item, const std::string& ref
 // The last step of a supplier order: every customer item it took gets the reference of its line.
 // extra: {width of the item number, {order, item, line}...}. An item held by
 // another station keeps the unit for the next start.
-bool finishOrder(const WriteUnit& u) {
+bool finishOrder(const docstore::WriteUnit& u) {
   const Value desc = doc::descriptor("rendtet");
   if (!TableDesc::isDescriptor(desc)) return false;
   const int back = table::workAreas().current();
@@ -212,7 +213,7 @@ void SRENDMOD(const Value& nRow, const Value& aRendFej) {
 }
 
 void REND_SREND() {
-  writeUnitsFinish(kKind);
+  docstore::writeUnitsFinish(kKind);
   auto& areas = table::workAreas();
   rt::PrivateScope scope;
   Value& aGet = scope.declare("aGet", Value::array(std::vector<Value>(13)));
@@ -270,7 +271,7 @@ void REND_SREND() {
     if (!at(row, 4).logicalOr(false)) continue;
     // A unit another station left half-written is finished first, so that its items show as
     // ordered when they are read again below.
-    writeUnitsFinish(kKind);
+    docstore::writeUnitsFinish(kKind);
     const Value supplier = at(aSzallito, r);
     std::vector<Value> chosen;
     for (const Value& item : items(at(supplier, 4)))
@@ -350,7 +351,7 @@ void REND_SREND() {
     }
     std::vector<Value> refs;
     for (const Taken& k : taken) refs.push_back(Value::array({at(k.item, 1), at(k.item, 2), Value(k.line)}));
-    WriteUnit u;
+    docstore::WriteUnit u;
     u.kind = kKind;
     u.headerTable = "srendfej";
     u.lineTable = "srendtet";
@@ -359,15 +360,15 @@ void REND_SREND() {
     u.header = Value::array(std::move(header));
     u.lines = Value::array(std::move(lineValues));
     u.extra = Value::array({Value(itemWidth), Value::array(std::move(refs))});
-    const WriteOutcome outcome = writeUnitWrite(u);
+    const docstore::WriteOutcome outcome = docstore::writeUnitWrite(u);
     release();
-    if (outcome == WriteOutcome::NoNumber) {
+    if (outcome == docstore::WriteOutcome::NoNumber) {
       row.asArray()->items[3] = Value(false);
       continue;
     }
     g[1] = u.number;
     row.asArray()->items[2] = u.number;
-    if (outcome != WriteOutcome::Written) {
+    if (outcome != docstore::WriteOutcome::Written) {
       stopped = true;
       break;
     }
@@ -405,7 +406,7 @@ void REND_SREND() {
 
 VAB_REGISTER(sales_supplier_orders) {
   rt::registerEntryPoint("REND_SREND", [](rt::Args) { REND_SREND(); return Value(); }, 0, 1);
-  registerWriteUnitFinish(kKind, finishOrder);
+  docstore::registerWriteUnitFinish(kKind, finishOrder);
   rt::registerFunction("RTETLIST", [](rt::Args a) { RTETLIST(a[1], a[2], a[3], a[4]); return Value(); }, 2, 4);
   rt::registerFunction("RENDBEIR", [](rt::Args a) { RENDBEIR(a[1], a[2], a[3], a[4], a[5]); return Value(); }, 4, 5);
   rt::registerFunction("SRENDMOD", [](rt::Args a) { SRENDMOD(a[1], a[2]); return Value(); }, 2, 2);

@@ -10,6 +10,7 @@
 #include "platform/rt/strings.h"
 #include "platform/rt/task.h"
 #include "platform/rt/types.h"
+#include "platform/rt/value_access.h"
 #include "platform/table/table.h"
 #include "sales/invoices/header_editor.h"
 #include "sales/invoices/header_rules.h"
@@ -32,9 +33,7 @@ namespace {
 constexpr int kNote = 1;     // a delivery note kept among the invoices
 constexpr int kInvoice = 2;  // an invoice
 
-Value at(const Value& a, size_t n) {
-  return a.isArray() && n >= 1 && n <= a.asArray()->items.size() ? a.asArray()->items[n - 1] : Value();
-}
+using rt::at;
 
 }  // namespace
 

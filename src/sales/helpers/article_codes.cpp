@@ -11,6 +11,7 @@
 #include "platform/rt/types.h"
 #include "platform/rt/utf8.h"
 #include "platform/table/table.h"
+#include "ui/dialog_words.h"
 #include "ui/entry/code_check.h"
 #include "ui/lookup/pickers.h"
 #include "ui/lookup/switches.h"
@@ -27,12 +28,9 @@ namespace {
 constexpr const char* kCheckOff = "AGTLEV_A.TXT";
 constexpr const char* kGroupsOrdered = "ACSOPIND.TXT";
 
-void say(const std::string& text) { callIfExists("RMESSAGEBOX", {Value(), Value(), Value(text)}); }
+using vab::say;
 
-bool askYes(const std::string& text) {
-  const std::string a = rt::upper(callIfExists("RMESSAGEBOX", {Value(), Value(), Value(text), Value(), Value("IN")}).stringOr(""));
-  return !a.empty() && std::string("IYJ").find(a[0]) != std::string::npos;
-}
+using vab::askYes;
 
 // A file beside the article table, "" when the article table is not found.
 std::string besideArticles(const std::string& name) {

@@ -22,6 +22,7 @@
 #include "print/text/printer_codes.h"
 #include "sales/helpers/document_small.h"
 #include "util/byname.h"
+#include "util/firm_name.h"
 #include "util/value_text.h"
 
 namespace vab::sales {
@@ -193,7 +194,7 @@ void FORDADOTERM() {
   PRINTCODES(PR_V(4));
 }
 
-std::string SPECBETU() { return FELHNEV().starts_with("LOMIB") ? "12.Trebuchet MS" : std::string(); }
+std::string SPECBETU() { return firmBegins("LOMIB") ? "12.Trebuchet MS" : std::string(); }
 
 void SPECBETUSET() {
   // Elsewhere there is no font to switch to: the segment in use stays.

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "docstore/numbers.h"
 #include "platform/rt/value.h"
 
 namespace vab::table {
@@ -12,15 +13,14 @@ class WorkArea;
 
 namespace vab::sales {
 
+// Kept here by their system names for the sales callers.
+using docstore::EVELL;
+
 // The entry picture of a document number: ten digit places with four-digit years (lEv2000),
 // else eight.
 std::string SZLA_PIC();
 // Field nField of the current record as text (DATATOSTR).
 std::string CAZON(const rt::Value& nField);
-// The year document number cNumber belongs to, nYear when it begins with that year. A number of
-// eight places or fewer (or one beginning with "9") carries a two-digit year, read in the
-// century nearest nYear.
-int EVELL(int nYear, std::string_view cNumber);
 // The tariff number (article field nField) of the current invoice line, and of the current
 // movement: "" for an empty field number or a document dated up to 1998.12.31.
 rt::Value SZTVTSZ(const rt::Value& nField);
@@ -36,18 +36,5 @@ rt::Value FORGVTSZ(const rt::Value& nField);
 bool SZLASZGENP(const rt::Value& nMode, const rt::Value& aGet, const rt::Value& nElem, const rt::Value& nField,
                 const rt::Value& dDate, const rt::Value& nDateField, const rt::Value& nOrder,
                 const rt::Value& lReserve);
-
-// The site numbering of SZLASZGENP for the header table open in `wa`: the number it shows, or
-// (take) the counter table's number taken; count -1 gives a taken number back to the counter
-// table (nothing without one). NIL when the counter of the year and site has run past its five
-// digits: the number composed then would be another site's.
-struct SiteNumbering {
-  int field = 1;      // the number field
-  int dateField = 0;  // the document-date field
-  int order = 1;      // the index order by number
-  rt::Value date;     // its year numbers the document
-  std::string site;   // cTphKod
-};
-rt::Value siteNumber(table::WorkArea& wa, const SiteNumbering& how, bool take = false, int count = 1);
 
 }  // namespace vab::sales

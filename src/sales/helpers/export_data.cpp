@@ -21,6 +21,7 @@
 #include "sales/helpers/variants.h"
 #include "sales/variants/captions.h"
 #include "util/byname.h"
+#include "util/firm_name.h"
 #include "util/value_text.h"
 
 namespace vab::sales {
@@ -116,7 +117,7 @@ Value SZEGYEBBE(const Value& cNumber, const Value& cLang, const Value& cNote) {
   std::vector<Value> items(kElements, Value(std::string(kWidth, ' ')));
   const Value result = Value::array(items);
   rt::Array& data = *result.asArray();
-  if (FELHNEV().starts_with("VAB-S") || VANFILE("EXPNBEK.TXT")) return result;
+  if (firmBegins("VAB-S") || VANFILE("EXPNBEK.TXT")) return result;
 
   const bool sutu = variantOn("SUTU");
   const bool perDocument = variantOn("LKATOZE") || sutu;

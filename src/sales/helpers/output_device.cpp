@@ -24,6 +24,7 @@
 #include "platform/rt/types.h"
 #include "print/job/job.h"
 #include "print/report/task_part.h"
+#include "ui/dialog_words.h"
 #include "util/byname.h"
 #include "util/lock_wait.h"
 
@@ -46,7 +47,7 @@ std::string lang(const char* hu, const char* de, const char* en) {
   return n == 2 ? de : n == 3 ? en : hu;
 }
 
-void say(const std::string& text) { callIfExists("RMESSAGEBOX", {Value(), Value(), Value(text)}); }
+using vab::say;
 
 std::string resolved(const std::string& stored) {
   std::string out;

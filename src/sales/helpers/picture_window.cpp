@@ -17,6 +17,7 @@
 #include "platform/rt/task.h"
 #include "sales/helpers/document_folders.h"
 #include "sales/helpers/variants.h"
+#include "ui/dialog_words.h"
 #include "util/byname.h"
 
 namespace vab::sales {
@@ -65,7 +66,7 @@ void DISPLAY(const QImage& bitmap, gui::PresSpace& ps, const PictureRect& target
 
 namespace {
 
-void say(const std::string& text) { callIfExists("RMESSAGEBOX", {Value(), Value(), Value(text)}); }
+using vab::say;
 
 // A picture of the folder by its name (a name that steps out of the folder is none).
 std::string found(const std::string& folder, const std::string& name) {

@@ -13,6 +13,7 @@
 #include "platform/table/table.h"
 #include "sales/helpers/journal.h"
 #include "stock/movements/movement_unit.h"
+#include "ui/dialog_words.h"
 #include "ui/lookup/code_lookup.h"
 #include "ui/lookup/switches.h"
 #include "util/byname.h"
@@ -31,7 +32,7 @@ bool yes(const std::string& question) {
   return !a.empty() && std::string("IYJ").find(a[0]) != std::string::npos;
 }
 
-void say(const std::string& text) { callIfExists("RMESSAGEBOX", {Value(), Value(), Value(text)}); }
+using vab::say;
 
 bool sameCode(const Value& a, const Value& b) {
   if (a.isNumeric() && b.isNumeric()) return a.asNumber() == b.asNumber();

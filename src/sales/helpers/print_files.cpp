@@ -13,6 +13,7 @@
 #include "platform/rt/strings.h"
 #include "platform/rt/types.h"
 #include "ui/browse/abrowsedata.h"
+#include "ui/dialog_words.h"
 #include "util/byname.h"
 
 namespace vab::sales {
@@ -22,7 +23,7 @@ using util::callIfExists;
 
 namespace {
 
-void say(const std::string& text) { callIfExists("RMESSAGEBOX", {Value(), Value(), Value(text)}); }
+using vab::say;
 
 // The number a marker file on the data path holds; 0 when it is missing or holds no number.
 double markerNumber(const char* file) {

@@ -12,6 +12,7 @@
 #include "platform/rt/strings.h"
 #include "platform/rt/task.h"
 #include "platform/table/table.h"
+#include "ui/dialog_words.h"
 #include "ui/form/entry_state.h"
 #include "util/byname.h"
 
@@ -35,7 +36,7 @@ void endTheProgram() {
   else endProgram(0);
 }
 
-void say(const std::string& text) { callIfExists("RMESSAGEBOX", {Value(), Value(), Value(text)}); }
+using vab::say;
 
 std::string lang(const char* hu, const char* de, const char* en) {
   const int n = util::languageIndex();

@@ -9,19 +9,19 @@ namespace vab::sales {
 using rt::Value;
 
 namespace {
-stock::LinkResult toStock(LinkOutcome o) {
-  return o == LinkOutcome::Added ? stock::LinkResult::Added : o == LinkOutcome::Had ? stock::LinkResult::Had : stock::LinkResult::Failed;
+stock::LinkResult toStock(docstore::LinkOutcome o) {
+  return o == docstore::LinkOutcome::Added ? stock::LinkResult::Added : o == docstore::LinkOutcome::Had ? stock::LinkResult::Had : stock::LinkResult::Failed;
 }
 }  // namespace
 
-stock::LinkWrites unitLinks(const WriteUnit& u, int line) {
+stock::LinkWrites unitLinks(const docstore::WriteUnit& u, int line) {
   stock::LinkWrites links;
   links.add = [&u, line](int area, uint32_t record, int field, double delta) {
-    return toStock(writeUnitAddOnce(u, line, area, record, field, delta));
+    return toStock(docstore::writeUnitAddOnce(u, line, area, record, field, delta));
   };
-  links.appending = [&u, line](int area, const Value& number) { return toStock(writeUnitAppending(u, line, area, number)); };
-  links.appended = [&u, line](int area) { writeUnitAppended(u, line, area); };
-  links.remake = [&u](const Value& warehouse, const Value& article) { writeUnitRemakeKey(u, warehouse, article); };
+  links.appending = [&u, line](int area, const Value& number) { return toStock(docstore::writeUnitAppending(u, line, area, number)); };
+  links.appended = [&u, line](int area) { docstore::writeUnitAppended(u, line, area); };
+  links.remake = [&u](const Value& warehouse, const Value& article) { docstore::writeUnitRemakeKey(u, warehouse, article); };
   return links;
 }
 
@@ -51,19 +51,19 @@ void takeBackLines(const TakeBack& t) {
   p.warehouse = t.warehouse;
   p.afterTakeBack = t.keepLines ? stock::TakenBackLines::Keep : stock::TakenBackLines::Delete;
   p.creditNote = t.creditNote;
-  WriteUnit view;
+  docstore::WriteUnit view;
   if (t.change && t.change->journalFd >= 0) {
-    view = changeUnitLinks(*t.change);
+    view = docstore::changeUnitLinks(*t.change);
     p.takeBackLinks = [&view](uint32_t line) { return unitLinks(view, static_cast<int>(line)); };
   }
   stock::KESZLETMOD(p);
 }
 
-void redeliverChangedLines(const Value& document, uint32_t firstRecord, const Value& orderNumber, const ChangeUnit* change) {
-  WriteUnit view;
+void redeliverChangedLines(const Value& document, uint32_t firstRecord, const Value& orderNumber, const docstore::ChangeUnit* change) {
+  docstore::WriteUnit view;
   std::function<stock::LinkWrites(uint32_t)> links;
   if (change && change->journalFd >= 0) {
-    view = changeUnitLinks(*change);
+    view = docstore::changeUnitLinks(*change);
     // Negative: the take-back's lines are the records of its copy, 1 on.
     links = [&view](uint32_t line) { return unitLinks(view, -static_cast<int>(line)); };
   }
@@ -88,7 +88,7 @@ void repairStoredLine(const Value& document, const StoredLinePosting& how) {
     stock::allocateLineLots(warehouse, 1, chosen);
   }
   // Made again once the document is whole: a delivery note's lines count under their header.
-  if (how.unit) writeUnitRemakeKey(*how.unit, warehouse, l->fieldGet(3));
+  if (how.unit) docstore::writeUnitRemakeKey(*how.unit, warehouse, l->fieldGet(3));
   else util::callIfExists("KESZLKULCSREG", {warehouse, l->fieldGet(3)});
 }
 

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "platform/rt/value.h"
-#include "sales/helpers/write_unit.h"
+#include "docstore/write_unit.h"
 #include "stock/posting/line_posting.h"
 
 namespace vab::sales {
@@ -16,12 +16,12 @@ struct StoredLinePosting {
   stock::PickedOrders* picked = nullptr;
   // The unit and its line being posted: the order-line and movement writes go through its
   // journal, exactly once.
-  const WriteUnit* unit = nullptr;
+  const docstore::WriteUnit* unit = nullptr;
   int line = 0;
 };
 
 // The writes a line step makes into other tables' records, through the unit's journal.
-stock::LinkWrites unitLinks(const WriteUnit& u, int line);
+stock::LinkWrites unitLinks(const docstore::WriteUnit& u, int line);
 
 // A take-back (KESZLETMOD with -1) of a document's lines in the current lines table from record
 // `firstRecord` on. With a change's journal held its order-line and movement writes go through
@@ -33,13 +33,13 @@ struct TakeBack {
   rt::Value warehouse;
   bool keepLines = false;
   bool creditNote = false;
-  const ChangeUnit* change = nullptr;
+  const docstore::ChangeUnit* change = nullptr;
 };
 void takeBackLines(const TakeBack& t);
 // After a change's take-back and repost: the document's lines as they now stand in the current
 // lines table, from record `firstRecord` on, deliver the order lines they carry again, through the
 // change's journal when it holds one (each line by its record, apart from the take-back's lines).
-void redeliverChangedLines(const rt::Value& document, uint32_t firstRecord, const rt::Value& orderNumber, const ChangeUnit* change);
+void redeliverChangedLines(const rt::Value& document, uint32_t firstRecord, const rt::Value& orderNumber, const docstore::ChangeUnit* change);
 
 // Posts the current line of the lines table (KESZLETMOD over that line alone).
 void postStoredLine(const rt::Value& document, const StoredLinePosting& how);

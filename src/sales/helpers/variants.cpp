@@ -14,6 +14,7 @@
 #include "platform/table/table.h"
 #include "util/byname.h"
 #include "util/environment.h"
+#include "util/firm_name.h"
 #include "util/value_text.h"
 #include "util/workarea_save.h"
 
@@ -227,8 +228,6 @@ bool variantOn(std::string_view name) {
   // A switch another module keeps (the lot-number installation's) is asked by name.
   return util::logicalIfExists(name, {}, false);
 }
-
-bool firmBegins(std::string_view code) { return FELHNEV().starts_with(code); }
 
 bool markerFound(std::string_view file, MarkerLook look) {
   switch (look) {

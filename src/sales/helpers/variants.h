@@ -39,8 +39,6 @@ bool variantOn(std::string_view name);
 
 // The plain test of a switch: the firm name begins with one of its codes, else its marker file.
 bool variantTest(const Variant& v);
-// The upper-cased user firm name begins with `code` (byte for byte, blanks count).
-bool firmBegins(std::string_view code);
 // A marker file found in the given way.
 bool markerFound(std::string_view file, MarkerLook look);
 

@@ -15,6 +15,7 @@
 #include "platform/rt/registry.h"
 #include "platform/rt/strings.h"
 #include "platform/rt/types.h"
+#include "platform/rt/value_access.h"
 #include "platform/table/table.h"
 #include "sales/invoice_print/totals.h"
 #include "sales/variants/doc_helpers.h"
@@ -52,7 +53,7 @@ int currencyPos() {
 Value fieldOr(table::WorkArea& w, int pos) { return pos >= 1 && pos <= w.fieldCount() ? w.fieldGet(pos) : Value(); }
 
 std::vector<Value>& items(Value& a) { return a.asArray()->items; }
-Value at(const Value& a, size_t i) { return a.isArray() && i >= 1 && i <= a.asArray()->size() ? a.asArray()->items[i - 1] : Value(); }
+using rt::at;
 double num(const Value& a, size_t i) { return at(a, i).numberOr(0); }
 void put(Value& a, size_t i, double x) {
   if (a.isArray() && i >= 1 && i <= a.asArray()->size()) a.asArray()->items[i - 1] = Value::number(x);

@@ -21,6 +21,7 @@
 #include "sales/helpers/variants.h"
 #include "sales/invoice_print/pauses.h"
 #include "sales/invoice_print/print_entry.h"
+#include "ui/dialog_words.h"
 #include "ui/lookup/code_lookup.h"
 #include "util/byname.h"
 #include "util/codepage_conv.h"
@@ -42,7 +43,7 @@ std::optional<double> gPause;
 
 bool isEmptyArg(const Value& v) { return v.isNil() || rt::isEmpty(v); }
 
-void say(const std::string& text) { callIfExists("RMESSAGEBOX", {Value(), Value(), Value(text)}); }
+using vab::say;
 
 Value block(std::function<Value()> fn, const std::string& text) {
   return Value(rt::CodeBlock::fromFunction([fn = std::move(fn)](rt::Args) { return fn(); }, text));

@@ -28,6 +28,7 @@
 #include "sales/invoice_print/copy_captions.h"
 #include "sales/invoice_print/print_job.h"
 #include "sales/invoice_print/print_switches.h"
+#include "ui/dialog_words.h"
 #include "util/byname.h"
 #include "util/codepage_conv.h"
 #include "util/fieldput.h"
@@ -43,7 +44,7 @@ constexpr int kNoteLimit = 62;     // last row of the note and the closing texts
 constexpr int kExportLimit = 60;   // last row of the export data
 constexpr int kFooterMinRow = 50;  // a footer row of a character printer lies below this one
 
-void say(const std::string& text) { util::callIfExists("RMESSAGEBOX", {Value(), Value(), Value(text)}); }
+using vab::say;
 
 double row() { return R_P_ROW().numberOr(0); }
 double kPos() { return util::varValue("K_POS").numberOr(0); }

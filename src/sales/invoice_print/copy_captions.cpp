@@ -17,6 +17,7 @@
 #include "platform/table/table.h"
 #include "sales/helpers/variants.h"
 #include "sales/invoice_print/print_switches.h"
+#include "ui/dialog_words.h"
 #include "util/byname.h"
 #include "util/environment.h"
 #include "util/fieldput.h"
@@ -35,7 +36,7 @@ std::optional<bool> gOrigCopy, gCertified;
 
 table::WorkArea* header() { return table::workAreas().currentArea(); }
 
-void say(const std::string& text) { util::callIfExists("RMESSAGEBOX", {Value(), Value(), Value(text)}); }
+using vab::say;
 
 std::string numberText(double n) { return std::string(rt::alltrim(rt::str(n, 10, 0))); }
 

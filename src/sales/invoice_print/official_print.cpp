@@ -15,6 +15,7 @@
 #include "platform/rt/strings.h"
 #include "platform/rt/task.h"
 #include "platform/rt/types.h"
+#include "platform/rt/value_access.h"
 #include "platform/table/table.h"
 #include "sales/invoice_print/print_language.h"
 #include "sales/online/reporting_rules.h"
@@ -33,7 +34,7 @@ std::mutex gMutex;
 std::optional<bool> gNoTest;
 
 Value field(table::WorkArea& h, int pos) { return pos >= 1 && pos <= h.fieldCount() ? h.fieldGet(pos) : Value(); }
-std::string text(const Value& v) { return v.isString() ? v.asString() : std::string(); }
+using rt::text;
 
 // The payer's country code and tax number from the partner table ("" for an unknown payer).
 struct Payer {

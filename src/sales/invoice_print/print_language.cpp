@@ -13,6 +13,7 @@
 #include "platform/table/table.h"
 #include "sales/helpers/variants.h"
 #include "util/byname.h"
+#include "util/firm_name.h"
 #include "util/value_text.h"
 #include "util/workarea_save.h"
 

@@ -31,6 +31,7 @@
 #include "sales/variants/captions.h"
 #include "ui/form/form_values.h"
 #include "util/byname.h"
+#include "util/firm_name.h"
 #include "util/value_text.h"
 
 namespace vab::sales {
@@ -145,7 +146,7 @@ void denseColumns(PrintRun2& run, table::WorkArea& t, ItemLine2& x) {
   }
   say(row() + d, u, rt::padr(unitInLanguage(Value(run.nNyelvPos)), 4));
   const std::string qty = DATATOSTR(t.fieldGet(4));
-  if (rt::upper(FELHNEV()).starts_with("NEPO")) {
+  if (firmBegins("NEPO")) {
     const std::string shown = qty.ends_with(".00") ? "   " + qty.substr(0, qty.size() - 3) : qty;
     say(row(), col(), std::string(rt::utf8Mid(shown, 2)));
   } else if (run.lFolitpek) {

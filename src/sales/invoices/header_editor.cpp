@@ -13,10 +13,11 @@
 #include "platform/rt/types.h"
 #include "platform/table/table.h"
 #include "sales/helpers/unit_posting.h"
-#include "sales/helpers/write_unit.h"
+#include "docstore/write_unit.h"
 #include "sales/invoices/doc_state.h"
 #include "sales/invoices/header_rules.h"
 #include "sales/invoices/order_link.h"
+#include "ui/dialog_words.h"
 #include "ui/form/entry_state.h"
 #include "util/byname.h"
 #include "util/sheet_columns.h"
@@ -42,9 +43,7 @@ Value callOrSay(const char* name, std::vector<Value> args, const std::string& wh
   return {};
 }
 Value wmg(const char* code) { return callIfExists("SZ_WMG", {Value(code)}); }
-std::string ask(const std::string& text, const std::string& letters, const Value& title = {}, const Value& buttons = {}) {
-  return callIfExists("RMESSAGEBOX", {Value(), title, Value(text), buttons, Value(letters)}).stringOr("");
-}
+using vab::ask;
 bool yes(const std::string& answer) { return !answer.empty() && std::string("IYJ").find(answer[0]) != std::string::npos; }
 
 std::string fileOf(const Value& desc) { return rt::upper(doc::get(doc::get(desc, 1), 1).stringOr("")); }
@@ -84,7 +83,7 @@ Value documentLines(const Value& lineDesc, const Value& number) {
     bool& hideDeleted = rt::currentTask().settings.deleted;
     const bool hid = hideDeleted;
     hideDeleted = false;
-    for (bool f = lw->seek(key, false); f && !lw->eof() && sameDocumentNumber(lw->fieldGet(1), number); lw->skip(1)) {
+    for (bool f = lw->seek(key, false); f && !lw->eof() && docstore::sameDocumentNumber(lw->fieldGet(1), number); lw->skip(1)) {
       if (lw->deleted()) continue;
       std::vector<Value> fields;
       for (int i = 1; i <= lw->fieldCount(); ++i) fields.push_back(lw->fieldGet(i));
@@ -99,7 +98,7 @@ Value documentLines(const Value& lineDesc, const Value& number) {
 // A cancellation whose writer died part way is finished whole: the header and every line of
 // the document deleted, and the stock of every key its lines named made again from the
 // documents. A settled delivery note keeps its lines and their posting.
-bool repairCancel(const ChangeUnit& u) {
+bool repairCancel(const docstore::ChangeUnit& u) {
   auto& areas = table::workAreas();
   const Value head = rt::publics::get(u.headerTable);
   const Value lineDesc = rt::publics::get(u.lineTable);
@@ -127,7 +126,7 @@ bool repairCancel(const ChangeUnit& u) {
     const auto rec = static_cast<uint32_t>(doc::get(u.extra, 3).numberOr(0));
     if (rec >= 1 && rec <= h->lastRec()) {
       h->goTo(rec);
-      if (!h->deleted() && sameDocumentNumber(h->fieldGet(1), u.number)) ok = remove(head, h);
+      if (!h->deleted() && docstore::sameDocumentNumber(h->fieldGet(1), u.number)) ok = remove(head, h);
     }
   } else {
     ok = false;
@@ -153,7 +152,7 @@ bool repairCancel(const ChangeUnit& u) {
     };
     for (const Value& line : u.before.asArray()->items)
       name(store > 0 ? doc::get(line, store) : site, doc::get(line, article));
-    for (bool f = lw->seek(keyOf(lw), false); f && !lw->eof() && sameDocumentNumber(lw->fieldGet(1), u.number); lw->skip(1)) {
+    for (bool f = lw->seek(keyOf(lw), false); f && !lw->eof() && docstore::sameDocumentNumber(lw->fieldGet(1), u.number); lw->skip(1)) {
       name(store > 0 ? lw->fieldGet(store) : site, lw->fieldGet(article));
       if (!lw->deleted()) ok = remove(lineDesc, lw) && ok;
     }
@@ -235,7 +234,7 @@ bool Editor::checksBeforeForm(table::WorkArea& w) {
 
 void Editor::switchArticles() {
   if (!logicalIfExists("KERAGTOR", {}, false)) return;
-  if (ask("Megjelenítendő áruk köre", "KT", {}, Value("Kereskedelmi/Teljes")) != "K") return;
+  if (ask("Megjelenítendő áruk köre", "KT", Value("Kereskedelmi/Teljes"), {.title = {}}) != "K") return;
   Value agtor = doc::descriptor("Agtor");
   if (agtor.isNil()) return;
   agtorSaved = copyDescriptor(agtor);
@@ -354,8 +353,7 @@ void Editor::cancelDocument() {
   if (!rt::isEmpty(doc::get(aGet, 4)) && printed > 0 && w->fieldGet(printed).numberOr(0) > 0 &&
       !yes(ask("Ügyfélnek kiadott számla csak abban az esetben stornózható,|ha az ügyfél a számla tőpéldányát visszajuttatja,|"
                "ellenkező esetben ÁFA visszaélés követhető el !|(Az eredeti első példány és a stornó példány lefűzendő !)|"
-               "Folytatni kívánja ?",
-               "IN", Value("FIGYELEM !"))))
+               "Folytatni kívánja ?", "IN", rt::Value(), {.title = Value("FIGYELEM !")})))
     return;
   const Value n = callOrSay("SZTETKARB", {doc::get(aGet, 1), Value(nJel), priv("nJellAr"), doc::get(aGet, 23), Value(szall), Value(), formWindow},
                             pick3("A bizonylat tételeinek sztornója", "Storno der Belegzeilen", "Cancelling the document lines"));
@@ -366,7 +364,7 @@ void Editor::cancelDocument() {
   const bool ownTables = fileOf(header) == fileOf(rt::publics::get("szallfej"));
   // The journal, with the lines as they stand, is in place before the header is touched: a
   // cancellation stopped part way is finished whole at the next start.
-  ChangeUnit change;
+  docstore::ChangeUnit change;
   change.kind = kDocumentCancelKind;
   change.headerTable = ownTables ? "szallfej" : "szlafej";
   change.lineTable = ownTables ? "szalltet" : "szlatet";
@@ -375,7 +373,7 @@ void Editor::cancelDocument() {
   change.extra = Value::array({doc::get(aGet, 23), Value(settled), Value(static_cast<long long>(w->recNo())), doc::get(aGet, 22),
                                Value(util::varValue("lJovair").logicalOr(false))});
   table::workAreas().select(startArea);
-  const bool journalled = changeUnitBegin(change);
+  const bool journalled = docstore::changeUnitBegin(change);
   if (!journalled)
     say(Value(pick3("A módosítás naplója nem írható !|Megszakadás esetén futtassa le a készletregenerálást !",
                     "Das Journal der Änderung fehlt !|Nach einem Abbruch Bestände neukalkulieren !",
@@ -393,7 +391,7 @@ void Editor::cancelDocument() {
       // The posting walks the document's lines from the first one's record on; the line editor's
       // answer is how many it cancelled, not where they start.
       // Its order-line and movement writes through the journal, each line exactly once.
-      const WriteUnit view = changeUnitLinks(change);
+      const docstore::WriteUnit view = docstore::changeUnitLinks(change);
       if (journalled) stock::setTakeBackLinks([&view](uint32_t line) { return unitLinks(view, static_cast<int>(line)); });
       if (lw->seek(doc::get(aGet, 1), false))
         callIfExists("KESZLETMOD", {doc::get(aGet, 1), Value(-1), Value(static_cast<long long>(lw->recNo())), doc::get(aGet, 22),
@@ -405,7 +403,7 @@ void Editor::cancelDocument() {
     return settled || documentLines(lines, change.number).asArray()->items.empty();
   };
   if (!journalled) writes();
-  else if (!changeUnitWrite(change, writes)) changeUnitsFinish(kDocumentCancelKind);
+  else if (!docstore::changeUnitWrite(change, writes)) docstore::changeUnitsFinish(kDocumentCancelKind);
   table::workAreas().select(startArea);
   saved = true;
   rt::publics::set("lTorolt", true);
@@ -471,7 +469,7 @@ Value Editor::totalsAndPrint(bool noInvoiceDate, bool cash) {
   // A caller that would offer the print afterwards (the order conversion) learns it was offered.
   if (Value* offered = rt::varRef("lNyomtKerdes")) *offered = Value(true);
   if (rt::publics::get("SMPtarGep").logicalOr(false) && cash && !doc::creditNote()) {
-    letter = ask("Blokkot vagy számlát és blokkot is nyomtat ?", "BMN", Value("Nyomtatás"), Value("Blokk/Mindkettő/Nem nyomtat"));
+    letter = ask("Blokkot vagy számlát és blokkot is nyomtat ?", "BMN", Value("Blokk/Mindkettő/Nem nyomtat"), {.title = Value("Nyomtatás")});
   } else if (logicalIfExists("MMG", {Value(3)}, false)) {
     letter = "S";
   }
@@ -702,7 +700,7 @@ bool SZAMLAKARB(const Value& number, int nJel, const Value& keziSzam, const Valu
 }
 
 VAB_REGISTER(sales_header_editor) {
-  registerChangeUnitRepair(kDocumentCancelKind, repairCancel);
+  docstore::registerChangeUnitRepair(kDocumentCancelKind, repairCancel);
   rt::registerFunction("SZAMLAKARB", [](rt::Args a) {
     return Value(SZAMLAKARB(a[1], static_cast<int>(a[2].numberOr(4)), a[3], a[4], a[5]));
   }, 0, 5);

@@ -19,6 +19,7 @@
 #include "ui/texts/lang.h"
 #include "ui/texts/stdmsg.h"
 #include "util/byname.h"
+#include "util/firm_name.h"
 #include "util/value_text.h"
 
 namespace vab::sales {
@@ -40,8 +41,6 @@ double signedTotal() { return db::SZFEJSZORZO() * std::abs(fieldOfRow(12).number
 Value numericColumn(const std::string& heading, std::function<Value()> fn, const std::string& src) {
   return Value::array({Value(heading), block(std::move(fn), src), Value("N")});
 }
-
-bool upperFirmBegins(const char* prefix) { return FELHNEV().rfind(prefix, 0) == 0; }
 
 }  // namespace
 
@@ -99,7 +98,7 @@ void SZAMLALST(const Value& lNyomArg, const Value& lSzallArg, const Value& lTetM
   const bool copiesColumn = printList && copiesPos > 0;
   if (copiesColumn) cols.insert(cols.begin() + 1, Value(copiesPos));
   // 2. The installation that shows the cash customer and marks credited invoices.
-  if (upperFirmBegins("MUROKA")) {
+  if (firmBegins("MUROKA")) {
     cols.back() = Value(24);
     const int at = copiesColumn ? 6 : 5;
     const rt::Array& titles = *TableDesc(var("szlafej")).array().at(2).asArray();

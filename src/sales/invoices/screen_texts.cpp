@@ -15,6 +15,7 @@
 #include "platform/table/table.h"
 #include "ui/texts/keyhelp.h"
 #include "util/byname.h"
+#include "util/firm_name.h"
 #include "util/value_text.h"
 
 namespace vab::sales {
@@ -113,7 +114,7 @@ std::string ARSZAM(const Value&, const Value& area) {
   const int n = static_cast<int>(area.numberOr(0));
   if (n > 0 && areas.current() != n) areas.select(n);
   table::WorkArea& a = areas.need("ARSZAM");
-  const int width = FELHNEV().rfind("B.I", 0) == 0 ? 12 : 11;
+  const int width = firmBegins("B.I") ? 12 : 11;
   double value = 0;
   const uint32_t rec = a.recNo();
   if (rec >= 1 && rec <= a.lastRec() && !a.eof()) {

@@ -15,6 +15,7 @@
 #include "platform/rt/registry.h"
 #include "platform/rt/strings.h"
 #include "platform/rt/types.h"
+#include "platform/rt/value_access.h"
 #include "platform/table/table.h"
 #include "sales/invoices/screen_texts.h"
 #include "sales/lines/article_fields.h"
@@ -31,9 +32,7 @@ using rt::Value;
 
 namespace {
 
-Value at(const Value& array, size_t n) {
-  return array.isArray() && array.asArray()->size() >= n ? array.asArray()->at(n) : Value();
-}
+using rt::at;
 
 using util::pick3;
 

@@ -14,6 +14,7 @@
 #include "platform/rt/strings.h"
 #include "platform/rt/types.h"
 #include "platform/rt/utf8.h"
+#include "platform/rt/value_access.h"
 #include "platform/table/table.h"
 #include "sales/helpers/work_files.h"
 #include "sales/invoices/doc_state.h"
@@ -33,9 +34,7 @@ namespace {
 
 bool isEmptyArg(const Value& v) { return v.isNil() || rt::isEmpty(v); }
 
-Value at(const Value& array, size_t n) {
-  return array.isArray() && array.asArray()->size() >= n ? array.asArray()->at(n) : Value();
-}
+using rt::at;
 
 Value defaultWindow() {
   return Value::array({Value(13), Value(0), Value(25), Value(77), Value(), Value(true), Value(9), Value(1)});
@@ -55,7 +54,7 @@ void LineEditor::setLineFile(int area) {
 
 LineEditor::~LineEditor() {
   // A modification broken off by an error: its journal is let go, and the next start repairs it.
-  if (change.journalFd >= 0) changeUnitWrite(change, [] { return false; });
+  if (change.journalFd >= 0) docstore::changeUnitWrite(change, [] { return false; });
   restore();
 }
 

@@ -10,7 +10,7 @@
 
 #include "platform/rt/memvar.h"
 #include "platform/rt/value.h"
-#include "sales/helpers/write_unit.h"
+#include "docstore/write_unit.h"
 
 namespace vab::table {
 class WorkArea;
@@ -76,7 +76,7 @@ class LineEditor {
   rt::Value mode3Block;
   int rows = 0;
   std::vector<OpenedLine> opened;  // the lines as opened (modify)
-  ChangeUnit change;               // the modification's journal while it lives
+  docstore::ChangeUnit change;               // the modification's journal while it lives
 
   // What the clerk sees: the browse's columns, the row colours and the bounds of the
   // document's lines; the line form's field list, positions and footer sums go into TBFldVez,

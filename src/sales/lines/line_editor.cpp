@@ -29,12 +29,13 @@
 #include "platform/rt/strings.h"
 #include "platform/rt/task.h"
 #include "platform/rt/types.h"
+#include "platform/rt/value_access.h"
 #include "platform/table/table.h"
 #include "print/lists/work_name.h"
 #include "stock/posting/line_posting.h"
 #include "sales/helpers/unit_posting.h"
 #include "sales/helpers/work_files.h"
-#include "sales/helpers/write_unit.h"
+#include "docstore/write_unit.h"
 #include "sales/invoices/header_editor.h"
 #include "sales/lines/article_fields.h"
 #include "sales/lines/editor_setup.h"
@@ -55,9 +56,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-Value at(const Value& array, size_t n) {
-  return array.isArray() && array.asArray()->size() >= n ? array.asArray()->at(n) : Value();
-}
+using rt::at;
 bool isEmptyArg(const Value& v) { return v.isNil() || rt::isEmpty(v); }
 
 using util::pick3;
@@ -84,11 +83,11 @@ constexpr const char* kKind = "SZTETKARB";
 
 // extra of the unit: {warehouse, production numbers, picked order rows, their records, the
 // article's place in a row, credit note}.
-Value extraAt(const WriteUnit& u, size_t n) { return at(u.extra, n); }
+Value extraAt(const docstore::WriteUnit& u, size_t n) { return at(u.extra, n); }
 
 // How a line of the unit is posted: the picked order rows are the editor's while it saves, the
 // journal's copy when a later start finishes it.
-void withPosting(const WriteUnit& u, int line, void (*fn)(const Value&, const StoredLinePosting&)) {
+void withPosting(const docstore::WriteUnit& u, int line, void (*fn)(const Value&, const StoredLinePosting&)) {
   stock::PickedOrders picked{extraAt(u, 3), extraAt(u, 4), static_cast<int>(extraAt(u, 5).numberOr(0))};
   StoredLinePosting how;
   how.warehouse = extraAt(u, 1);
@@ -99,10 +98,10 @@ void withPosting(const WriteUnit& u, int line, void (*fn)(const Value&, const St
   how.line = line;
   fn(u.number, how);
 }
-void postLine(const WriteUnit& u, int i) { withPosting(u, i, postStoredLine); }
+void postLine(const docstore::WriteUnit& u, int i) { withPosting(u, i, postStoredLine); }
 
 // A save whose stock table cannot be opened stores nothing: its lines would stand unposted.
-bool stockTableOpens(const WriteUnit&) {
+bool stockTableOpens(const docstore::WriteUnit&) {
   const Value raktar = rt::publics::get("raktar");
   if (!TableDesc::isDescriptor(raktar)) return true;
   try {
@@ -115,7 +114,7 @@ bool stockTableOpens(const WriteUnit&) {
                                                                    "The stock table cannot be opened !|The document is not saved."))});
   return false;
 }
-void repairLine(const WriteUnit& u, int i) { withPosting(u, i, repairStoredLine); }
+void repairLine(const docstore::WriteUnit& u, int i) { withPosting(u, i, repairStoredLine); }
 
 }  // namespace
 
@@ -130,7 +129,7 @@ void lineErrorBox() {
                                                  "The lines are missing|or not available !"))});
 }
 
-int SZTETBEFEJ() { return writeUnitsFinish(kKind) + changeUnitsFinish(kKind) + changeUnitsFinish(kDocumentCancelKind); }
+int SZTETBEFEJ() { return docstore::writeUnitsFinish(kKind) + docstore::changeUnitsFinish(kKind) + docstore::changeUnitsFinish(kDocumentCancelKind); }
 
 bool LineEditor::saveNew(const Value& aGet) {
   auto& areas = table::workAreas();
@@ -160,7 +159,7 @@ bool LineEditor::saveNew(const Value& aGet) {
   }
 
   const bool lSzallTables = args_.lSzall && rt::publics::get("lSzallVan").logicalOr(false);
-  WriteUnit u;
+  docstore::WriteUnit u;
   u.kind = kKind;
   u.headerTable = lSzallTables ? "szallfej" : "szlafej";
   u.lineTable = lSzallTables ? "szalltet" : "szlatet";
@@ -179,11 +178,11 @@ bool LineEditor::saveNew(const Value& aGet) {
   u.lines = Value::array(std::move(lines));
   u.extra = Value::array({args_.nTelepKod, util::varValue("aTetTermSzam"), util::varValue("aRendTet"), util::varValue("aRendRec"),
                           util::varValue("nCikkSzPos"), util::varValue("lJovair")});
-  switch (writeUnitWrite(u)) {
-    case WriteOutcome::Written:
+  switch (docstore::writeUnitWrite(u)) {
+    case docstore::WriteOutcome::Written:
       firstLine = static_cast<int>(u.firstLineRecord);
       break;
-    case WriteOutcome::Left:
+    case docstore::WriteOutcome::Left:
       firstLine = 0;
       util::callIfExists("RMESSAGEBOX",
                          {Value(), Value(), Value(pick3("A bizonylat mentése nem fejeződött be !|A program a következő indításkor befejezi.",
@@ -296,7 +295,7 @@ bool takeBackOpened(table::WorkArea* lw, bool delivery, const Value& rows, TakeB
 // stopped run had not (their order lines' delivered quantities exactly once), the stock of
 // every key its lines named when it began or name now made again from the documents, and its
 // totals from its lines.
-bool repairChange(const ChangeUnit& u) {
+bool repairChange(const docstore::ChangeUnit& u) {
   auto& areas = table::workAreas();
   const Value lineDesc = rt::publics::get(u.lineTable);
   if (!TableDesc::isDescriptor(lineDesc) || !DBSELECT(lineDesc, Value(false), Value(1))) return false;
@@ -323,7 +322,7 @@ bool repairChange(const ChangeUnit& u) {
     const Value key = u.number.isString() ? Value(rt::padr(u.number.asString(), static_cast<size_t>(lw->fieldDef(1).len))) : u.number;
     const bool found = lw->seek(key, false);
     const uint32_t first = found ? lw->recNo() : 0;
-    for (bool f = found; f && !lw->eof() && sameDocumentNumber(lw->fieldGet(1), u.number); lw->skip(1))
+    for (bool f = found; f && !lw->eof() && docstore::sameDocumentNumber(lw->fieldGet(1), u.number); lw->skip(1))
       name(store > 0 ? lw->fieldGet(store) : site, lw->fieldGet(3));
     hideDeleted = hid;
     // The lines as they stand deliver their order lines again where the change had not.
@@ -339,7 +338,7 @@ bool repairChange(const ChangeUnit& u) {
 
 void LineEditor::beginChange() {
   const bool lSzallTables = args_.lSzall && rt::publics::get("lSzallVan").logicalOr(false);
-  change = ChangeUnit{};
+  change = docstore::ChangeUnit{};
   change.kind = kKind;
   change.headerTable = lSzallTables ? "szallfej" : "szlafej";
   change.lineTable = lSzallTables ? "szalltet" : "szlatet";
@@ -348,7 +347,7 @@ void LineEditor::beginChange() {
   for (const OpenedLine& o : opened) before.push_back(Value::array(o.fields));
   change.before = Value::array(std::move(before));
   change.extra = Value::array({args_.nTelepKod, cRendSzam, Value(util::varValue("lJovair").logicalOr(false))});
-  if (!changeUnitBegin(change))
+  if (!docstore::changeUnitBegin(change))
     util::callIfExists("RMESSAGEBOX", {Value(), Value(), Value(pick3("A módosítás naplója nem írható !|Megszakadás esetén futtassa le a készletregenerálást !",
                                                                      "Das Journal der Änderung fehlt !|Nach einem Abbruch Bestände neukalkulieren !",
                                                                      "The journal of the change cannot be written !|After a break run the stock rebuild !"))});
@@ -360,7 +359,7 @@ void LineEditor::postChanges() {
     return;
   }
   // Not written whole: the journal left behind is repaired at once, as the next start would.
-  if (!changeUnitWrite(change, [this] { return changeWrites(); }) && changeUnitsFinish(kKind) == 0) postingNotMade();
+  if (!docstore::changeUnitWrite(change, [this] { return changeWrites(); }) && docstore::changeUnitsFinish(kKind) == 0) postingNotMade();
 }
 
 bool LineEditor::changeWrites() {
@@ -603,7 +602,7 @@ int LineEditor::run() {
   // A modification posts whatever way it was left.
   if (nJel == 2 && !opened.empty()) postChanges();
   // A journal still held: the document is made exact from its lines before it goes.
-  if (change.journalFd >= 0) changeUnitWrite(change, [this] { return repairChange(change); });
+  if (change.journalFd >= 0) docstore::changeUnitWrite(change, [this] { return repairChange(change); });
   const int result = nJel == 4 ? 0 : firstLine;
   restore();
   return result;
@@ -630,10 +629,10 @@ int SZTETKARB(const LineEditorArgs& args) {
 }
 
 VAB_REGISTER(sales_lines_line_editor) {
-  registerWriteUnitLineStep(kKind, postLine);
-  registerWriteUnitLineRepair(kKind, repairLine);
-  registerChangeUnitRepair(kKind, repairChange);
-  registerWriteUnitStart(kKind, stockTableOpens);
+  docstore::registerWriteUnitLineStep(kKind, postLine);
+  docstore::registerWriteUnitLineRepair(kKind, repairLine);
+  docstore::registerChangeUnitRepair(kKind, repairChange);
+  docstore::registerWriteUnitStart(kKind, stockTableOpens);
   rt::registerFunction("SZTETKARB", [](rt::Args a) {
     LineEditorArgs args;
     args.nSzlSzam = a[1];

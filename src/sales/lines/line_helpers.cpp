@@ -25,6 +25,7 @@
 #include "ui/form/entry_state.h"
 #include "ui/lookup/code_lookup.h"
 #include "util/byname.h"
+#include "util/firm_name.h"
 #include "util/value_text.h"
 #include "util/workarea_save.h"
 
@@ -240,7 +241,7 @@ bool SZKTGKELL() {
 bool KELLFADO() {
   table::WorkArea* w = table::workAreas().currentArea();
   const bool deliveryNote = w && rt::upper(w->alias()).rfind("SZAL", 0) == 0;
-  if (deliveryNote && (FELHNEV().rfind("LI", 0) == 0 || VANFILE("SZALLFAN.TXT"))) return false;
+  if (deliveryNote && (firmBegins("LI") || VANFILE("SZALLFAN.TXT"))) return false;
   return true;
 }
 

@@ -9,6 +9,7 @@
 #include "platform/rt/numbers.h"
 #include "platform/rt/strings.h"
 #include "platform/rt/types.h"
+#include "platform/rt/value_access.h"
 #include "platform/table/table.h"
 #include "print/report/task_part.h"
 #include "sales/invoices/totals.h"
@@ -45,7 +46,7 @@ struct LineValueCaches {
 LineValueCaches& caches() { return report::taskPart<LineValueCaches>(); }
 
 bool isEmptyArg(const Value& v) { return v.isNil() || rt::isEmpty(v); }
-double num(const Value& v) { return v.isNumeric() ? v.asNumber() : 0; }
+using rt::num;
 
 Value element(const char* list, size_t pos) {
   Value v;

@@ -10,6 +10,7 @@
 #include "platform/rt/registry.h"
 #include "platform/rt/strings.h"
 #include "platform/rt/types.h"
+#include "platform/rt/value_access.h"
 #include "platform/table/table.h"
 #include "print/report/task_part.h"
 #include "sales/lines/article_fields.h"
@@ -27,9 +28,7 @@ namespace {
 
 constexpr int kF4 = -3;
 
-Value at(const Value& array, size_t n) {
-  return array.isArray() && n >= 1 && array.asArray()->size() >= n ? array.asArray()->at(n) : Value();
-}
+using rt::at;
 
 // The warehouses holding the article checked last, kept per line-editor thread: two editors
 // open at once never replace each other's list.

@@ -19,6 +19,7 @@
 #include "platform/rt/registry.h"
 #include "platform/rt/strings.h"
 #include "platform/rt/types.h"
+#include "platform/rt/value_access.h"
 #include "platform/table/table.h"
 #include "sales/helpers/work_files.h"
 #include "sales/invoices/doc_state.h"
@@ -37,9 +38,7 @@ using rt::Value;
 
 namespace {
 
-Value at(const Value& array, size_t n) {
-  return array.isArray() && array.asArray()->size() >= n ? array.asArray()->at(n) : Value();
-}
+using rt::at;
 void put(const Value& array, size_t n, const Value& v) {
   if (array.isArray() && array.asArray()->size() >= n) array.asArray()->items[n - 1] = v;
 }

@@ -15,6 +15,7 @@
 #include "platform/rt/registry.h"
 #include "platform/rt/strings.h"
 #include "platform/rt/types.h"
+#include "platform/rt/value_access.h"
 #include "platform/table/table.h"
 #include "sales/lines/article_fields.h"
 #include "ui/entry/field_access.h"
@@ -35,9 +36,7 @@ constexpr int kEsc = 27;
 
 bool isEmptyArg(const Value& v) { return v.isNil() || rt::isEmpty(v); }
 
-Value at(const Value& array, size_t n) {
-  return array.isArray() && n >= 1 && array.asArray()->size() >= n ? array.asArray()->at(n) : Value();
-}
+using rt::at;
 
 using util::pick3;
 

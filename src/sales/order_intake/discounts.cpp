@@ -15,7 +15,7 @@
 #include "platform/rt/strings.h"
 #include "platform/rt/types.h"
 #include "platform/table/table.h"
-#include "sales/helpers/write_unit.h"
+#include "docstore/write_unit.h"
 #include "ui/browse/record_list.h"
 #include "ui/form/entry_state.h"
 #include "util/byname.h"
@@ -263,7 +263,7 @@ void RKEDVSZAMR(const Value& number, const Value& customer, const Value& date, c
         if (onOrder) continue;
         highest += 1;
         gifts.push_back(Value::array({number, Value::number(highest), code, Value(1), gift.asArray()->at(3), Value(100)}));
-        const std::string why = recordMisfit(*w, gifts.back(), 1, "A(z) " + rt::fixedText(highest, 0) + ". tétel (ajándék)");
+        const std::string why = docstore::recordMisfit(*w, gifts.back(), 1, "A(z) " + rt::fixedText(highest, 0) + ". tétel (ajándék)");
         if (!why.empty()) {
           rt::callFunction("RMESSAGEBOX", {Value(), Value(), Value(why + "|Az ajándék tételek nem kerültek a rendelésre.")});
           return;

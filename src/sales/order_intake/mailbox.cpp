@@ -29,6 +29,7 @@
 #include "platform/rt/utf8.h"
 #include "platform/table/table.h"
 #include "sales/order_intake/web_mail.h"
+#include "ui/dialog_words.h"
 #include "ui/form/entry_state.h"
 #include "ui/form/generators.h"
 #include "ui/lookup/lookup_common.h"
@@ -53,10 +54,8 @@ std::string setting(const char* name) {
   return v ? std::string(rt::alltrim(v)) : std::string();
 }
 
-void say(const std::string& text) { rt::callFunction("RMESSAGEBOX", {Value(), Value(), Value(text)}); }
-std::string ask(const std::string& text, const std::string& letters) {
-  return rt::callFunction("RMESSAGEBOX", {Value(), Value(), Value(text), Value(), Value(letters)}).stringOr("");
-}
+using vab::say;
+using vab::ask;
 
 std::string lower(std::string s) {
   for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -525,8 +524,7 @@ void RENDMAILFELD() {
   for (const std::string& n : named) list += "|" + n;
   if (orders > 0) {
     const std::string answer = ask("Feldolgozott rendelések száma: " + std::to_string(orders) + " db.|Egyéb mailek száma: " +
-                                       std::to_string(others) + " db." + list + "|Azonnal elvégzi a felülvizsgálatot ?",
-                                   "IN");
+                                       std::to_string(others) + " db." + list + "|Azonnal elvégzi a felülvizsgálatot ?", "IN");
     if (rt::upper(answer) != "N") UJREND(Value(true));
   } else if (others > 0) {
     say("Nincs újabb megrendelés !|" + std::to_string(others) + " db. egyéb mail érkezett !" + list);

@@ -16,6 +16,7 @@
 #include "platform/rt/types.h"
 #include "platform/table/table.h"
 #include "sales/helpers/variants.h"
+#include "ui/dialog_words.h"
 #include "util/byname.h"
 
 namespace vab::sales::order_intake {
@@ -33,7 +34,7 @@ Value desc(const char* name) {
   return TableDesc::isDescriptor(d) ? d : Value();
 }
 
-void say(const std::string& text) { rt::callFunction("RMESSAGEBOX", {Value(), Value(), Value(text)}); }
+using vab::say;
 
 bool hungarian() { return util::varValue("lHun").logicalOr(true); }
 

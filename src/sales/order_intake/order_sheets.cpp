@@ -20,9 +20,10 @@
 #include "platform/rt/types.h"
 #include "platform/rt/utf8.h"
 #include "platform/table/table.h"
-#include "sales/helpers/write_unit.h"
+#include "docstore/write_unit.h"
 #include "sales/order_intake/mailbox.h"
 #include "sales/order_intake/web_mail.h"
+#include "ui/dialog_words.h"
 #include "ui/lookup/code_lookup.h"
 #include "ui/lookup/margin_sheet.h"
 #include "util/byname.h"
@@ -39,7 +40,7 @@ namespace {
 
 constexpr const char* kKind = "RENDIMPORT";
 
-void say(const std::string& text) { rt::callFunction("RMESSAGEBOX", {Value(), Value(), Value(text)}); }
+using vab::say;
 
 // The byte offset `n` characters after `pos` (the end at most).
 size_t advance(const std::string& s, size_t pos, size_t n) {
@@ -97,11 +98,11 @@ double salePrice(const std::string& article) {
 }
 
 // Stores one order whole: the header values by field number, the items' fields 2 to 5.
-WriteOutcome storeOrder(std::vector<Value> header, const std::vector<std::vector<Value>>& items, const Value& numberDate,
+docstore::WriteOutcome storeOrder(std::vector<Value> header, const std::vector<std::vector<Value>>& items, const Value& numberDate,
                         Value& number, uint32_t& record, std::string& refusal) {
   std::vector<Value> lines;
   for (const auto& l : items) lines.push_back(Value::array(l));
-  WriteUnit u;
+  docstore::WriteUnit u;
   u.kind = kKind;
   u.headerTable = "rendfej";
   u.lineTable = "rendtet";
@@ -110,7 +111,7 @@ WriteOutcome storeOrder(std::vector<Value> header, const std::vector<std::vector
   u.header = Value::array(std::move(header));
   u.lines = Value::array(std::move(lines));
   u.undoOnRefusal = true;
-  const WriteOutcome outcome = writeUnitWrite(u);
+  const docstore::WriteOutcome outcome = docstore::writeUnitWrite(u);
   number = u.number;
   record = u.headerRecord;
   refusal = u.refusal;
@@ -177,14 +178,14 @@ bool markerOrder(const Value& mail, const Value& saving, const Value& folder, bo
   Value number;
   uint32_t rec = 0;
   std::string refusal;
-  const WriteOutcome outcome = storeOrder(std::move(header), lines, Value(today + 2), number, rec, refusal);
+  const docstore::WriteOutcome outcome = storeOrder(std::move(header), lines, Value(today + 2), number, rec, refusal);
   if (!refusal.empty()) {
     // The mailbox intake reports its mails in one box; on its own the clerk is told at once.
     Value faults;
     if (rt::findVar(kMailFaults, faults) && faults.isArray()) faults.asArray()->items.emplace_back(refusal);
     else say(refusal + "|A levélből nem készült rendelés !");
   }
-  return outcome == WriteOutcome::Written;
+  return outcome == docstore::WriteOutcome::Written;
 }
 
 // ---- the sheet's cells ----------------------------------------------------------------------
@@ -347,8 +348,8 @@ Value RENDMFELDCC(const Value& file, Value* recnos) {
     uint32_t rec = 0;
     const Value numberDate = first.deadline.empty() ? Value(rt::clock::today()) : Value(first.deadline);
     std::string refusal;
-    const WriteOutcome outcome = storeOrder(std::move(header), lines, numberDate, number, rec, refusal);
-    if (outcome != WriteOutcome::Written) {
+    const docstore::WriteOutcome outcome = storeOrder(std::move(header), lines, numberDate, number, rec, refusal);
+    if (outcome != docstore::WriteOutcome::Written) {
       say((refusal.empty() ? std::string() : refusal.substr(0, refusal.find('|')) + "|") + "A(z) " + std::to_string(first.row) +
           ". sor (" + first.reference + ") rendelése nem íródott ki, a táblázat további sorai kimaradtak !");
       break;

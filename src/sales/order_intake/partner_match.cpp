@@ -11,6 +11,7 @@
 #include "platform/rt/strings.h"
 #include "platform/rt/types.h"
 #include "platform/rt/utf8.h"
+#include "platform/rt/value_access.h"
 #include "platform/table/table.h"
 #include "util/byname.h"
 #include "util/hungarian.h"
@@ -24,7 +25,7 @@ namespace {
 
 const std::string kCrLf = "\r\n";
 
-std::string text(const Value& v) { return v.isString() ? v.asString() : std::string(); }
+using rt::text;
 
 // The left text begins with the right one over the right one's length.
 bool beginsWith(std::string_view left, std::string_view right) {

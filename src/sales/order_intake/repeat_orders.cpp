@@ -12,7 +12,8 @@
 #include "platform/rt/task.h"
 #include "platform/rt/types.h"
 #include "platform/table/table.h"
-#include "sales/helpers/write_unit.h"
+#include "docstore/write_unit.h"
+#include "ui/dialog_words.h"
 #include "util/byname.h"
 #include "util/workarea_save.h"
 
@@ -36,11 +37,8 @@ Value aGetAt(size_t n) {
   return a.isArray() && a.asArray()->size() >= n ? a.asArray()->at(n) : Value();
 }
 
-void say(const std::string& text) { rt::callFunction("RMESSAGEBOX", {Value(), Value(), Value(text)}); }
-bool askYes(const std::string& text) {
-  const Value a = rt::callFunction("RMESSAGEBOX", {Value(), Value(), Value(text), Value(), Value("IN")});
-  return rt::upper(a.stringOr("")).starts_with("I");
-}
+using vab::say;
+using vab::askYes;
 
 bool sameKey(const Value& stored, const Value& key) {
   if (stored.isNumeric() && key.isNumeric()) return stored.asNumber() == key.asNumber();
@@ -153,7 +151,7 @@ bool appendItems(const Value& number, const Value& items, int from, bool empties
 }
 
 // The items of a repeat already in the order: as many as are there came first.
-bool repairRepeat(const ChangeUnit& cu) {
+bool repairRepeat(const docstore::ChangeUnit& cu) {
   int have = 0;
   {
     Visit v("rendtet", 1);
@@ -167,8 +165,8 @@ bool repairRepeat(const ChangeUnit& cu) {
 
 // What a stopped station left of a repeat or a frame copy is finished first.
 void finishLeft() {
-  changeUnitsFinish(kRepeatItemsKind);
-  writeUnitsFinish(kFrameCopyKind);
+  docstore::changeUnitsFinish(kRepeatItemsKind);
+  docstore::writeUnitsFinish(kFrameCopyKind);
 }
 
 }  // namespace
@@ -203,7 +201,7 @@ void FEZORENDISM() {
   }
   const std::vector<Value> items = liveItems(previous, 6);
   if (!items.empty()) {
-    ChangeUnit cu;
+    docstore::ChangeUnit cu;
     cu.kind = kRepeatItemsKind;
     cu.headerTable = "rendfej";
     cu.lineTable = "rendtet";
@@ -211,8 +209,8 @@ void FEZORENDISM() {
     cu.before = Value::array(items);
     const Value number = cu.number, list = cu.before;
     const auto writes = [&] { return appendItems(number, list, 1, true); };
-    if (changeUnitBegin(cu)) {
-      if (!changeUnitWrite(cu, writes)) changeUnitsFinish(kRepeatItemsKind);
+    if (docstore::changeUnitBegin(cu)) {
+      if (!docstore::changeUnitWrite(cu, writes)) docstore::changeUnitsFinish(kRepeatItemsKind);
     } else {
       writes();
     }
@@ -277,7 +275,7 @@ void KRENDMAS(const rt::Date& deliveryDay, const Value& model, const Value& orde
   const std::vector<Value> items = liveItems(model, 6);
   table::workAreas().select(head);
   if (items.empty()) return;
-  WriteUnit u;
+  docstore::WriteUnit u;
   u.kind = kFrameCopyKind;
   u.headerTable = "rendfej";
   u.lineTable = "rendtet";
@@ -294,7 +292,7 @@ void KRENDMAS(const rt::Date& deliveryDay, const Value& model, const Value& orde
     lines.push_back(Value::array(std::move(l)));
   }
   u.lines = Value::array(std::move(lines));
-  if (writeUnitWrite(u) == WriteOutcome::Written) a[1] = u.number;
+  if (docstore::writeUnitWrite(u) == docstore::WriteOutcome::Written) a[1] = u.number;
   table::workAreas().select(head);
 }
 
@@ -317,7 +315,7 @@ void setWriteHook(std::function<void(int)> hook) { writeHook() = std::move(hook)
 
 VAB_REGISTER(sales_order_repeats) {
   using rt::Args;
-  registerChangeUnitRepair(kRepeatItemsKind, repairRepeat);
+  docstore::registerChangeUnitRepair(kRepeatItemsKind, repairRepeat);
   rt::registerFunction("FEZORENDISM", [](Args) {
     FEZORENDISM();
     return Value();

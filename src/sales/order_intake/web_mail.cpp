@@ -21,10 +21,11 @@
 #include "platform/rt/task.h"
 #include "platform/rt/types.h"
 #include "platform/rt/utf8.h"
+#include "platform/rt/value_access.h"
 #include "platform/table/table.h"
 #include "sales/helpers/print_rows.h"
 #include "sales/helpers/variants.h"
-#include "sales/helpers/write_unit.h"
+#include "docstore/write_unit.h"
 #include "sales/order_intake/partner_match.h"
 #include "ui/entry/memo_print.h"
 #include "util/codepage_conv.h"
@@ -74,7 +75,7 @@ bool beginsWith(std::string_view left, std::string_view right) {
 
 bool contains(std::string_view hay, std::string_view needle) { return hay.find(needle) != std::string_view::npos; }
 
-std::string text(const Value& v) { return v.isString() ? v.asString() : std::string(); }
+using rt::text;
 
 std::string cutBefore(const std::string& s, std::string_view mark) {
   const size_t p = s.find(mark);
@@ -602,7 +603,7 @@ Parser::Result Parser::store() {
   free[5] = Value(100.0, 1);
   lines.push_back(Value::array(std::move(free)));
 
-  WriteUnit u;
+  docstore::WriteUnit u;
   u.kind = kKind;
   u.headerTable = "rendfej";
   u.lineTable = "rendtet";
@@ -613,16 +614,16 @@ Parser::Result Parser::store() {
   u.header = Value::array(std::move(values));
   u.lines = Value::array(std::move(lines));
   u.extra = Value(text(head_[4]));
-  const WriteOutcome outcome = writeUnitWrite(u);
+  const docstore::WriteOutcome outcome = docstore::writeUnitWrite(u);
   g.at(2) = u.number;
-  if (outcome == WriteOutcome::Written) return Result::Stored;
-  if (outcome == WriteOutcome::Refused && !u.refusal.empty()) {
+  if (outcome == docstore::WriteOutcome::Written) return Result::Stored;
+  if (outcome == docstore::WriteOutcome::Refused && !u.refusal.empty()) {
     fault = u.refusal;  // a value its field cannot hold: nothing was written
     return Result::Broken;
   }
   // Refused under the lock: another station stored this mail's order meanwhile.
-  if (outcome == WriteOutcome::Refused) return Result::NotStored;
-  fault = outcome == WriteOutcome::Left ? "A rendelés mentése félbemaradt, a következő indításkor befejeződik !"
+  if (outcome == docstore::WriteOutcome::Refused) return Result::NotStored;
+  fault = outcome == docstore::WriteOutcome::Left ? "A rendelés mentése félbemaradt, a következő indításkor befejeződik !"
                                         : "A rendelés mentése sikertelen volt !";
   return Result::Broken;
 }
@@ -645,7 +646,7 @@ bool identifierTaken(table::WorkArea& w, const std::string& id, const Value& exc
   const size_t width = static_cast<size_t>(w.fieldDef(5).len);
   const std::string want = rt::padr(id, width);
   const int pos = w.fieldCount() >= 5 ? 5 : 0;
-  auto other = [&]() { return exceptNumber.isNil() || !sameDocumentNumber(w.fieldGet(2), exceptNumber); };
+  auto other = [&]() { return exceptNumber.isNil() || !docstore::sameDocumentNumber(w.fieldGet(2), exceptNumber); };
   bool taken = false;
   int byKey = 0;
   for (int k = 1; k <= w.orderCount(); ++k)
@@ -777,7 +778,7 @@ VAB_REGISTER(sales_order_intake_web_mail) {
   rt::registerFunction("NOPARENDVOLT", [](rt::Args a) { return Value(NOPARENDVOLT(a[1])); }, 1, 1);
   // Two stations taking in the same mail: the one that stores second finds the identifier
   // under the header table's lock and stores nothing.
-  registerWriteUnitHeaderCheck(kKind, [](const WriteUnit& u) {
+  docstore::registerWriteUnitHeaderCheck(kKind, [](const docstore::WriteUnit& u) {
     if (!DBSELECT(rt::publics::get(u.headerTable), Value(false), Value(1))) return false;
     return !identifierTaken(*table::workAreas().currentArea(), text(u.extra), u.number);
   });

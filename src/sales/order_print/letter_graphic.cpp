@@ -33,6 +33,8 @@
 #include "sales/variants/captions.h"
 #include "ui/browse/numpicture.h"
 #include "util/byname.h"
+#include "util/firm_name.h"
+#include "util/value_text.h"
 
 namespace vab::sales::order_print {
 

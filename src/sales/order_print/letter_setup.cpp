@@ -17,6 +17,7 @@
 #include "print/text/printer_codes.h"
 #include "sales/order_print/letter_parts.h"
 #include "sales/order_print/print_tables.h"
+#include "ui/dialog_words.h"
 #include "util/byname.h"
 
 namespace vab::sales::order_print {
@@ -32,7 +33,7 @@ std::string trimWs(std::string_view s) {
   return std::string(s.substr(b, s.find_last_not_of(" \t\r\n") - b + 1));
 }
 
-void say(const std::string& text) { rt::callFunction("RMESSAGEBOX", {Value(), Value(), Value(text)}); }
+using vab::say;
 
 // The print-positioning dialog writes the row and the column, one number a line.
 bool numberLinesOnly(const std::string& text) {

@@ -17,6 +17,8 @@
 #include "sales/invoice_print/print_job.h"
 #include "sales/variants/captions.h"
 #include "ui/lookup/code_lookup.h"
+#include "util/firm_name.h"
+#include "util/value_text.h"
 
 namespace vab::sales::order_print {
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "db/access/access.h"
+#include "docstore/numbers.h"
 #include "master/prices/stored_lines.h"
 #include "platform/rt/memvar.h"
 #include "platform/rt/money.h"
@@ -43,12 +44,6 @@ constexpr size_t kWordsBreak = 74;
 
 double row() { return R_P_ROW().numberOr(0); }
 double col() { return R_P_COL().numberOr(0); }
-
-bool sameKey(const Value& a, const Value& b) {
-  if (a.isNumeric() && b.isNumeric()) return a.asNumber() == b.asNumber();
-  if (a.isString() && b.isString()) return rt::rtrim(a.asString()) == rt::rtrim(b.asString());
-  return false;
-}
 
 // A value as a field of its width prints it.
 std::string fieldText(table::WorkArea& w, int pos) {
@@ -141,7 +136,7 @@ void RNYOM(const Value& number, const Value& offer, Value& page, const Value& la
     } else {
       TETFEJLEC(page, currency, language);
       int lineNo = 0;
-      for (; !items->eof() && sameKey(items->fieldGet(1), number); items->skip(1)) {
+      for (; !items->eof() && docstore::sameDocumentNumber(items->fieldGet(1), number); items->skip(1)) {
         areas.select(items->number());
         const double qty = items->fieldGet(4).numberOr(0);
         if (qty == 0) continue;

@@ -24,6 +24,8 @@
 #include "sales/order_print/print_tables.h"
 #include "sales/variants/captions.h"
 #include "util/byname.h"
+#include "util/firm_name.h"
+#include "util/value_text.h"
 
 namespace vab::sales::order_print {
 

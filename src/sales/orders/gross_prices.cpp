@@ -1,6 +1,7 @@
 #include "sales/orders/gross_prices.h"
 
 #include "db/access/access.h"
+#include "docstore/numbers.h"
 #include "master/prices/decimals.h"
 #include "master/prices/stored_lines.h"
 #include "platform/rt/memvar.h"
@@ -21,12 +22,6 @@ using rt::Value;
 namespace {
 
 bool given(const Value& v) { return !v.isNil() && !rt::isEmpty(v); }
-
-bool sameNumber(const Value& a, const Value& b) {
-  if (a.isNumeric() && b.isNumeric()) return a.asNumber() == b.asNumber();
-  if (a.isString() && b.isString()) return a.asString() == b.asString();
-  return false;
-}
 
 // The VAT per cent of an article as stored (no date adjustment); 0 for an article not there.
 double articleVat(const Value& code) {
@@ -59,7 +54,7 @@ void RNETTOSIT() {
   const bool markIsText = items->fieldDef(8).type == 'C';
   int converted = 0;
   if (order != 1 && items->orderCount() >= 1) items->setOrder(1);
-  for (bool on = items->seek(number, false); on && !items->eof() && sameNumber(items->fieldGet(1), number);
+  for (bool on = items->seek(number, false); on && !items->eof() && docstore::sameDocumentNumber(items->fieldGet(1), number);
        items->skip(1)) {
     if (given(items->fieldGet(8))) continue;
     const double gross = items->fieldGet(5).numberOr(0);

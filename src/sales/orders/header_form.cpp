@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "db/access/access.h"
+#include "docstore/numbers.h"
 #include "platform/rt/clock.h"
 #include "platform/rt/memvar.h"
 #include "platform/rt/registry.h"
@@ -10,7 +11,7 @@
 #include "platform/rt/task.h"
 #include "platform/rt/types.h"
 #include "platform/table/table.h"
-#include "sales/helpers/write_unit.h"
+#include "docstore/write_unit.h"
 #include "sales/invoices/order_link.h"
 #include "sales/orders/header_save.h"
 #include "sales/orders/order_state.h"
@@ -285,8 +286,8 @@ bool HeaderRun::lookUp(table::WorkArea& w) {
   bool& hide = rt::currentTask().settings.deleted;
   const bool hid = hide;
   hide = false;
-  bool found = !w.eof() && w.recNo() <= w.lastRec() && sameNumber(w.fieldGet(2), number);
-  if (!found) found = w.seek(numberKey(w, number), false) && sameNumber(w.fieldGet(2), number);
+  bool found = !w.eof() && w.recNo() <= w.lastRec() && docstore::sameDocumentNumber(w.fieldGet(2), number);
+  if (!found) found = w.seek(numberKey(w, number), false) && docstore::sameDocumentNumber(w.fieldGet(2), number);
   hide = hid;
   if (!found || w.deleted()) {
     message(rt::callFunction("R_WMG", {Value("3")}).stringOr(""));
@@ -330,9 +331,9 @@ bool HeaderRun::run() {
   if (logicalIfExists("ARCHIVNEM", {Value(nJel)}, false)) return false;
   // What a stopped station left of a save, a total or a deletion is finished first.
   if (nJel <= 3) {
-    writeUnitsFinish(kOrderHeaderKind);
-    changeUnitsFinish(kOrderTotalKind);
-    changeUnitsFinish(kOrderDeleteKind);
+    docstore::writeUnitsFinish(kOrderHeaderKind);
+    docstore::changeUnitsFinish(kOrderTotalKind);
+    docstore::changeUnitsFinish(kOrderDeleteKind);
   }
   st.sTetelek = Value();
   if (!DBSET(header, save, Value(1))) {

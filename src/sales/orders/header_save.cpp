@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "db/access/access.h"
+#include "docstore/numbers.h"
 #include "platform/rt/memvar.h"
 #include "platform/rt/registry.h"
 #include "platform/rt/strings.h"
@@ -11,9 +12,10 @@
 #include "platform/rt/types.h"
 #include "platform/table/table.h"
 #include "sales/helpers/print_counts.h"
-#include "sales/helpers/write_unit.h"
+#include "docstore/write_unit.h"
 #include "sales/invoices/order_link.h"
 #include "sales/orders/header_form.h"
+#include "ui/dialog_words.h"
 #include "ui/form/entry_state.h"
 #include "ui/form/form_values.h"
 #include "util/byname.h"
@@ -26,8 +28,6 @@ namespace vab::sales::orders {
 using rt::Value;
 using util::callIfExists;
 using util::logicalIfExists;
-
-bool sameNumber(const Value& a, const Value& b) { return sameDocumentNumber(a, b); }
 
 Value numberKey(table::WorkArea& w, const Value& number) {
   if (!number.isString() || w.fieldCount() < 2) return number;
@@ -57,9 +57,7 @@ bool on(const char* sw) { return logicalIfExists(sw, {}, false); }
 Value var(const char* name) { return util::varValue(name); }
 Value aGetVar() { return util::varValue("aGet"); }
 void message(const std::string& text) { callIfExists("RMESSAGEBOX", {Value(), Value(), Value(text)}); }
-std::string ask(const std::string& text, const std::string& letters, const Value& buttons = {}) {
-  return callIfExists("RMESSAGEBOX", {Value(), Value(), Value(text), buttons, Value(letters)}).stringOr("");
-}
+using vab::ask;
 bool yes(const std::string& a) { return !a.empty() && std::string("IYJ").find(rt::upper(a)[0]) != std::string::npos; }
 
 // Deleted records seen while a scope lives.
@@ -76,7 +74,7 @@ std::vector<uint32_t> itemRecords(const Value& lines, const Value& number) {
   if (!DBSELECT(lines, Value(false), Value(1))) return recs;
   table::WorkArea* w = table::workAreas().currentArea();
   const Value key = number.isString() ? Value(rt::padr(number.asString(), static_cast<size_t>(w->fieldDef(1).len))) : number;
-  for (bool f = w->seek(key, false); f && !w->eof() && sameNumber(w->fieldGet(1), number); w->skip(1))
+  for (bool f = w->seek(key, false); f && !w->eof() && docstore::sameDocumentNumber(w->fieldGet(1), number); w->skip(1))
     if (!w->deleted()) recs.push_back(w->recNo());
   return recs;
 }
@@ -104,7 +102,7 @@ bool markDeleted(const Value& head, const Value& lines, const Value& number, uin
     SeeDeleted see;
     if (headerRec >= 1 && headerRec <= h->lastRec()) {
       h->goTo(headerRec);
-      if (!h->deleted() && sameNumber(h->fieldGet(2), number)) {
+      if (!h->deleted() && docstore::sameDocumentNumber(h->fieldGet(2), number)) {
         const bool held = h->isLocked(headerRec);
         if (held || addLock(*h, headerRec)) {
           h->deleteRecord();
@@ -134,14 +132,14 @@ bool markDeleted(const Value& head, const Value& lines, const Value& number, uin
 }
 
 // A deletion whose writer died part way is finished: the header and every item marked.
-bool repairDelete(const ChangeUnit& u) {
+bool repairDelete(const docstore::ChangeUnit& u) {
   const Value head = rt::publics::get(u.headerTable), lines = rt::publics::get(u.lineTable);
   if (!TableDesc::isDescriptor(head) || !TableDesc::isDescriptor(lines)) return false;
   return markDeleted(head, lines, u.number, static_cast<uint32_t>(doc::get(u.extra, 1).numberOr(0)));
 }
 
 // The stored total of a header whose item entry died part way, made again from its items.
-bool repairTotal(const ChangeUnit& u) {
+bool repairTotal(const docstore::ChangeUnit& u) {
   const Value head = rt::publics::get(u.headerTable), lines = rt::publics::get(u.lineTable);
   if (!TableDesc::isDescriptor(head) || !TableDesc::isDescriptor(lines)) return false;
   // Without the totals routine the change waits for a start that has it.
@@ -150,7 +148,7 @@ bool repairTotal(const ChangeUnit& u) {
   table::WorkArea* h = table::workAreas().currentArea();
   const int field = totalField(*h);
   if (field == 0) return true;
-  if (!h->seek(numberKey(*h, u.number), false) || !sameNumber(h->fieldGet(2), u.number)) return true;  // deleted meanwhile
+  if (!h->seek(numberKey(*h, u.number), false) || !docstore::sameDocumentNumber(h->fieldGet(2), u.number)) return true;  // deleted meanwhile
   const uint32_t rec = h->recNo();
   rt::PrivateScope scope;
   scope.declare("nListaArOssz", Value(0));
@@ -196,7 +194,7 @@ void After::saveNew() {
   // under the header table's lock whether a header or a save under way holds it.
   const bool typed = on("RIGEP");
   variants(1);
-  WriteUnit u;
+  docstore::WriteUnit u;
   if (typed) u.number = num();
   u.kind = kOrderHeaderKind;
   u.headerTable = tableName(c.lAj, false);
@@ -208,11 +206,11 @@ void After::saveNew() {
   u.header = headerValues(c.fields, aGet, w->fieldCount());
   u.lines = Value::array();
   u.undoOnRefusal = true;
-  if (const WriteOutcome outcome = writeUnitWrite(u); outcome != WriteOutcome::Written) {
+  if (const docstore::WriteOutcome outcome = docstore::writeUnitWrite(u); outcome != docstore::WriteOutcome::Written) {
     if (!u.refusal.empty()) message(u.refusal);
-    else if (typed && outcome == WriteOutcome::Refused)
+    else if (typed && outcome == docstore::WriteOutcome::Refused)
       message("A(z) " + std::string(rt::alltrim(DATATOSTR(num()))) + " számú bizonylat már létezik !|A bizonylat nem került mentésre.");
-    else if (outcome == WriteOutcome::Left)
+    else if (outcome == docstore::WriteOutcome::Left)
       message("A bizonylat írása félbemaradt, a következő indításkor befejeződik !");
     return;
   }
@@ -258,18 +256,18 @@ void After::deleteDocument() {
                        "Record in use, can not be deleted !"));
     return;
   }
-  ChangeUnit cu;
+  docstore::ChangeUnit cu;
   cu.kind = kOrderDeleteKind;
   cu.headerTable = tableName(c.lAj, false);
   cu.lineTable = tableName(c.lAj, true);
   cu.number = num();
   cu.before = Value::array();
   cu.extra = Value::array({Value(static_cast<long long>(headerRec))});
-  const bool journalled = changeUnitBegin(cu);
+  const bool journalled = docstore::changeUnitBegin(cu);
   const Value head0 = c.header, lines0 = c.lines, number = num();
   const auto writes = [&] { return markDeleted(head0, lines0, number, headerRec); };
-  const bool ok = journalled ? changeUnitWrite(cu, writes) : writes();
-  if (!ok && journalled) changeUnitsFinish(kOrderDeleteKind);
+  const bool ok = journalled ? docstore::changeUnitWrite(cu, writes) : writes();
+  if (!ok && journalled) docstore::changeUnitsFinish(kOrderDeleteKind);
   if (DBSELECT(c.lines, Value(false), Value(1))) {
     for (const uint32_t rec : taken) table::workAreas().currentArea()->dbrunlock(rec);
     DB_IO(c.lines, DBIO_CLOSE);
@@ -290,7 +288,7 @@ void After::followOn() {
     c.nJel = 2;
   }
   const bool changes = c.nJel == 1 || c.nJel == 2;
-  ChangeUnit cu;
+  docstore::ChangeUnit cu;
   bool journalled = false;
   if (changes) {
     cu.kind = kOrderTotalKind;
@@ -299,7 +297,7 @@ void After::followOn() {
     cu.number = num();
     cu.before = Value::array();
     cu.extra = Value::array({Value(c.lAj)});
-    journalled = changeUnitBegin(cu);
+    journalled = docstore::changeUnitBegin(cu);
   }
   Value* price = rt::varRef("nJellAr");
   rt::callFunction("RTETKARB", {num(), Value(c.nJel), price ? *price : Value(0), Value(c.lAj)});
@@ -325,7 +323,7 @@ void After::followOn() {
       }
       return true;
     };
-    if (journalled) changeUnitWrite(cu, writes);
+    if (journalled) docstore::changeUnitWrite(cu, writes);
     else writes();
   }
   rt::callFunction("RFVUTAN", {Value(startMode), num()});
@@ -381,8 +379,8 @@ void afterForm(SaveCtx& c, bool accepted) {
 }
 
 VAB_REGISTER(sales_order_header_save) {
-  registerChangeUnitRepair(kOrderTotalKind, repairTotal);
-  registerChangeUnitRepair(kOrderDeleteKind, repairDelete);
+  docstore::registerChangeUnitRepair(kOrderTotalKind, repairTotal);
+  docstore::registerChangeUnitRepair(kOrderDeleteKind, repairDelete);
 }
 
 }  // namespace vab::sales::orders

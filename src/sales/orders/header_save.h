@@ -29,8 +29,6 @@ struct SaveCtx {
 // Everything after the entry form: `accepted` is the form's result 3.
 void afterForm(SaveCtx& c, bool accepted);
 
-// Two document numbers are the same: numbers by value, texts without trailing blanks.
-bool sameNumber(const rt::Value& a, const rt::Value& b);
 // The seek key of a number in the current index (texts padded to field 2's width).
 rt::Value numberKey(table::WorkArea& w, const rt::Value& number);
 

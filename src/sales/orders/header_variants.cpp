@@ -27,6 +27,7 @@
 #include "ui/lookup/lookup_common.h"
 #include "ui/lookup/switches.h"
 #include "util/byname.h"
+#include "util/firm_name.h"
 #include "util/sheet_columns.h"
 #include "util/value_text.h"
 
@@ -420,7 +421,7 @@ void rigep(const Value& fields, const Value& positions, int nJel, bool lAj) {
 }  // namespace
 
 void RFVNEVVALT(const Value& fields) {
-  if (!fields.isArray() || !FELHNEV().starts_with("VOZOVE")) return;
+  if (!fields.isArray() || !firmBegins("VOZOVE")) return;
   auto& f = items(fields);
   if (f.size() >= 10) {
     Value& transport = f[9];

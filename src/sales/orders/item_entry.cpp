@@ -4,6 +4,7 @@
 // back at the end (hot keys F2 to F11, the item table's title, nAfapos/nNetPos, the article
 // table's record and order, the work area).
 #include "sales/helpers/variants.h"
+#include "platform/rt/value_access.h"
 #include "sales/orders/item_entry.h"
 
 #include <algorithm>
@@ -24,6 +25,7 @@
 #include "platform/table/table.h"
 #include "sales/helpers/page_defaults.h"
 #include "sales/orders/order_state.h"
+#include "ui/dialog_words.h"
 #include "ui/lookup/switches.h"
 #include "ui/lookup/lookup_common.h"
 #include "util/byname.h"
@@ -39,19 +41,14 @@ namespace {
 
 constexpr int kF2 = -1, kF3 = -2, kF4 = -3, kF5 = -4, kF6 = -5, kF7 = -6, kF9 = -8, kF10 = -9, kF11 = -40, kF12 = -41;
 
-Value at(const Value& array, size_t n) {
-  return array.isArray() && array.asArray()->size() >= n ? array.asArray()->at(n) : Value();
-}
+using rt::at;
 bool empty(const Value& v) { return v.isNil() || rt::isEmpty(v); }
 bool on(const char* name) { return variantOn(name); }
 std::string firm() {
   const Value f = util::callIfExists("FELHNEV");
   return rt::upper(f.isString() ? f.asString() : rt::publics::get("FelhNev").stringOr(""));
 }
-bool yes(const Value& answer) {
-  const std::string a = rt::upper(answer.stringOr(""));
-  return !a.empty() && std::string("IYJ").find(a[0]) != std::string::npos;
-}
+using vab::yes;
 table::WorkArea* current() { return table::workAreas().currentArea(); }
 Value fieldOf(int pos) {
   table::WorkArea* w = current();

@@ -10,6 +10,7 @@
 #include "platform/rt/registry.h"
 #include "platform/rt/strings.h"
 #include "platform/rt/types.h"
+#include "platform/rt/value_access.h"
 #include "platform/table/table.h"
 #include "sales/helpers/variants.h"
 #include "sales/orders/item_entry.h"
@@ -26,9 +27,7 @@ using lookup::common::block;
 
 namespace {
 
-Value at(const Value& array, size_t n) {
-  return array.isArray() && array.asArray()->size() >= n ? array.asArray()->at(n) : Value();
-}
+using rt::at;
 bool on(const char* name) { return variantOn(name); }
 Value entry(const Value& what) {
   std::vector<Value> e(10);

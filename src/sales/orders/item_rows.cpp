@@ -13,6 +13,7 @@
 #include "sales/orders/item_checks_common.h"
 #include "ui/browse/footers.h"
 #include "ui/browse/tetbrowse.h"
+#include "ui/dialog_words.h"
 #include "ui/entry/field_access.h"
 #include "ui/form/entry_state.h"
 #include "util/byname.h"
@@ -27,10 +28,7 @@ namespace {
 
 constexpr int kEsc = 27;
 
-bool yes(const Value& answer) {
-  const std::string a = rt::upper(answer.stringOr(""));
-  return !a.empty() && std::string("IYJ").find(a.substr(0, 1)) != std::string::npos;
-}
+using vab::yes;
 
 // The deletion mark of the current row changed under its lock; false when the lock is refused.
 bool markRow(const Value& items, bool deleted) {

@@ -25,6 +25,8 @@
 #include "ui/texts/lang.h"
 #include "ui/texts/stdmsg.h"
 #include "util/byname.h"
+#include "util/firm_name.h"
+#include "util/value_text.h"
 
 namespace vab::sales::orders {
 

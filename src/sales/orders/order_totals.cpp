@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "db/access/access.h"
+#include "docstore/numbers.h"
 #include "master/partners/country.h"
 #include "master/prices/decimals.h"
 #include "master/prices/stored_lines.h"
@@ -15,6 +16,7 @@
 #include "platform/rt/strings.h"
 #include "platform/rt/task.h"
 #include "platform/rt/types.h"
+#include "platform/rt/value_access.h"
 #include "platform/table/table.h"
 #include "sales/helpers/print_rows.h"
 #include "sales/invoices/totals.h"
@@ -22,6 +24,7 @@
 #include "util/byname.h"
 #include "util/callstack.h"
 #include "util/fieldput.h"
+#include "util/firm_name.h"
 #include "util/value_text.h"
 
 namespace vab::sales::orders {
@@ -32,13 +35,7 @@ namespace {
 
 double round(double v, int places) { return rt::roundHalfAway(v, places); }
 bool given(const Value& v) { return !v.isNil() && !rt::isEmpty(v); }
-double num(const Value& v) { return v.isNumeric() ? v.asNumber() : 0; }
-
-bool sameNumber(const Value& a, const Value& b) {
-  if (a.isNumeric() && b.isNumeric()) return a.asNumber() == b.asNumber();
-  if (a.isString() && b.isString()) return a.asString() == b.asString();
-  return false;
-}
+using rt::num;
 
 // What RTETSUMSTR keeps between the footer cells of one refresh.
 struct FooterTotals {
@@ -112,7 +109,7 @@ void recompute(OrderTotalsCache& cache, const OrderTotalsCall& call, bool offer,
     {
       OrderOne byNumber(*items);
       walk = items->seek(call.number, false);
-      for (; walk && !items->eof() && sameNumber(items->fieldGet(1), call.number); items->skip(1)) {
+      for (; walk && !items->eof() && docstore::sameDocumentNumber(items->fieldGet(1), call.number); items->skip(1)) {
         const double qty = num(items->fieldGet(4));
         if (qty == 0 || items->deleted()) continue;
         const bool haveArticle = art && !art->eof();
@@ -168,7 +165,7 @@ double RENDOSSZ(const OrderTotalsCall& call) {
   OrderTotalsCache& cache = caches().mine();
   if (cache.number.isNil()) cache.number = call.number.isNumeric() ? Value(0) : Value(std::string(10, ' '));
   double rate = 0;
-  if (!sameNumber(call.number, cache.number) || cache.offer != offer || call.force) {
+  if (!docstore::sameDocumentNumber(call.number, cache.number) || cache.offer != offer || call.force) {
     recompute(cache, call, offer, rate);
     areas.select(callerArea);
     if (table::WorkArea* back = areas.currentArea(); back && back == caller) {
@@ -254,7 +251,7 @@ bool ZAERTTOLT() {
 }
 
 std::string RTARSZAM() {
-  const int width = rt::upper(FELHNEV()).rfind("B.I", 0) == 0 ? 12 : 11;
+  const int width = firmBegins("B.I") ? 12 : 11;
   return rt::str(prices::NET1AR(), width, 2);
 }
 

@@ -11,6 +11,7 @@
 #include "platform/rt/task.h"
 #include "platform/table/table.h"
 #include "sales/proforma/pdf_path.h"
+#include "ui/dialog_words.h"
 #include "ui/lookup/code_lookup.h"
 #include "util/byname.h"
 #include "util/libraries.h"
@@ -34,7 +35,7 @@ std::string setting(const char* name, const char* dflt = "") {
 
 std::string siteField(int n) { return trimmed(util::callIfExists("TELEPMEZO", {Value(n)})); }
 
-void say(const std::string& text) { util::callIfExists("RMESSAGEBOX", {Value(), Value(), Value(text)}); }
+using vab::say;
 
 // Blanks off both ends, nothing else: a line break anywhere must still be seen.
 std::string blankTrimmed(const Value& v) {

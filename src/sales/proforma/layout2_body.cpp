@@ -6,6 +6,7 @@
 #include <string>
 
 #include "db/access/access.h"
+#include "docstore/numbers.h"
 #include "master/prices/decimals.h"
 #include "master/prices/stored_lines.h"
 #include "platform/print/printer_device.h"
@@ -59,11 +60,6 @@ Value fieldOf(table::WorkArea* w, std::string_view name) {
 void code(int n) {
   const std::string c = PR_V(n);
   PRINTCODES(c);
-}
-
-bool sameOrder(const Value& a, const Value& b) {
-  if (a.isNumeric() && b.isNumeric()) return a.numberOr(0) == b.numberOr(0);
-  return a.isString() && b.isString() && rt::rtrim(a.asString()) == rt::rtrim(b.asString());
 }
 
 // The job the run opened, ended however the run leaves: the left margin and the output device
@@ -342,12 +338,12 @@ void ESZ2NYOM(const Value&, const Value& second) {
   if (!openTables(run)) return;  // the job is dropped, not printed
   table::WorkArea* t = areas.area(run.nTetArea);
 
-  if (!t->seek(orderNumber, false) || !sameOrder(t->fieldGet("RTRENDSZAM"), orderNumber)) {
+  if (!t->seek(orderNumber, false) || !docstore::sameDocumentNumber(t->fieldGet("RTRENDSZAM"), orderNumber)) {
     util::callIfExists("RMESSAGEBOX", {Value(), Value("Hibás számla !"), Value("A számlatételek nem talalhatók !")});
   } else {
     run.header();
     areas.select(run.nTetArea);
-    for (; !t->eof() && sameOrder(t->fieldGet("RTRENDSZAM"), orderNumber); t->skip(1)) {
+    for (; !t->eof() && docstore::sameDocumentNumber(t->fieldGet("RTRENDSZAM"), orderNumber); t->skip(1)) {
       if (t->fieldGet("RTMENNY").numberOr(0) == 0) continue;
       const double nNetto = prices::NETAR();
       areas.select(run.nTetArea);

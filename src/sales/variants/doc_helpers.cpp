@@ -18,6 +18,7 @@
 #include "platform/rt/types.h"
 #include "platform/table/table.h"
 #include "ui/lookup/switches.h"
+#include "util/firm_name.h"
 #include "util/lock_wait.h"
 #include "util/value_text.h"
 #include "util/workarea_save.h"
@@ -128,7 +129,7 @@ double HEKTOMENNY(const Value& article, double quantity) {
 Value RAKTKODGET() {
   const std::string tph = std::string(rt::alltrim(rt::publics::get("cTphKod").stringOr("")));
   const double site = lookup::TELEP_KOD();
-  if (site >= 1 || FELHNEV().starts_with("DEMA")) return Value::number(site, 0);
+  if (site >= 1 || firmBegins("DEMA")) return Value::number(site, 0);
   return tph.empty() ? Value() : Value::number(rt::parseNumber(tph), 0);
 }
 

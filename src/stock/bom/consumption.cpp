@@ -19,6 +19,7 @@
 #include "stock/movements/stock_check.h"
 #include "stock/posting/stock_update.h"
 #include "ui/lookup/code_lookup.h"
+#include "util/firm_name.h"
 #include "util/value_text.h"
 #include "util/workarea_save.h"
 
@@ -198,7 +199,7 @@ bool ANYAGOZ(const Value& warehouse, const Value& product, const Value& quantity
              const Value& kind, const Value& arg7, const Value& arg8, const Value& moveCode, const Value& date) {
   VAB_PROC("ANYAGOZ");
   (void)price, (void)kind, (void)arg7, (void)arg8;
-  const bool variant = FELHNEV().rfind("KUROV", 0) == 0;
+  const bool variant = firmBegins("KUROV");
   const Value d = walk::descriptor();
   Value save;
   if (d.isNil() || !DBSET(d, save, Value(1))) return false;

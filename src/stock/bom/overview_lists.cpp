@@ -10,6 +10,7 @@
 #include "platform/rt/registry.h"
 #include "platform/rt/task.h"
 #include "platform/rt/types.h"
+#include "platform/rt/value_access.h"
 #include "platform/table/table.h"
 #include "stock/bom/costing.h"
 #include "stock/bom/list_loop.h"
@@ -32,7 +33,7 @@ constexpr const char* kNoBillFile = "A beépülési jegyzék állomány nem tal�
 Value arr(std::vector<Value> items) { return Value::array(std::move(items)); }
 Value pub(const char* name) { return rt::publics::get(name); }
 Value setKey(int key, const Value& b) { return callIfExists("SETKEY_R", {Value(key), b}); }
-std::string text(const Value& v) { return v.stringOr(""); }
+using rt::text;
 
 // The deleted-records setting switched off for mode 3 while the list is open.
 class DeletedShown {

@@ -11,6 +11,7 @@
 #include "platform/rt/strings.h"
 #include "platform/rt/types.h"
 #include "platform/rt/utf8.h"
+#include "platform/rt/value_access.h"
 #include "platform/table/table.h"
 #include "stock/bom/list_loop.h"
 #include "stock/bom/rows.h"
@@ -36,7 +37,7 @@ constexpr int kF5 = -4, kF6 = -5, kF7 = -6;
 
 Value arr(std::vector<Value> items) { return Value::array(std::move(items)); }
 Value pub(const char* name) { return rt::publics::get(name); }
-std::string text(const Value& v) { return v.stringOr(""); }
+using rt::text;
 using util::item;
 
 std::string timeDigits() {

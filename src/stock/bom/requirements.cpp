@@ -12,10 +12,12 @@
 #include "platform/rt/registry.h"
 #include "platform/rt/strings.h"
 #include "platform/rt/types.h"
+#include "platform/rt/value_access.h"
 #include "platform/table/table.h"
 #include "stock/bom/list_loop.h"
 #include "stock/bom/planning.h"
 #include "stock/bom/rows.h"
+#include "ui/dialog_words.h"
 #include "util/byname.h"
 #include "util/workarea_save.h"
 
@@ -32,7 +34,7 @@ constexpr int kF3 = -2, kF4 = -3;
 
 Value arr(std::vector<Value> items) { return Value::array(std::move(items)); }
 Value pub(const char* name) { return rt::publics::get(name); }
-std::string text(const Value& v) { return v.stringOr(""); }
+using rt::text;
 
 std::string articleText(const Value& v) { return CIKK_TO_C(v); }
 
@@ -44,7 +46,7 @@ Value billKey(table::WorkArea& bill, const Value& product) {
   return Value(rt::padr(articleText(product), static_cast<size_t>(f.len)));
 }
 
-void say(const std::string& message) { callIfExists("RMESSAGEBOX", {Value(), Value(), Value(message)}); }
+using vab::say;
 
 }  // namespace
 

@@ -15,6 +15,7 @@
 #include "platform/table/table.h"
 #include "stock/bom/walk.h"
 #include "stock/forms/stock_common.h"
+#include "ui/dialog_words.h"
 #include "ui/lookup/code_lookup.h"
 #include "util/callstack.h"
 #include "util/lock_wait.h"
@@ -64,7 +65,7 @@ bool Path::enter(const Value& article) {
   return true;
 }
 
-void say(const std::string& text) { rt::callFunction("RMESSAGEBOX", {Value(), Value(), Value(text)}); }
+using vab::say;
 
 void sayCycle(const std::vector<Value>& cycle) { say(cycleText(cycle)); }
 

@@ -6,6 +6,7 @@
 #include "db/access/access.h"
 #include "platform/rt/memvar.h"
 #include "platform/rt/registry.h"
+#include "platform/rt/value_access.h"
 #include "platform/table/table.h"
 #include "stock/bom/list_loop.h"
 #include "stock/movements/movement_rules.h"
@@ -22,7 +23,7 @@ namespace {
 
 Value arr(std::vector<Value> items) { return Value::array(std::move(items)); }
 Value pub(const char* name) { return rt::publics::get(name); }
-std::string text(const Value& v) { return v.stringOr(""); }
+using rt::text;
 
 Value articleCheck() {
   return arr({Value(true), codeBlock([] { return Value(util::logicalIfExists("AGKOD_E", {}, true)); }, "{||AGKOD_E()}")});

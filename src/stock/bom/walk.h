@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/rt/value.h"
+#include "ui/dialog_words.h"
 
 namespace vab::table {
 class WorkArea;
@@ -40,7 +41,6 @@ class Path {
 
 // Shows the message naming the cycle's articles.
 void sayCycle(const std::vector<rt::Value>& cycle);
-// The text in the default message box.
-void say(const std::string& text);
+using vab::say;
 
 }  // namespace vab::stock::bom::walk

@@ -6,6 +6,7 @@
 
 #include "app/shell/basemenu.h"
 #include "db/access/access.h"
+#include "platform/rt/call.h"
 #include "platform/rt/clock.h"
 #include "platform/rt/memvar.h"
 #include "platform/rt/numbers.h"
@@ -28,7 +29,7 @@ namespace {
 
 constexpr int kF3 = -2, kF4 = -3, kF5 = -4, kF6 = -5, kF8 = -7;
 
-Value call(std::string_view name, std::vector<Value> args = {}) { return rt::callFunction(name, std::move(args)); }
+using rt::call;
 Value arr(std::vector<Value> items) { return Value::array(std::move(items)); }
 Value setKey(int key, const Value& b) { return call("SETKEY_R", {Value(key), b}); }
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "db/access/access.h"
+#include "platform/rt/call.h"
 #include "platform/rt/clock.h"
 #include "platform/rt/memvar.h"
 #include "platform/rt/numbers.h"
@@ -28,7 +29,7 @@ using rt::Value;
 
 namespace {
 
-Value call(std::string_view name, std::vector<Value> args = {}) { return rt::callFunction(name, std::move(args)); }
+using rt::call;
 Value arr(std::vector<Value> items) { return Value::array(std::move(items)); }
 
 // The get/set block of a dialog value that lives from one dialog to the next.

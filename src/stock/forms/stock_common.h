@@ -8,6 +8,7 @@
 #include "platform/rt/memvar.h"
 #include "platform/rt/strings.h"
 #include "platform/rt/value.h"
+#include "ui/dialog_words.h"
 
 namespace vab::stock {
 
@@ -24,11 +25,7 @@ inline std::string byLanguage(const Tri& t) {
   return n == 2 ? t.de : n == 3 ? t.en : t.hu;
 }
 
-// A yes to a question: its answer letter in any of the three languages (I, J, Y).
-inline bool yes(const rt::Value& answer) {
-  const std::string a = rt::upper(rt::alltrim(answer.stringOr("")));
-  return !a.empty() && (a[0] == 'I' || a[0] == 'J' || a[0] == 'Y');
-}
+using vab::yes;
 
 inline rt::Value block(std::function<rt::Value()> fn, std::string src) {
   return rt::Value(rt::CodeBlock::fromFunction([fn = std::move(fn)](rt::Args) { return fn(); }, std::move(src)));

@@ -5,6 +5,7 @@
 
 #include "db/access/access.h"
 #include "db/keys/keys.h"
+#include "platform/rt/call.h"
 #include "platform/rt/clock.h"
 #include "platform/rt/memvar.h"
 #include "platform/rt/registry.h"
@@ -23,7 +24,7 @@ using rt::Value;
 
 namespace {
 
-Value call(std::string_view name, std::vector<Value> args = {}) { return rt::callFunction(name, std::move(args)); }
+using rt::call;
 
 Value spec(int field, Value when = {}, Value valid = {}, Value picture = {}, Value expl = {}) {
   return Value::array({Value(field), std::move(when), std::move(valid), std::move(picture), std::move(expl)});

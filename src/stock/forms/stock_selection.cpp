@@ -7,6 +7,7 @@
 
 #include "app/shell/basemenu.h"
 #include "db/access/access.h"
+#include "platform/rt/call.h"
 #include "platform/rt/clock.h"
 #include "platform/rt/memvar.h"
 #include "platform/rt/numbers.h"
@@ -30,7 +31,7 @@ namespace {
 
 constexpr int kF3 = -2, kF4 = -3, kF5 = -4, kF6 = -5;
 
-Value call(std::string_view name, std::vector<Value> args = {}) { return rt::callFunction(name, std::move(args)); }
+using rt::call;
 Value arr(std::vector<Value> items) { return Value::array(std::move(items)); }
 using util::item;
 Value field(int n) {

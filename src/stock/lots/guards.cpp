@@ -14,6 +14,7 @@
 #include "platform/rt/task.h"
 #include "platform/rt/types.h"
 #include "platform/rt/utf8.h"
+#include "platform/rt/value_access.h"
 #include "platform/table/table.h"
 #include "stock/lots/price_rows.h"
 #include "util/byname.h"
@@ -29,7 +30,7 @@ namespace {
 constexpr int kLotOrderSource = 2;
 constexpr int kLinkOrderItem = 1;
 
-Value at(const Value& a, size_t n) { return a.isArray() && n >= 1 && a.asArray()->size() >= n ? a.asArray()->at(n) : Value(); }
+using rt::at;
 
 // The document number as the links hold it: a text as it stands, a number right-aligned in 8
 // and padded to the field as document numbers of 10 digits are.

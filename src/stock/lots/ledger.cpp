@@ -21,6 +21,7 @@
 #include "platform/table/table.h"
 #include "ui/lookup/code_lookup.h"
 #include "util/byname.h"
+#include "util/firm_name.h"
 #include "util/value_text.h"
 #include "util/workarea_save.h"
 
@@ -251,7 +252,7 @@ Value BESZALLAZ(const Value& warehouse) {
   VAB_PROC("BESZALLAZ");
   const double w = warehouse.numberOr(0);
   std::string suffix;
-  if (FELHNEV().rfind(lots::kPerWarehouseNumbering, 0) == 0 && numberOf(pub::get("nTphKod")) == 1 && w >= 1 && w <= 5)
+  if (firmBegins(lots::kPerWarehouseNumbering) && numberOf(pub::get("nTphKod")) == 1 && w >= 1 && w <= 5)
     suffix = rt::str(w, 1, 0);
   const bool numeric = pub::get("lNum_Azon").logicalOr(true);
   const Value drawn = UJSORSZ(Value("BESZALL" + suffix), Value(1), Value(), Value(true), Value(false), Value::number(w),

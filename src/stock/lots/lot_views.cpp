@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/rt/call.h"
 #include "platform/rt/memvar.h"
 #include "platform/rt/money.h"
 #include "platform/rt/money_quotient.h"
@@ -11,6 +12,7 @@
 #include "platform/rt/strings.h"
 #include "platform/rt/task.h"
 #include "platform/rt/types.h"
+#include "platform/rt/value_access.h"
 #include "platform/table/table.h"
 #include "stock/lots/price_rows.h"
 #include "ui/form/entry_state.h"
@@ -28,12 +30,12 @@ constexpr int kLotOrderAvailable = 3;
 constexpr int kF3 = -2;
 constexpr int kSavedWithCtrlC = 3;
 
-Value at(const Value& a, size_t n) { return a.isArray() && n >= 1 && a.asArray()->size() >= n ? a.asArray()->at(n) : Value(); }
+using rt::at;
 double num(const Value& a, size_t n) { return at(a, n).numberOr(0); }
 void setAt(const Value& a, size_t n, const Value& v) {
   if (a.isArray() && n >= 1 && a.asArray()->size() >= n) a.asArray()->at(n) = v;
 }
-Value call(std::string_view name, std::vector<Value> args = {}) { return rt::callFunction(name, std::move(args)); }
+using rt::call;
 
 Value articleField(const Value& article, int field) {
   return lookup::KODKIF(rt::publics::get("agtor"), article, Value(field), Value(false));

@@ -16,6 +16,7 @@
 #include "platform/rt/task.h"
 #include "platform/rt/types.h"
 #include "platform/rt/utf8.h"
+#include "platform/rt/value_access.h"
 #include "platform/table/table.h"
 #include "ui/entry/field_access.h"
 #include "ui/form/entry_state.h"
@@ -33,7 +34,7 @@ namespace {
 
 constexpr int kLotOrderAvailable = 3;
 
-Value at(const Value& a, size_t n) { return a.isArray() && n >= 1 && a.asArray()->size() >= n ? a.asArray()->at(n) : Value(); }
+using rt::at;
 double num(const Value& a, size_t n) { return at(a, n).numberOr(0); }
 void setAt(const Value& a, size_t n, const Value& v) {
   if (a.isArray() && n >= 1 && a.asArray()->size() >= n) a.asArray()->at(n) = v;

@@ -15,9 +15,11 @@
 #include "platform/rt/types.h"
 #include "platform/rt/utf8.h"
 #include "platform/rt/task.h"
+#include "platform/rt/value_access.h"
 #include "platform/table/table.h"
 #include "stock/lots/disposition_tables.h"
 #include "stock/movements/movement_rules.h"
+#include "ui/dialog_words.h"
 #include "ui/form/entry_state.h"
 #include "util/byname.h"
 #include "util/workarea_save.h"
@@ -29,7 +31,7 @@ using rt::Value;
 
 namespace {
 
-Value at(const Value& a, size_t n) { return a.isArray() && a.asArray()->size() >= n ? a.asArray()->at(n) : Value(); }
+using rt::at;
 
 bool emptyArray(const Value& v) { return !v.isArray() || v.asArray()->size() == 0; }
 
@@ -66,9 +68,7 @@ bool canMakeUp(const std::vector<double>& free, double needed) {
   return std::fabs(k - needed) < 0.1 && k <= whole + 1e-9 && k >= 0;
 }
 
-std::string ask(const std::string& text) {
-  return util::callIfExists("RMESSAGEBOX", {Value(), Value(), Value(text), Value(), Value("IN")}).stringOr("");
-}
+using vab::ask;
 
 // The work table of one choice: gone when the choice ends, however it ends.
 struct ChoiceTable {

@@ -24,6 +24,7 @@
 #include "platform/rt/task.h"
 #include "platform/rt/types.h"
 #include "platform/table/table.h"
+#include "ui/dialog_words.h"
 #include "util/byname.h"
 #include "util/workarea_save.h"
 #include "util/callstack.h"
@@ -41,7 +42,7 @@ namespace {
 constexpr const char* kTable = "FORGJAV";
 constexpr const char* kLog = "Bszdoku.prn";
 
-void say(const std::string& text) { util::callIfExists("RMESSAGEBOX", {Value(), Value(), Value(text)}); }
+using vab::say;
 
 std::string trimmed(const Value& v) { return std::string(rt::alltrim(v.isString() ? v.asString() : DATATOSTR(v))); }
 

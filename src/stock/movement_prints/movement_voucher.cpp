@@ -15,7 +15,6 @@
 #include "print/job/text_out.h"
 #include "print/text/printer_codes.h"
 #include "stock/movement_prints/voucher_run.h"
-#include "stock/movements/movement_list.h"
 #include "ui/lookup/code_lookup.h"
 #include "util/byname.h"
 #include "util/value_text.h"
@@ -293,7 +292,8 @@ void FORGNYOM(const Value& key, const Value& byVoucher) {
   const bool work = found("SZLAWORK.DBF");
   const Value lBiz(!rt::isEmpty(byVoucher));
   if (key.isNil()) {
-    FORG_LST(Value(0), Value(4), lBiz);
+    // The movement list sits above the voucher (its F5 prints one): reached by name.
+    rt::callFunction("FORG_LST", {Value(0), Value(4), lBiz});
     return;
   }
   if (work) {

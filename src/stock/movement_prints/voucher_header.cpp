@@ -22,6 +22,7 @@
 #include "stock/movement_prints/voucher_run.h"
 #include "ui/lookup/code_lookup.h"
 #include "util/byname.h"
+#include "util/firm_name.h"
 #include "util/value_text.h"
 
 namespace vab::stock {
@@ -33,7 +34,6 @@ namespace {
 double var(const char* name) { return util::varValue(name).numberOr(0); }
 bool graphic() { return util::varValue("SMGrafic").logicalOr(false); }
 bool on(const char* sw) { return util::logicalIfExists(sw, {}, false); }
-bool firm(std::string_view code) { return FELHNEV().starts_with(rt::upper(code)); }
 
 std::string text(const Value& v) {
   if (v.isNil()) return {};
@@ -133,7 +133,7 @@ void FFEJNYOM(Value& page, const Value& /*key*/, const Value& mixing, const Valu
 
   // Title: a delivery note between two warehouses, else a movement voucher.
   bool voucher = rt::isEmpty(kiRakt) || rt::isEmpty(beRakt);
-  if (firm("BILASZ")) voucher = voucher && rt::isEmpty(beRaktT) && rt::isEmpty(bePart);
+  if (firmBegins("BILASZ")) voucher = voucher && rt::isEmpty(beRaktT) && rt::isEmpty(bePart);
   const std::string title = voucher ? "Árumozgás bizonylat" : "  S z á l l í t ó";
 
   const int pageNo = static_cast<int>(page.numberOr(0)) + 1;
@@ -154,7 +154,7 @@ void FFEJNYOM(Value& page, const Value& /*key*/, const Value& mixing, const Valu
   if (!rt::isEmpty(bePart)) {
     recvName = trim(lookupText("partner", bePart, 2));
     recvAddr = rt::strtran(lookupText("partner", bePart, 6), "|", "\r\n");
-  } else if (firm("DEGAN")) {
+  } else if (firmBegins("DEGAN")) {
     const Value s = !rt::isEmpty(beRakt) ? beRakt : beRaktT;
     if (!rt::isEmpty(s)) {
       recvName = trim(site(s, 2));
@@ -349,7 +349,7 @@ void FFEJNYOM(Value& page, const Value& /*key*/, const Value& mixing, const Valu
     } else {
       R_SAY(r, var("K_POS") + 57, Value(receiver));
     }
-    if ((firm("RUTEM") || firm("LUZA")) && !rt::isEmpty(beRakt)) sayRow(true, 48, site(beRakt, 4));
+    if ((firmBegins("RUTEM") || firmBegins("LUZA")) && !rt::isEmpty(beRakt)) sayRow(true, 48, site(beRakt, 4));
   }
   if (fogasz) code(6);
 

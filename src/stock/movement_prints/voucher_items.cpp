@@ -26,6 +26,7 @@
 #include "stock/movement_prints/voucher_prices.h"
 #include "stock/movement_prints/voucher_run.h"
 #include "ui/lookup/code_lookup.h"
+#include "util/firm_name.h"
 
 namespace vab::stock {
 
@@ -233,7 +234,7 @@ void voucherItem(VoucherRun& run) {
   run.nMennyOssz = rt::money::add(run.nMennyOssz, run.nElojel * line.nMenny);
 
   voucherLineArticlePrice(run, line);
-  if (voucherFirm("SOBáRU")) {
+  if (firmBegins("SOBáRU")) {
     const double far = f->fieldGet("FAR").numberOr(0);
     say(row(), k + 55, Value(far, 2), "99999999.99");
     say(row(), k + 65, Value(rt::money::times(far, fmenny), 2), "999999999.99");

@@ -22,6 +22,7 @@
 #include "print/job/print_state.h"
 #include "util/byname.h"
 #include "ui/lookup/code_lookup.h"
+#include "util/firm_name.h"
 #include "util/value_text.h"
 
 namespace vab::stock {
@@ -92,8 +93,6 @@ int promoElement(int field) {
 
 }  // namespace
 
-bool voucherFirm(std::string_view code) { return FELHNEV().starts_with(rt::upper(code)); }
-
 Value voucherArticleField(int field) {
   const Value agtor = rt::publics::get("agtor");
   if (!TableDesc::isDescriptor(agtor) || field < 1) return Value();
@@ -105,8 +104,8 @@ Value voucherArticleField(int field) {
 }
 
 void voucherPriceOwners(VoucherRun& run) {
-  if (voucherFirm("SOBáRU")) run.lAr = false;
-  run.lZavobu = voucherFirm("ZAVOBU");
+  if (firmBegins("SOBáRU")) run.lAr = false;
+  run.lZavobu = firmBegins("ZAVOBU");
   if (run.lZavobu) {
     const Value answer = rt::callFunction(
         "RMESSAGEBOX", {Value(), Value(), Value("A nyomtatott bizonylaton szerelepjen ár ?"), Value(), Value("IN")});
@@ -214,7 +213,7 @@ void voucherLineFixedPrice(VoucherRun& run, VoucherLine& line) {
       line.nErtek = valueOf(line.nMenny, line.nAr2, 1);
     }
   }
-  if ((voucherFirm("RUTEM") || voucherFirm("LUZA")) && fixedPriceEmpty(run) && line.nAr2 != 0)
+  if ((firmBegins("RUTEM") || firmBegins("LUZA")) && fixedPriceEmpty(run) && line.nAr2 != 0)
     refused = !storeFixedPrice(run, line.nAr2) || refused;
   if (katoze && run.nKiegysarPos > 0 && run.cArValasz != "E" && !refused) {
     line.nAr2 = fixedPrice(run);

@@ -33,8 +33,6 @@ void voucherLineFixedPrice(VoucherRun& run, VoucherLine& line);
 // (a switch of the registry, off until its customer code is set).
 inline constexpr const char* kFixedPriceSwitch = "LFORGROGZAR";
 
-// The upper-cased user firm name begins with `code`, the code upper-cased too.
-bool voucherFirm(std::string_view code);
 // Field `field` (a number) of the article of the current movement line, read from the article
 // table by FCIKK; NIL without the article table or a field of that number.
 rt::Value voucherArticleField(int field);

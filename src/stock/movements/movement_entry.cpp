@@ -1,4 +1,5 @@
 #include "stock/movement_prints/movement_voucher.h"
+#include "platform/rt/call.h"
 #include "stock/movements/movement_entry.h"
 
 #include <memory>
@@ -25,6 +26,7 @@
 #include "stock/movements/movement_state.h"
 #include "stock/movements/movement_unit.h"
 #include "stock/movements/stock_check.h"
+#include "ui/dialog_words.h"
 #include "ui/entry/field_access.h"
 #include "ui/entry/refusal_note.h"
 #include "util/byname.h"
@@ -37,9 +39,9 @@ using rt::Value;
 
 namespace {
 
-Value call(std::string_view name, std::vector<Value> args = {}) { return rt::callFunction(name, std::move(args)); }
+using rt::call;
 
-void say(const std::string& text) { call("RMESSAGEBOX", {Value(), Value(), Value(text)}); }
+using vab::say;
 
 // A quantity of none or less: the clerk is told, the entry stays.
 Value refusedQuantity() {

@@ -11,6 +11,7 @@
 
 #include "app/shell/basemenu.h"
 #include "db/access/access.h"
+#include "platform/rt/call.h"
 #include "platform/rt/clock.h"
 #include "platform/rt/error.h"
 #include "platform/rt/files.h"
@@ -27,6 +28,7 @@
 #include "stock/movements/movement_posting.h"
 #include "stock/movements/movement_unit.h"
 #include "stock/movements/movement_state.h"
+#include "ui/dialog_words.h"
 #include "ui/entry/field_access.h"
 #include "util/byname.h"
 #include "util/partner_files.h"
@@ -41,9 +43,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-Value call(std::string_view name, std::vector<Value> args = {}) { return rt::callFunction(name, std::move(args)); }
+using rt::call;
 Value arr(std::vector<Value> items) { return Value::array(std::move(items)); }
-void say(const std::string& text, const Value& title = {}) { call("RMESSAGEBOX", {Value(), title, Value(text)}); }
+using vab::say;
 Value typed() { return entry::GETVAR(); }
 
 // "TOVABBIT" in the task's data directory.
@@ -214,7 +216,7 @@ FileImport FORGFELD(const std::string& file, int* skipped) {
     const bool found = mv->seek(Value(rt::padr(number, width)), false);
     mv->setOrder(1);
     if (found) {
-      say("Feldolgozott bizonylat !|A feldolgozás nem ismételhető !", Value(number));
+      say("Feldolgozott bizonylat !|A feldolgozás nem ismételhető !", {.title = Value(number)});
       return FileImport::AlreadyPosted;
     }
   }

@@ -1,4 +1,5 @@
 #include "stock/movement_prints/movement_voucher.h"
+#include "platform/rt/call.h"
 #include "stock/movements/movement_list.h"
 
 #include <string>
@@ -30,7 +31,7 @@ namespace {
 
 constexpr int kF5 = -4, kF6 = -5;
 
-Value call(std::string_view name, std::vector<Value> args = {}) { return rt::callFunction(name, std::move(args)); }
+using rt::call;
 Value arr(std::vector<Value> items) { return Value::array(std::move(items)); }
 Value setKey(int key, const Value& b) { return call("SETKEY_R", {Value(key), b}); }
 table::WorkArea* current() { return table::workAreas().currentArea(); }

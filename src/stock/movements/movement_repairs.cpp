@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "db/access/access.h"
+#include "platform/rt/call.h"
 #include "platform/rt/files.h"
 #include "platform/rt/memvar.h"
 #include "platform/rt/money.h"
@@ -27,7 +28,7 @@ using rt::Value;
 
 namespace {
 
-Value call(std::string_view name, std::vector<Value> args = {}) { return rt::callFunction(name, std::move(args)); }
+using rt::call;
 
 
 }  // namespace

@@ -1,4 +1,6 @@
 #include "stock/movement_prints/movement_voucher.h"
+#include "platform/rt/call.h"
+#include "platform/rt/value_access.h"
 #include "stock/movements/movement_transfer.h"
 
 #include <filesystem>
@@ -31,6 +33,7 @@
 #include "stock/movements/movement_state.h"
 #include "stock/movements/movement_unit.h"
 #include "stock/movements/stock_check.h"
+#include "ui/dialog_words.h"
 #include "ui/entry/field_access.h"
 #include "ui/form/entry_state.h"
 #include "ui/lookup/code_lookup.h"
@@ -45,14 +48,14 @@ using rt::Value;
 
 namespace {
 
-Value call(std::string_view name, std::vector<Value> args = {}) { return rt::callFunction(name, std::move(args)); }
+using rt::call;
 Value arr(std::vector<Value> items) { return Value::array(std::move(items)); }
-void say(const std::string& text) { call("RMESSAGEBOX", {Value(), Value(), Value(text)}); }
+using vab::say;
 bool ask(const char* title, const std::string& text) {
   return yes(call("RMESSAGEBOX", {Value(), title ? Value(title) : Value(), Value(text), Value(), Value("IN")}));
 }
 Value typed() { return entry::GETVAR(); }
-Value at(const Value& a, int n) { return a.isArray() && a.asArray()->size() >= static_cast<size_t>(n) ? a.asArray()->at(n) : Value(); }
+using rt::at;
 Value spec(int field, Value when = {}, Value valid = {}, Value expl = {}, Value def = {}) {
   return arr({Value(field), std::move(when), std::move(valid), Value(), std::move(expl), std::move(def)});
 }

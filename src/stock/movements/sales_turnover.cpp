@@ -6,6 +6,7 @@
 
 #include "app/shell/basemenu.h"
 #include "db/access/access.h"
+#include "platform/rt/call.h"
 #include "platform/rt/clock.h"
 #include "platform/rt/memvar.h"
 #include "platform/rt/money.h"
@@ -31,7 +32,7 @@ using rt::Value;
 
 namespace {
 
-Value call(std::string_view name, std::vector<Value> args = {}) { return rt::callFunction(name, std::move(args)); }
+using rt::call;
 Value arr(std::vector<Value> items) { return Value::array(std::move(items)); }
 table::WorkArea* current() { return table::workAreas().currentArea(); }
 double num(const char* name) {

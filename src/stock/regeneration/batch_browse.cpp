@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "db/access/access.h"
+#include "platform/rt/call.h"
 #include "platform/rt/memvar.h"
 #include "platform/rt/registry.h"
 #include "platform/rt/task.h"
@@ -20,7 +21,7 @@ namespace {
 
 constexpr int kF9 = -8;
 
-Value call(std::string_view name, std::vector<Value> args = {}) { return rt::callFunction(name, std::move(args)); }
+using rt::call;
 
 // Whether the batch under the cursor is taken by any sale: its used quantity or a link to it.
 bool batchInUse() {

@@ -25,6 +25,7 @@
 #include "stock/regeneration/replay.h"
 #include "stock/regeneration/reval_list.h"
 #include "stock/regeneration/uncovered_sales.h"
+#include "ui/dialog_words.h"
 
 namespace vab::stock {
 
@@ -40,11 +41,9 @@ bool yes(const std::string& a) {
   return u == "I" || u == "J" || u == "Y";
 }
 
-std::string ask(const std::string& text) {
-  return callIfExists("RMESSAGEBOX", {Value(), Value(), Value(text), Value(), Value("IN")}).stringOr("");
-}
+using vab::ask;
 
-void say(const std::string& text) { callIfExists("RMESSAGEBOX", {Value(), Value(), Value(text)}); }
+using vab::say;
 
 void notDone() { MHIBA(); }
 

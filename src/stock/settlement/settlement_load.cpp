@@ -10,6 +10,7 @@
 #include "db/keys/keys.h"
 #include "platform/gui/controls.h"
 #include "platform/office/xlsx_sheet.h"
+#include "platform/rt/call.h"
 #include "platform/rt/clock.h"
 #include "platform/rt/files.h"
 #include "platform/rt/memvar.h"
@@ -22,6 +23,7 @@
 #include "platform/rt/types.h"
 #include "platform/rt/utf8.h"
 #include "platform/table/table.h"
+#include "ui/dialog_words.h"
 #include "util/byname.h"
 #include "util/partner_files.h"
 #include "util/workarea_save.h"
@@ -39,8 +41,8 @@ constexpr std::uint32_t kLastRow = 10000;  // data rows 2 to 10000 of each sheet
 constexpr int kSheets = 4;
 constexpr int kMarginDays = 90;
 
-Value call(std::string_view name, std::vector<Value> args = {}) { return rt::callFunction(name, std::move(args)); }
-void say(const std::string& text) { call("RMESSAGEBOX", {Value(), Value(), Value(text)}); }
+using rt::call;
+using vab::say;
 
 void put(table::WorkArea& wa, const char* name, const Value& v) {
   if (const int pos = wa.fieldPos(name); pos > 0) wa.fieldPut(pos, v);

@@ -6,17 +6,15 @@
 #include "platform/rt/numbers.h"
 #include "platform/rt/strings.h"
 #include "platform/rt/value.h"
+#include "ui/dialog_words.h"
 #include "util/byname.h"
 
 namespace vab::stock::count::dialog {
 
 // Only "I" (Igen) counts as yes.
 inline bool yes(const std::string& answer) { return rt::upper(answer) == "I"; }
-// A question answered with the letters "IN"; the answer letter.
-inline std::string ask(const std::string& text) {
-  return util::callIfExists("RMESSAGEBOX", {rt::Value(), rt::Value(), rt::Value(text), rt::Value(), rt::Value("IN")}).stringOr("");
-}
-inline void say(const std::string& text) { util::callIfExists("RMESSAGEBOX", {rt::Value(), rt::Value(), rt::Value(text)}); }
+using vab::ask;
+using vab::say;
 // A code or number as text: numbers without decimals, texts trimmed.
 inline std::string trimmed(const rt::Value& v) {
   if (v.isNumeric()) return rt::fixedText(v.asNumber(), 0);

@@ -26,6 +26,7 @@
 #include "platform/rt/utf8.h"
 #include "platform/table/table.h"
 #include "stock/stocktaking/selection.h"
+#include "ui/dialog_words.h"
 #include "util/byname.h"
 #include "util/codepage_conv.h"
 
@@ -45,7 +46,7 @@ constexpr const char* kNoData = "Nincs feldolgozandó adat !";
 constexpr const char* kNothingChosen = "Nem választott ki állományt !";
 constexpr const char* kColumnLetters = "ABCDEFGHIJKL";
 
-void say(const std::string& text) { callIfExists("RMESSAGEBOX", {Value(), Value(), Value(text)}); }
+using vab::say;
 bool yes(const std::string& text) {
   return rt::upper(callIfExists("RMESSAGEBOX", {Value(), Value(), Value(text), Value(), Value("IN")}).stringOr("")) == "I";
 }

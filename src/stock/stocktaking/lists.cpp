@@ -25,6 +25,7 @@
 #include "print/lists/work_tables.h"
 #include "stock/stocktaking/codes.h"
 #include "stock/stocktaking/selection.h"
+#include "ui/dialog_words.h"
 #include "ui/lookup/code_lookup.h"
 #include "ui/lookup/switches.h"
 #include "util/byname.h"
@@ -43,7 +44,7 @@ constexpr int kEsc = 27, kAccept = 3;
 
 using util::arr;
 Value fn(std::function<Value(Args)> f, std::string src) { return Value(rt::CodeBlock::fromFunction(std::move(f), std::move(src))); }
-void say(const std::string& text) { callIfExists("RMESSAGEBOX", {Value(), Value(), Value(text)}); }
+using vab::say;
 Value window() { return arr({Value(1), Value(0), Value(23), Value(77), Value(), Value(true), Value(3), Value(1)}); }
 
 table::WorkArea* areaOf(int n) { return table::workAreas().area(n); }

@@ -22,6 +22,7 @@
 #include "platform/table/table.h"
 #include "stock/stocktaking/codes.h"
 #include "stock/stocktaking/selection.h"
+#include "ui/dialog_words.h"
 #include "util/byname.h"
 #include "util/workarea_save.h"
 
@@ -33,7 +34,7 @@ namespace pub = rt::publics;
 
 namespace {
 
-void say(const std::string& text) { util::callIfExists("RMESSAGEBOX", {Value(), Value(), Value(text)}); }
+using vab::say;
 
 // The year a file was last written, 0 when it is not there.
 int fileYear(const std::string& path) {

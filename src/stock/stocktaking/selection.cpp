@@ -19,6 +19,7 @@
 #include "platform/rt/types.h"
 #include "platform/table/table.h"
 #include "stock/stocktaking/codes.h"
+#include "ui/dialog_words.h"
 #include "util/byname.h"
 
 namespace vab::stock::count {
@@ -41,7 +42,7 @@ rt::PerTask<Selection>& selections() {
   return *s;
 }
 
-void say(const char* text) { util::callIfExists("RMESSAGEBOX", {Value(), Value(), Value(text)}); }
+using vab::say;
 
 bool headerInstallation() { return util::logicalIfExists("LVOZOVE", {}, false); }
 

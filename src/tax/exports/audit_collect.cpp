@@ -19,6 +19,7 @@
 #include "platform/rt/numbers.h"
 #include "platform/rt/registry.h"
 #include "platform/rt/strings.h"
+#include "platform/rt/value_access.h"
 #include "platform/table/table.h"
 #include "tax/exports/audit_export.h"
 #include "tax/exports/invoice_number.h"
@@ -37,9 +38,9 @@ using rt::Value;
 namespace {
 
 bool beginsWith(std::string_view s, std::string_view p) { return s.substr(0, p.size()) == p; }
-std::string text(const Value& v) { return v.isString() ? v.asString() : std::string(); }
+using rt::text;
 std::string trim(std::string_view s) { return std::string(rt::alltrim(s)); }
-double num(const Value& v) { return v.isNumeric() ? v.asNumber() : 0; }
+using rt::num;
 Value item(const Value& list, size_t n) {
   return list.isArray() && list.asArray()->size() >= n ? list.asArray()->at(static_cast<int64_t>(n)) : Value();
 }

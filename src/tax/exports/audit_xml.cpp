@@ -10,6 +10,7 @@
 #include "platform/rt/registry.h"
 #include "platform/rt/strings.h"
 #include "platform/rt/utf8.h"
+#include "platform/rt/value_access.h"
 #include "tax/exports/audit_export.h"
 #include "tax/exports/xml_writer.h"
 #include "util/byname.h"
@@ -29,8 +30,8 @@ std::string at(const std::vector<std::string>& v, size_t n) { return v.size() >=
 Value item(const Value& list, size_t n) {
   return list.isArray() && list.asArray()->size() >= n ? list.asArray()->at(static_cast<int64_t>(n)) : Value();
 }
-std::string text(const Value& v) { return v.isString() ? v.asString() : std::string(); }
-double num(const Value& v) { return v.isNumeric() ? v.asNumber() : 0; }
+using rt::text;
+using rt::num;
 std::string dateOf(const Value& v) { return v.isDate() ? DTOX(v.asDate()) : std::string(); }
 std::string money(double v) { return LSTRX(v, 12, 2); }
 std::string codeText(const Value& v) {

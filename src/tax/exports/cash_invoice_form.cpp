@@ -19,6 +19,7 @@
 #include "platform/rt/strings.h"
 #include "tax/exports/cash_invoice_report.h"
 #include "tax/exports/xml_writer.h"
+#include "ui/dialog_words.h"
 #include "util/byname.h"
 #include "util/codepage_conv.h"
 #include "util/hungarian.h"
@@ -95,7 +96,7 @@ std::string installationText(const char* name) {
 // The company forms whose buyers the report leaves out (upper case, as H_UPPER gives them).
 constexpr std::string_view kCompanyForms[] = {"KFT", " BT", "BETÉTI TÁRSASÁG", "SZÖVETKEZET", "ÖNKORMÁNYZAT", "IGAZGATÓSÁG", "E.V."};
 
-void say(const std::string& text) { util::callIfExists("RMESSAGEBOX", {Value(), Value(), Value(text)}); }
+using vab::say;
 
 }  // namespace
 

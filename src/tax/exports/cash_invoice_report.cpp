@@ -21,9 +21,11 @@
 #include "platform/rt/numbers.h"
 #include "platform/rt/registry.h"
 #include "platform/rt/strings.h"
+#include "platform/rt/value_access.h"
 #include "platform/table/table.h"
 #include "tax/exports/invoice_number.h"
 #include "tax/exports/issuing_firm.h"
+#include "ui/dialog_words.h"
 #include "ui/lookup/code_lookup.h"
 #include "util/byname.h"
 #include "util/sheet_columns.h"
@@ -36,7 +38,7 @@ using rt::Value;
 
 namespace {
 
-std::string text(const Value& v) { return v.isString() ? v.asString() : std::string(); }
+using rt::text;
 std::string trimmed(const Value& v) { return std::string(rt::alltrim(text(v))); }
 std::string rtrimmed(const Value& v) { return std::string(rt::rtrim(text(v))); }
 bool beginsWith(std::string_view s, std::string_view p) { return s.substr(0, p.size()) == p; }
@@ -48,7 +50,7 @@ Value descriptor(const char* name) {
   return d.isArray() ? d : Value(name);
 }
 int position(const Value& table, const char* field) { return static_cast<int>(DBFLDPOS(table, Value(field)).numberOr(0)); }
-void say(const std::string& t) { util::callIfExists("RMESSAGEBOX", {Value(), Value(), Value(t)}); }
+using vab::say;
 
 // The list of a cash buyer's free text: {name, "", address}.
 std::vector<std::string> cashBuyer(const std::string& freeText) {

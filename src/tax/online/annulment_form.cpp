@@ -9,6 +9,7 @@
 #include "platform/rt/types.h"
 #include "platform/rt/utf8.h"
 #include "tax/online/v3/interface_version.h"
+#include "ui/dialog_words.h"
 #include "util/byname.h"
 
 namespace vab::tax {
@@ -25,7 +26,7 @@ constexpr AnnulmentCode kCodes[] = {
     {"ERRATIC_ELECTRONIC_HASH_VALUE", "Hibás elektronikus számla hash érték miatti technikai érvénytelenítés"},
 };
 
-void say(const std::string& t) { callIfExists("RMESSAGEBOX", {Value(), Value(), Value(t)}); }
+using vab::say;
 
 Value link(const std::shared_ptr<std::vector<Value>>& values, size_t i, const char* name) {
   return Value(rt::CodeBlock::fromFunction([values, i](rt::Args b) {

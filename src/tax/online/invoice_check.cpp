@@ -19,6 +19,7 @@
 #include "platform/table/table.h"
 #include "tax/online/exchange_files.h"
 #include "tax/online/xml_schema.h"
+#include "ui/dialog_words.h"
 #include "ui/entry/yesno.h"
 #include "ui/rows_file.h"
 #include "util/byname.h"
@@ -50,7 +51,7 @@ void showList(const std::string& text, const std::string& title) {
   util::callIfExists("MEDIT", {Value(text), listWindow(), Value(title), Value(false), Value(), Value(true)});
 }
 
-void say(const std::string& text) { util::callIfExists("RMESSAGEBOX", {Value(), Value(), Value(text)}); }
+using vab::say;
 
 bool yesAnswer(const std::string& a) {
   if (a == "I") return true;

@@ -34,6 +34,7 @@
 #include "platform/rt/strings.h"
 #include "platform/rt/types.h"
 #include "platform/rt/utf8.h"
+#include "platform/rt/value_access.h"
 #include "platform/table/table.h"
 #include "tax/exports/invoice_number.h"
 #include "tax/exports/line_collection.h"
@@ -66,13 +67,13 @@ constexpr const char* kDataNamespace = "http://schemas.nav.gov.hu/OSA/1.0/data";
 std::mutex gServiceMutex;
 std::optional<std::vector<std::string>> gServices;  // trimmed article codes
 
-std::string text(const Value& v) { return v.isString() ? v.asString() : std::string(); }
+using rt::text;
 std::string trimmed(const Value& v) { return std::string(rt::alltrim(text(v))); }
 bool beginsWith(std::string_view s, std::string_view p) { return s.substr(0, p.size()) == p; }
 Value item(const Value& list, size_t n) {
   return list.isArray() && list.asArray()->size() >= n ? list.asArray()->at(static_cast<int64_t>(n)) : Value();
 }
-double num(const Value& v) { return v.isNumeric() ? v.asNumber() : 0; }
+using rt::num;
 // A field by name; NIL when the table has none of that name.
 Value fieldOf(table::WorkArea& w, const char* name) {
   const int pos = w.fieldPos(name);

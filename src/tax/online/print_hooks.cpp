@@ -16,6 +16,7 @@
 #include "platform/rt/strings.h"
 #include "platform/rt/types.h"
 #include "platform/rt/task.h"
+#include "platform/rt/value_access.h"
 #include "platform/table/table.h"
 #include "sales/invoice_print/print_language.h"
 #include "sales/online/reporting_rules.h"
@@ -37,7 +38,7 @@ std::mutex gMutex;
 std::optional<bool> gTestStart;  // "OSZTESZT.TXT" found at the first call
 std::optional<bool> gActive;     // the print hook works in this run
 
-std::string text(const Value& v) { return v.isString() ? v.asString() : std::string(); }
+using rt::text;
 std::string trimmed(const Value& v) { return std::string(rt::rtrim(text(v))); }
 
 table::WorkArea* header() { return table::workAreas().currentArea(); }

@@ -22,6 +22,7 @@
 #include "tax/exports/invoice_number.h"
 #include "tax/online/log_browses.h"
 #include "tax/online/log_tables.h"
+#include "ui/dialog_words.h"
 #include "ui/lookup/code_lookup.h"
 #include "util/byname.h"
 #include "util/value_text.h"
@@ -44,7 +45,7 @@ Value& at(const Value& row, size_t i) { return row.asArray()->at(i); }
 std::string text(const Value& v) { return std::string(rt::rtrim(v.stringOr(""))); }
 bool statusIs(const Value& row, std::string_view s) { return at(row, kStatus).stringOr("").starts_with(s); }
 
-void say(const std::string& t) { callIfExists("RMESSAGEBOX", {Value(), Value(), Value(t)}); }
+using vab::say;
 
 Value block(std::function<Value(rt::Args)> fn, std::string src) {
   return Value(rt::CodeBlock::fromFunction(std::move(fn), std::move(src)));

@@ -9,6 +9,7 @@
 
 #include "app/start/end_of_run.h"
 #include "db/access/access.h"
+#include "docstore/numbers.h"
 #include "platform/gui/fiber.h"
 #include "platform/rt/clock.h"
 #include "platform/rt/dates.h"
@@ -127,12 +128,6 @@ std::string numberText(const Value& number) { return std::string(rt::ltrim(DATAT
 std::string numberKey(const Value& number) {
   if (number.isNumeric()) return "N" + rt::fixedText(number.asNumber(), 6);
   return "T" + trimmed(number);
-}
-
-bool sameNumber(const Value& a, const Value& b) {
-  if (a.isString() && b.isString()) return trimmed(a) == trimmed(b);
-  if (a.isNumeric() && b.isNumeric()) return a.asNumber() == b.asNumber();
-  return false;
 }
 
 // The single-invoice send; a send this edition lacks is said once per run, a failing invoice
@@ -448,7 +443,7 @@ bool TRANSIDKERES(PendingReport& entry) {
   table::WorkArea* w = table::workAreas().currentArea();
   if (!w) return false;
   w->goTo(entry.record);
-  while (!w->eof() && !w->bof() && sameNumber(w->fieldGet(1), entry.number)) {
+  while (!w->eof() && !w->bof() && docstore::sameDocumentNumber(w->fieldGet(1), entry.number)) {
     const std::string id(rt::alltrim(w->fieldGet(5).stringOr("")));
     const size_t len = rt::utf8Length(id);
     if (len == 12 || len == 16) {

@@ -18,11 +18,13 @@
 #include "platform/rt/strings.h"
 #include "platform/rt/types.h"
 #include "platform/rt/task.h"
+#include "platform/rt/value_access.h"
 #include "platform/table/table.h"
 #include "sales/online/reporting_rules.h"
 #include "tax/exports/invoice_number.h"
 #include "tax/online/log_tables.h"
 #include "tax/online/station_key.h"
+#include "ui/dialog_words.h"
 #include "util/byname.h"
 #include "util/workarea_save.h"
 
@@ -36,7 +38,7 @@ namespace {
 
 constexpr const char* kQueuedFile = "OSPOTLAS.TXT";
 
-std::string text(const Value& v) { return v.isString() ? v.asString() : std::string(); }
+using rt::text;
 std::string trimmed(const Value& v) { return std::string(rt::rtrim(text(v))); }
 
 Value headerField(int pos) {
@@ -44,13 +46,9 @@ Value headerField(int pos) {
   return h && pos >= 1 && pos <= h->fieldCount() ? h->fieldGet(pos) : Value();
 }
 
-void say(const std::string& message) { util::callIfExists("RMESSAGEBOX", {Value(), Value(), Value(message)}); }
+using vab::say;
 
-bool askYes(const std::string& question) {
-  const std::string a =
-      rt::upper(util::callIfExists("RMESSAGEBOX", {Value(), Value(), Value(question), Value(), Value("IN")}).stringOr(""));
-  return !a.empty() && std::string("IJY").find(a[0]) != std::string::npos;
-}
+using vab::askYes;
 
 fs::path queuedFile() { return fs::path(rt::taskDataDir()) / kQueuedFile; }
 

@@ -4,6 +4,7 @@
 #include "platform/rt/registry.h"
 #include "platform/rt/strings.h"
 #include "platform/rt/value.h"
+#include "platform/rt/value_access.h"
 
 namespace vab::tax {
 
@@ -32,7 +33,7 @@ std::string CRCSZAMSTR(std::string_view text) { return std::to_string(net::crc32
 
 namespace {
 
-std::string text(const Value& v) { return v.isString() ? v.asString() : std::string(); }
+using rt::text;
 
 }  // namespace
 

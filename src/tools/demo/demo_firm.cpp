@@ -546,7 +546,7 @@ std::string invoice(int site, int customer, const char* mode, int days, int back
     s.stockKept = a.settlement > 0;
     doc.lines.push_back(s);
   }
-  if (sales::cash_sale::storeSale(doc) != sales::WriteOutcome::Written || rt::isEmpty(doc.number)) fail("a demo invoice was not stored");
+  if (sales::cash_sale::storeSale(doc) != docstore::WriteOutcome::Written || rt::isEmpty(doc.number)) fail("a demo invoice was not stored");
   return doc.number.stringOr("");
 }
 

@@ -20,6 +20,7 @@
 #include "platform/rt/strings.h"
 #include "platform/rt/types.h"
 #include "platform/rt/utf8.h"
+#include "platform/rt/value_access.h"
 #include "platform/table/table.h"
 #include "print/graphic/rprinter.h"
 #include "print/job/text_out.h"
@@ -47,10 +48,7 @@ Value formArray(const char* name) {
   return rt::findVar(name, v) && v.isArray() ? v : Value::array();
 }
 
-Value at(const Value& array, size_t i) {
-  const auto& items = array.asArray()->items;
-  return i >= 1 && i <= items.size() ? items[i - 1] : Value();
-}
+using rt::at;
 
 Value lookUp(const char* table, const Value& code, int field) {
   return callIfExists("KODKIF", {util::varValue(table), code, Value(field), Value(false)});

@@ -9,6 +9,7 @@
 #include "platform/rt/registry.h"
 #include "platform/rt/types.h"
 #include "platform/rt/strings.h"
+#include "ui/dialog_words.h"
 #include "util/byname.h"
 #include "util/value_text.h"
 
@@ -23,11 +24,7 @@ bool sameKey(const Value& a, const Value& b) {
   return rt::valuesEqual(a, b, true);
 }
 
-bool askYes(const std::string& question) {
-  const std::string a =
-      rt::upper(util::callIfExists("RMESSAGEBOX", {Value(), Value(), Value(question), Value(), Value("IN")}).stringOr(""));
-  return a.starts_with("I");
-}
+using vab::askYes;
 
 Value askOne(const std::string& title, const std::string& label, const Value& start, const char* picture) {
   using util::callIfExists;

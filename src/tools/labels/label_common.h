@@ -7,13 +7,13 @@
 
 #include "platform/rt/value.h"
 #include "platform/table/table.h"
+#include "ui/dialog_words.h"
 
 namespace vab::labels {
 
 // Equal keys: texts without their trailing blanks, numbers as numbers; values of two types never.
 bool sameKey(const rt::Value& a, const rt::Value& b);
-// The "IN" question of the standard message box; true on "I".
-bool askYes(const std::string& question);
+using vab::askYes;
 // A one-field entry window (Page Down confirms, Esc leaves): the value typed, NIL after Esc.
 rt::Value askOne(const std::string& title, const std::string& label, const rt::Value& start, const char* picture);
 // A marker file's lines (CR LF or LF), each trimmed.

@@ -20,6 +20,7 @@
 #include "platform/table/table.h"
 #include "sales/helpers/variants.h"
 #include "util/byname.h"
+#include "util/firm_name.h"
 #include "util/value_text.h"
 #include "util/words.h"
 
@@ -28,8 +29,6 @@ namespace vab::labels {
 using rt::Value;
 
 namespace {
-
-bool firmBegins(std::string_view code) { return rt::upper(FELHNEV()).starts_with(rt::upper(code)); }
 
 std::string trimRight(const Value& v) { return std::string(rt::rtrim(v.stringOr(""))); }
 

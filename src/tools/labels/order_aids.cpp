@@ -9,6 +9,7 @@
 #include "platform/rt/strings.h"
 #include "platform/rt/types.h"
 #include "platform/rt/utf8.h"
+#include "platform/rt/value_access.h"
 #include "platform/table/table.h"
 #include "print/job/job.h"
 #include "print/job/text_out.h"
@@ -27,11 +28,7 @@ using util::callIfExists;
 
 namespace {
 
-Value at(const Value& array, size_t i) {
-  if (!array.isArray()) return {};
-  const auto& items = array.asArray()->items;
-  return i >= 1 && i <= items.size() ? items[i - 1] : Value();
-}
+using rt::at;
 
 void code(int n) { PRINTCODES(PR_V(n)); }
 

@@ -14,6 +14,7 @@
 #include "tools/labels/label_job.h"
 #include "tools/labels/labels.h"
 #include "util/byname.h"
+#include "util/firm_name.h"
 #include "util/value_text.h"
 
 namespace vab::labels {
@@ -80,7 +81,7 @@ void BARCODER(const Value& numberArg, const Value& labelTexts) {
     if (text) number = Value(std::string(rt::alltrim(number.stringOr(""))));
   }
   const bool direct = std::filesystem::exists(rt::resolveTaskPath("VKODNYOM.TXT"));
-  const AddressBlock block = addressBlock(rt::upper(FELHNEV()).starts_with("QZ4") ? 2 : 1);
+  const AddressBlock block = addressBlock(firmBegins("QZ4") ? 2 : 1);
   table::WorkAreas& areas = table::workAreas();
   const int here = areas.current();
   table::WorkArea* own = areas.currentArea();

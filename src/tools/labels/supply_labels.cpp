@@ -22,6 +22,7 @@
 #include "tools/labels/label_job.h"
 #include "tools/labels/labels.h"
 #include "util/byname.h"
+#include "util/firm_name.h"
 #include "util/value_text.h"
 #include "util/workarea_save.h"
 #include "util/words.h"
@@ -204,7 +205,7 @@ void BARCODEF(const Value& keyArg) {
   withSupplyLabels(keyArg, true, [](const LabelSource& source) {
     const bool single = source.single;
     table::WorkArea* articles = source.articles;
-    if (rt::upper(FELHNEV()).starts_with("LUZA")) {
+    if (firmBegins("LUZA")) {
       for (const Label& l : source.labels)
         if (single || articles->seek(l.article)) CIMKEKULD(Value(l.count), Value(1));
       return;

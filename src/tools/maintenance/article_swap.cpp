@@ -21,6 +21,7 @@
 #include "platform/rt/registry.h"
 #include "platform/rt/strings.h"
 #include "platform/table/table.h"
+#include "ui/dialog_words.h"
 #include "util/byname.h"
 
 namespace vab::tools {
@@ -30,7 +31,7 @@ using rt::Value;
 
 namespace {
 
-void say(const std::string& text) { util::callIfExists("RMESSAGEBOX", {Value(), Value(), Value(text)}); }
+using vab::say;
 
 std::string trimmed(const std::string& s) { return std::string(rt::alltrim(s)); }
 

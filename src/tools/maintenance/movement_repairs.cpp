@@ -1,5 +1,4 @@
-// Repairs of stored values: the invoices' totals and line values computed and stored again
-// (GRSZLAJAV, resumable through "GRSZLJV1.TXT"), the settlement price of movement lines that came
+// Repairs of stored movement values: the settlement price of movement lines that came
 // from another site taken from their local counterpart (MREFORGJAV, once: "MREFRJAV.TXT"), and
 // the transfer lines' settlement price from the other site's copy of the movement table
 // (MREKIRFJAV, "FORG1.DBF"). Every write is made under the record's own lock.
@@ -19,7 +18,8 @@
 #include "platform/rt/strings.h"
 #include "platform/rt/types.h"
 #include "platform/table/table.h"
-#include "sales/invoices/totals.h"
+#include "tools/maintenance/repair_files.h"
+#include "ui/dialog_words.h"
 #include "util/byname.h"
 
 namespace vab::tools {
@@ -31,97 +31,15 @@ using util::callIfExists;
 namespace {
 
 constexpr double kSiteStep = 1000000;
-constexpr const char* kDone = "Kész";
 
-std::function<void(const std::string&)>& fileHook() {
-  static std::function<void(const std::string&)> h;
-  return h;
-}
-// Before each file of the job's own is written or removed.
-void fileStep(const char* name) {
-  if (fileHook()) fileHook()(name);
-}
+using repair_files::exists;
+using repair_files::here;
+using repair_files::writeDone;
+void fileStep(const char* name) { repair_files::step(name); }
 
-void say(const std::string& text) { callIfExists("RMESSAGEBOX", {Value(), Value(), Value(text)}); }
-
-// A file of the job's own, in the current (data) directory.
-std::string here(const char* name) { return rt::resolveTaskPath(name); }
-
-bool exists(const char* name) { return std::filesystem::exists(here(name)); }
-
-bool writeDone(const char* name) {
-  fileStep(name);
-  std::string error;
-  if (rt::writeFileAtomic(here(name), kDone, &error)) return true;
-  say("A(z) " + std::string(name) + " nem írható: " + error);
-  return false;
-}
-
-// A line of the progress file read as a number: blank is 0, anything else must be one.
-bool lineNumber(std::string_view line, double& out) {
-  const std::string_view t = rt::alltrim(line);
-  out = 0;
-  if (t.empty()) return true;
-  size_t used = 0;
-  out = rt::parseNumber(t, &used);
-  return used == t.size() && out >= 0 && out == std::floor(out);
-}
+using vab::say;
 
 }  // namespace
-
-// GRSZLAJAV: from the invoice after the last one done, each invoice's totals and its lines'
-// stored values computed and written at once; the progress file then names that invoice, so a
-// run stopped half way goes on from there. Nothing is emptied first.
-void GRSZLAJAV() {
-  double headerStart = 1, itemDone = 0;
-  if (exists("GRSZLJV1.TXT")) {
-    std::string text, error;
-    if (!rt::readFile(here("GRSZLJV1.TXT"), text, &error)) {
-      say("A GRSZLJV1.TXT nem olvasható: " + error);
-      return;
-    }
-    const size_t cut = text.find('\n');
-    std::string first = text.substr(0, cut), second = cut == std::string::npos ? std::string() : text.substr(cut + 1);
-    for (std::string* s : {&first, &second}) std::erase(*s, '\r');
-    double h = 0;
-    if (!lineNumber(first, h) || !lineNumber(second, itemDone) || second.find('\n') != std::string::npos) {
-      say("A GRSZLJV1.TXT tartalma hibás (két sorszám kell), a javítás nem indult: \"" + text + "\"");
-      return;
-    }
-    if (h > 0) headerStart = h + 1;
-  }
-  const Value szlafej = util::varValue("szlafej"), szlatet = util::varValue("szlatet");
-  if (!TableDesc::isDescriptor(szlafej) || !TableDesc::isDescriptor(szlatet)) return;
-  auto& areas = table::workAreas();
-  if (!DBSELECT(szlatet, Value(false), Value(1))) return;
-  const double itemLast = areas.currentArea()->lastRec();
-  if (!DBSELECT(szlafej, Value(false), Value(1))) return;
-  const int heads = areas.current();
-  table::WorkArea* h = areas.currentArea();
-  const uint32_t last = h->lastRec();
-  auto progress = [&](double header) {
-    fileStep("GRSZLJV1.TXT");
-    std::string error;
-    if (rt::writeFileAtomic(here("GRSZLJV1.TXT"), rt::str(header, 10, 0) + "\r\n" + rt::str(itemLast, 10, 0), &error)) return true;
-    say("A GRSZLJV1.TXT nem írható: " + error);
-    return false;
-  };
-  callIfExists("MOZIZ", {Value("E"), Value("Számlák összegeinek és tételértékeinek újraszámolása")});
-  int done = 0;
-  bool ok = true;
-  for (uint32_t r = static_cast<uint32_t>(headerStart); ok && r <= last; ++r) {
-    areas.select(heads);
-    h->goTo(r);
-    const Value number = h->fieldGet(1);
-    if (!rt::isEmpty(number)) sales::SZLAOSSZ(sales::TotalsCall{number, false, Value(), true, true});
-    ok = progress(r);
-    callIfExists("MOZIZ", {Value(++done)});
-  }
-  callIfExists("MOZIZ", {Value("U")});
-  if (ok && headerStart > last) ok = progress(last);
-  areas.closeAll();
-  if (ok) say(std::to_string(done) + " számla összegei és tételértékei újraszámolva.");
-}
 
 // FELTOLT(array): the fields of the current record into the array, field i into element i.
 void FELTOLT(Value& values) {
@@ -264,12 +182,7 @@ void MREKIRFJAV() {
   say(std::to_string(repaired) + " átadott mozgássor elszámoló ára a másik telephely szerint.");
 }
 
-namespace repairs_detail {
-void setFileStepHook(std::function<void(const std::string& file)> hook) { fileHook() = std::move(hook); }
-}  // namespace repairs_detail
-
 VAB_REGISTER(tools_movement_repairs) {
-  rt::registerEntryPoint("GRSZLAJAV", [](Args) { return GRSZLAJAV(), Value(); }, 0, 0);
   rt::registerEntryPoint("MREFORGJAV", [](Args) { return MREFORGJAV(), Value(); }, 0, 0);
   rt::registerEntryPoint("MREKIRFJAV", [](Args) { return MREKIRFJAV(), Value(); }, 0, 0);
   rt::registerFunction("FELTOLT", [](Args a) {

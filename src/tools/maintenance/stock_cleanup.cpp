@@ -13,6 +13,7 @@
 #include "platform/rt/registry.h"
 #include "platform/rt/strings.h"
 #include "platform/table/table.h"
+#include "ui/dialog_words.h"
 #include "util/byname.h"
 
 namespace vab::tools {
@@ -22,7 +23,7 @@ using rt::Value;
 
 namespace {
 
-void say(const std::string& text) { util::callIfExists("RMESSAGEBOX", {Value(), Value(), Value(text)}); }
+using vab::say;
 
 bool holdsNothing(table::WorkArea& a) {
   auto pair = [&](int q, int v) { return std::fabs(a.fieldGet(q).numberOr(0)) + std::fabs(a.fieldGet(v).numberOr(0)) < 0.01; };

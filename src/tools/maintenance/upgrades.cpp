@@ -14,7 +14,9 @@
 #include "platform/rt/types.h"
 #include "platform/rt/utf8.h"
 #include "platform/table/table.h"
+#include "ui/dialog_words.h"
 #include "util/byname.h"
+#include "util/firm_name.h"
 #include "util/value_text.h"
 
 namespace vab::tools {
@@ -25,7 +27,7 @@ using table::FieldDef;
 
 namespace {
 
-void say(const std::string& text) { util::callIfExists("RMESSAGEBOX", {Value(), Value(), Value(text)}); }
+using vab::say;
 
 int fieldNo(const std::vector<FieldDef>& f, const char* name) {
   for (size_t i = 0; i < f.size(); ++i)
@@ -104,8 +106,6 @@ bool confirmed(const std::string& what) {
   return a == "I";
 }
 
-bool firm(const char* code) { return FELHNEV().starts_with(code); }
-
 // Converts the changed tables, each taken first; the tables left are named.
 bool convertAll(std::vector<Upgrade>& ups, const char* what) {
   RunTables held;
@@ -151,7 +151,7 @@ bool UFCONV() {
       u.atLeast(9, price);
       u.atLeast(12, price);
       u.append({"AVAMTARIFA", 'C', 10, 0});
-      if (firm("NEPO") && u.fields.size() < 25) {
+      if (firmBegins("NEPO") && u.fields.size() < 25) {
         for (const char* f : {"AHASZON1", "AHASZON2", "AHASZON3", "AHASZON4"}) u.append({f, 'N', 5, 1});
         u.append({"AKEREKIT", 'N', 2, 0});
       }
@@ -164,7 +164,7 @@ bool UFCONV() {
     } else if (var == "bsztet") {
       for (int n : {5, 6}) u.atLeast(n, price);
     } else if (var == "szlafej") {
-      if (firm("DAVELUK") && u.fields.size() < 27) u.append({"SZPTARGEP", 'C', 1, 0});
+      if (firmBegins("DAVELUK") && u.fields.size() < 27) u.append({"SZPTARGEP", 'C', 1, 0});
     }
     DB_IO(u.desc, DBIO_CLOSE);
   }
@@ -234,7 +234,7 @@ void VAB_S_CONV() {
   const bool four = util::varValue("lEv2000").logicalOr(false);
   const int id = four ? 10 : 8, ref = four ? 14 : 12;
   const bool razun = util::logicalIfExists("LRAZUN", {}, false);
-  const bool siputa = firm("SIPUTA");
+  const bool siputa = firmBegins("SIPUTA");
   std::vector<Upgrade> ups;
   // Each table stays open (and current) while its rules look at its values.
   auto take = [&](const char* var) -> Upgrade* {
@@ -275,7 +275,7 @@ void VAB_S_CONV() {
       if (u->fields.size() < 27) u->append({"SZPTARGEP", 'C', 1, 0});
       if (u->fields.size() < 28) u->append({"SZERZSZAM", 'C', 10, 0});
     }
-    if (firm("DAVELUK") && u->fields.size() < 27) u->append({"SZPTARGEP", 'C', 1, 0});
+    if (firmBegins("DAVELUK") && u->fields.size() < 27) u->append({"SZPTARGEP", 'C', 1, 0});
   }
   if (Upgrade* u = take("srendtet"); u && u->fields.size() == 7) u->append({"SVRENDSZ", 'C', ref, 0});
   if (!FILEPATH("BESZALL.DBF").empty())

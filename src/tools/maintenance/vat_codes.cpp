@@ -13,8 +13,10 @@
 #include "platform/table/table.h"
 #include "sales/invoices/closed_period.h"
 #include "sales/lines/article_fields.h"
+#include "ui/dialog_words.h"
 #include "ui/lookup/code_lookup.h"
 #include "util/byname.h"
+#include "util/firm_name.h"
 #include "util/value_text.h"
 #include "util/workarea_save.h"
 
@@ -25,7 +27,7 @@ using rt::Value;
 
 namespace {
 
-void say(const std::string& text) { util::callIfExists("RMESSAGEBOX", {Value(), Value(), Value(text)}); }
+using vab::say;
 
 // Where a kind of item table keeps what the job reads.
 struct Kind {
@@ -133,7 +135,7 @@ VatCodeRun AFABEALLIT(const Value& table, bool ask) {
   rt::PrivateScope scope;
   Value& dTeljDat = scope.declare("dTeljDat", Value(rt::Date()));
   Value& cVevoAdosz = scope.declare("cVevoAdosz", Value(""));
-  const rt::Date switchDay = FELHNEV().starts_with("LI") ? rt::Date::fromYmd(2015, 2, 1) : rt::Date::fromYmd(2015, 1, 1);
+  const rt::Date switchDay = firmBegins("LI") ? rt::Date::fromYmd(2015, 2, 1) : rt::Date::fromYmd(2015, 1, 1);
   const Value partner = util::varValue("partner");
   int padoPos = 0;
   {

@@ -13,6 +13,7 @@
 #include "platform/rt/task.h"
 #include "platform/rt/types.h"
 #include "platform/rt/utf8.h"
+#include "platform/rt/value_access.h"
 #include "ui/entry/entry_window.h"
 #include "ui/form/buttons.h"
 #include "ui/form/entry_state.h"
@@ -35,9 +36,7 @@ namespace {
 // Qt draws its own style: the heights the system adds under Windows visual themes do not apply.
 constexpr bool kVisualThemes = false;
 
-Value at(const Value& array, size_t n) {
-  return array.isArray() && n >= 1 && n <= array.asArray()->size() ? array.asArray()->at(n) : Value();
-}
+using rt::at;
 void put(const Value& array, size_t n, const Value& v) {
   if (!array.isArray()) return;
   if (array.asArray()->size() < n) array.asArray()->items.resize(n);

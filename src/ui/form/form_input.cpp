@@ -11,6 +11,7 @@
 #include "platform/gui/menu.h"
 #include "platform/gui/window.h"
 #include "platform/rt/arrays.h"
+#include "platform/rt/call.h"
 #include "platform/rt/memvar.h"
 #include "platform/rt/registry.h"
 #include "platform/rt/strings.h"
@@ -30,7 +31,7 @@ namespace key = gui::key;
 
 namespace {
 
-Value call(std::string_view fn, std::vector<Value> args = {}) { return rt::callFunction(fn, std::move(args)); }
+using rt::call;
 Value evalWith(const Value& block, std::vector<Value> args = {}) { return rt::evalBlock(block, std::span<Value>(args)); }
 Value callIf(std::string_view fn, std::vector<Value> args = {}) { return util::callIfExists(fn, std::move(args)); }
 

@@ -7,6 +7,7 @@
 #include "platform/gui/events.h"
 #include "platform/gui/pspace.h"
 #include "platform/gui/window.h"
+#include "platform/rt/call.h"
 #include "platform/rt/memvar.h"
 #include "platform/rt/numbers.h"
 #include "platform/rt/picture.h"
@@ -31,7 +32,7 @@ void setMemberOf(const Value& obj, std::string_view name, const Value& v) {
 
 namespace {
 
-Value call(std::string_view fn, std::vector<Value> args = {}) { return rt::callFunction(fn, std::move(args)); }
+using rt::call;
 double fontWidth() { return call("DEF_FONTWIDTH").numberOr(8); }
 double fontHeight() { return call("DEF_FONTHEIGHT").numberOr(16); }
 

@@ -4,6 +4,7 @@
 
 #include "platform/gui/controls.h"
 #include "platform/gui/window.h"
+#include "platform/rt/call.h"
 #include "platform/rt/registry.h"
 #include "platform/rt/strings.h"
 #include "platform/rt/task.h"
@@ -17,7 +18,7 @@ using rt::Value;
 
 namespace {
 
-Value call(std::string_view fn, std::vector<Value> args = {}) { return rt::callFunction(fn, std::move(args)); }
+using rt::call;
 
 std::string toLines(const std::string& s) { return rt::strtran(s, "|", "\r\n"); }
 std::string toView(const std::string& s) { return rt::strtran(s, "\r\n", "|"); }

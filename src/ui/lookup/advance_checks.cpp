@@ -7,6 +7,7 @@
 #include "platform/rt/task.h"
 #include "platform/rt/types.h"
 #include "platform/rt/utf8.h"
+#include "platform/rt/value_access.h"
 #include "ui/entry/field_access.h"
 #include "ui/form/entry_state.h"
 #include "ui/lookup/code_lookup.h"
@@ -25,7 +26,7 @@ namespace {
 
 const char* kNoAdvance = "Az adott vásárlónak nincs előleg számlája";
 
-std::string text(const Value& v) { return v.stringOr(""); }
+using rt::text;
 
 // Codes compare as values of their own type: a customer code may be numeric.
 bool sameCode(const Value& a, const Value& b) { return a.type() == b.type() && rt::valuesEqual(a, b, true); }

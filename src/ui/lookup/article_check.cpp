@@ -19,6 +19,7 @@
 #include "ui/msgbox.h"
 #include "ui/texts/lang.h"
 #include "util/callstack.h"
+#include "util/firm_name.h"
 #include "util/value_text.h"
 #include "util/workarea_save.h"
 
@@ -300,7 +301,7 @@ Value SZALLGYUJT(const Value& article) {
 
 bool SZERELT() {
   VAB_PROC("SZERELT");
-  if (!FELHNEV().starts_with("TUMEDA")) return false;
+  if (!firmBegins("TUMEDA")) return false;
   const Value stockCode = KODKIF(var("agtor"), entry::GETVAR(), Value(18), Value(false));
   if (stockCode.numberOr(0) <= 8) return false;
   say("A megadott cikkszám nem használható !");

@@ -11,6 +11,7 @@
 #include "platform/rt/memvar.h"
 #include "platform/rt/value.h"
 #include "platform/table/table.h"
+#include "ui/dialog_words.h"
 #include "util/byname.h"
 
 namespace vab::lookup::common {
@@ -54,7 +55,6 @@ inline rt::Value colourPair(bool highlighted) {
   return highlighted ? rt::Value::array({rt::Value(1), rt::Value(2)}) : rt::Value::array({rt::Value(3), rt::Value(4)});
 }
 
-// A message in the standard box, default window and title.
-inline void say(const std::string& text) { util::callIfExists("RMESSAGEBOX", {rt::Value(), rt::Value(), rt::Value(text)}); }
+using vab::say;
 
 }  // namespace vab::lookup::common

@@ -9,7 +9,15 @@
 
 #include <QPrinter>
 
-#include "exchange/ledger/helpers.h"
+#include "exchange/ledger/kept_values.h"
+#include "exchange/ledger/list_columns.h"
+#include "exchange/ledger/order_discount.h"
+#include "exchange/ledger/partner_key.h"
+#include "exchange/ledger/pdf_printer.h"
+#include "exchange/ledger/run_switches.h"
+#include "exchange/ledger/stock_checks.h"
+#include "exchange/ledger/user_names.h"
+#include "exchange/ledger/xml_text.h"
 #include "platform/rt/macro.h"
 #include "util/hungarian.h"
 #include "print/graphic/rprinter.h"

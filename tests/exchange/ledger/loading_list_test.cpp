@@ -3,7 +3,7 @@
 // work-process offer, and the stock-position text of an article.
 #include <filesystem>
 
-#include "exchange/ledger/helpers.h"
+#include "exchange/ledger/kept_values.h"
 #include "exchange/ledger/loading_list.h"
 #include "platform/rt/error.h"
 #include "platform/rt/numbers.h"

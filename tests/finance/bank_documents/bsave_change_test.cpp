@@ -240,7 +240,7 @@ TEST_F(BsaveChange, DocumentHeldElsewhereIsLeftAsItIs) {
   ASSERT_EQ(d.size(), 1u);
   EXPECT_FALSE(d[0].deleted);
   EXPECT_EQ(d[0].remark, "Átutalás");
-  EXPECT_EQ(sales::write_unit_detail::changeJournalCount(), 0);
+  EXPECT_EQ(docstore::write_unit_detail::changeJournalCount(), 0);
 }
 
 // A transfer order's print goes with its change; a currency document's account stock is made
@@ -403,8 +403,8 @@ TEST_F(BsaveChange, StationStoppedBeforeEachWriteOfAChange) {
       }
       const int code = testing::reap(pid);
       ASSERT_TRUE(code == 0 || code == 7) << code;
-      sales::changeUnitsFinish(kBankChangeKind);
-      EXPECT_EQ(sales::write_unit_detail::changeJournalCount(), 0);
+      docstore::changeUnitsFinish(kBankChangeKind);
+      EXPECT_EQ(docstore::write_unit_detail::changeJournalCount(), 0);
       const auto d = docs();
       ASSERT_EQ(d.size(), 1u);
       const std::string remark = d[0].remark, number(rt::rtrim(field(1, "BBSZAM").stringOr("")));

@@ -25,7 +25,7 @@
 #include "platform/rt/types.h"
 #include "platform/table/table.h"
 #include "sales/helpers/helpers_fixture.h"
-#include "sales/helpers/write_unit.h"
+#include "docstore/write_unit.h"
 #include "util/workarea_save.h"
 
 namespace vab::finance::bank::bsave_test {
@@ -78,7 +78,7 @@ class BsaveTest : public vab::testing::HelpersTest {
     standIns();
   }
   void TearDown() override {
-    sales::write_unit_detail::setWriteHook({});
+    docstore::write_unit_detail::setWriteHook({});
     table::DbfFile::setWriteHook({});
     for (const std::string& n : standIns_) rt::unregisterFunction(n);
     // Latest first: a routine replaced twice gets its first, real one back.

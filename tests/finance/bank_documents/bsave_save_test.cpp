@@ -30,7 +30,7 @@ TEST_F(BsaveSave, NewDocumentGetsSerialStampAndStaysLocked) {
   EXPECT_EQ(a.values.asArray()->at(1).numberOr(0), 1);
   EXPECT_EQ(field(1, "BBROGZKOD").numberOr(0), 4);
   EXPECT_FALSE(rt::isEmpty(field(1, "BBROGZDAT")));
-  EXPECT_EQ(sales::write_unit_detail::journalCount(), 0);
+  EXPECT_EQ(docstore::write_unit_detail::journalCount(), 0);
 }
 
 // The currency of a euro account and its stock from the documents before.
@@ -236,7 +236,7 @@ TEST_F(BsaveSave, StationStoppedBeforeEachWriteIsFinishedWholeOnce) {
       auto tick = [&] {
         if (++n == stop) ::_exit(7);
       };
-      sales::write_unit_detail::setWriteHook([&](const std::string&, int) { tick(); });
+      docstore::write_unit_detail::setWriteHook([&](const std::string&, int) { tick(); });
       table::DbfFile::setWriteHook(tick);
       DocumentInput in = newDocument("+AT ", 150);
       in.settles = in.fromSelection = true;
@@ -247,8 +247,8 @@ TEST_F(BsaveSave, StationStoppedBeforeEachWriteIsFinishedWholeOnce) {
     }
     const int code = testing::reap(pid);
     ASSERT_TRUE(code == 0 || code == 7) << code;
-    sales::writeUnitsFinish(kBankDocumentKind);
-    EXPECT_EQ(sales::write_unit_detail::journalCount(), 0);
+    docstore::writeUnitsFinish(kBankDocumentKind);
+    EXPECT_EQ(docstore::write_unit_detail::journalCount(), 0);
     size_t live = 0;
     for (const Doc& d : docs()) live += !d.deleted;
     const auto l = links("kszamban");
@@ -313,7 +313,7 @@ TEST_F(BsaveSave, StationStoppedBeforeEachWriteKeepsTheDocumentWithItsCostLines)
         auto tick = [&] {
           if (++n == stop) ::_exit(7);
         };
-        sales::write_unit_detail::setWriteHook([&](const std::string&, int) { tick(); });
+        docstore::write_unit_detail::setWriteHook([&](const std::string&, int) { tick(); });
         table::DbfFile::setWriteHook(tick);
         DocumentInput in = newDocument("+AT ", 150, c.account);
         in.side = "K";
@@ -338,13 +338,13 @@ TEST_F(BsaveSave, StationStoppedBeforeEachWriteKeepsTheDocumentWithItsCostLines)
       messages_.clear();
       if (code == 7) {
         // The start of the program on another station.
-        const pid_t start = testing::elsewhere([] { return sales::writeUnitsFinish() >= 0 ? 0 : 1; });
+        const pid_t start = testing::elsewhere([] { return docstore::writeUnitsFinish() >= 0 ? 0 : 1; });
         ASSERT_EQ(testing::reap(start), 0);
       }
       // Here nothing is left to finish and nothing is said.
-      EXPECT_EQ(sales::writeUnitsFinish(), 0);
+      EXPECT_EQ(docstore::writeUnitsFinish(), 0);
       EXPECT_TRUE(messages_.empty()) << messages_.front();
-      EXPECT_EQ(sales::write_unit_detail::journalCount(), 0);
+      EXPECT_EQ(docstore::write_unit_detail::journalCount(), 0);
       const std::vector<std::string> now = rows();
       const auto l = links("kszamban");
       if (code == 0) whole = now;

@@ -12,7 +12,7 @@
 #include "bpost_fixture.h"
 #include "finance/bank_posting/currency_stock.h"
 #include "platform/gui/testdriver.h"
-#include "sales/helpers/write_unit.h"
+#include "docstore/write_unit.h"
 #include "station_process.h"
 
 namespace vab::finance::bank::bpost_test {
@@ -268,7 +268,7 @@ TEST_F(BpostStock, RewriteKilledBeforeEachWriteIsMadeWhole) {
       return 0;
     });
     ASSERT_EQ(vab::testing::reap(pid), 7) << stopAt;
-    EXPECT_EQ(sales::write_unit_detail::changeJournalCount(), 1) << stopAt;
+    EXPECT_EQ(docstore::write_unit_detail::changeJournalCount(), 1) << stopAt;
     EXPECT_NE(stored(4).stock, whole[2].stock) << stopAt << ": left part way";
     // Any stock walk starts by finishing it.
     table::WorkArea& t = open();
@@ -280,7 +280,7 @@ TEST_F(BpostStock, RewriteKilledBeforeEachWriteIsMadeWhole) {
       EXPECT_DOUBLE_EQ(s.value, whole[r - 2].value) << stopAt << " record " << r;
       EXPECT_DOUBLE_EQ(s.rate, whole[r - 2].rate) << stopAt << " record " << r;
     }
-    EXPECT_EQ(sales::write_unit_detail::changeJournalCount(), 0) << stopAt;
+    EXPECT_EQ(docstore::write_unit_detail::changeJournalCount(), 0) << stopAt;
     table::workAreas().closeAll();
   }
 }
@@ -309,11 +309,11 @@ TEST_F(BpostStock, NextSaveFinishesAStoppedRewriteBeforeItsWalk) {
     return 0;
   });
   ASSERT_EQ(vab::testing::reap(pid), 7);
-  ASSERT_EQ(sales::write_unit_detail::changeJournalCount(), 1);
+  ASSERT_EQ(docstore::write_unit_detail::changeJournalCount(), 1);
   ASSERT_NE(stored(3).stock, whole.stock);
   // The save's start, then its walk under the save's word that the rewrites are finished.
-  EXPECT_EQ(sales::stoppedUnitsFinish("BBIZ", {"BBIZMOD", kStockRewriteKind}), 1);
-  EXPECT_EQ(sales::write_unit_detail::changeJournalCount(), 0);
+  EXPECT_EQ(docstore::stoppedUnitsFinish("BBIZ", {"BBIZMOD", kStockRewriteKind}), 1);
+  EXPECT_EQ(docstore::write_unit_detail::changeJournalCount(), 0);
   EXPECT_DOUBLE_EQ(stored(2).stock, 110);
   EXPECT_DOUBLE_EQ(stored(3).stock, whole.stock);
   EXPECT_DOUBLE_EQ(stored(3).value, whole.value);
@@ -375,7 +375,7 @@ TEST_F(BpostStock, TwoWindowsSavesEndingOutOfOrderLeaveNoWordBehind) {
     return 0;
   });
   ASSERT_EQ(vab::testing::reap(pid), 7);
-  ASSERT_EQ(sales::write_unit_detail::changeJournalCount(), 1);
+  ASSERT_EQ(docstore::write_unit_detail::changeJournalCount(), 1);
   ASSERT_NE(stored(4).stock, whole.stock);
   double walked = -1;
   auto third = gui::test::startThread([&] {
@@ -389,7 +389,7 @@ TEST_F(BpostStock, TwoWindowsSavesEndingOutOfOrderLeaveNoWordBehind) {
   ASSERT_TRUE(gui::test::waitThreadEnd(*third, 30000));
   EXPECT_EQ(third->lastError(), "");
   EXPECT_DOUBLE_EQ(walked, whole.stock) << "the stopped rewrite was left unfinished";
-  EXPECT_EQ(sales::write_unit_detail::changeJournalCount(), 0);
+  EXPECT_EQ(docstore::write_unit_detail::changeJournalCount(), 0);
 }
 
 // Two stations save a receipt of 100 on one account at once: each appends its document, then

@@ -29,7 +29,7 @@
 #include "platform/rt/types.h"
 #include "sales/helpers/helpers_fixture.h"
 #include "sales/helpers/named_stand_in.h"
-#include "sales/helpers/write_unit.h"
+#include "docstore/write_unit.h"
 #include "util/byname.h"
 #include "util/workarea_save.h"
 #include "cash_test_tables.h"
@@ -200,7 +200,7 @@ TEST_F(CashfillAuto, ForintVoucherWithItsItemsAndLink) {
   EXPECT_DOUBLE_EQ(s.items[1][6].numberOr(0), -2);
   EXPECT_EQ((std::multiset<std::pair<std::string, double>>{{"1002", 1002}}), s.links);
   EXPECT_EQ(settled_, 1);
-  EXPECT_EQ(sales::write_unit_detail::journalCount(), 0);
+  EXPECT_EQ(docstore::write_unit_detail::journalCount(), 0);
   // The next one takes the next number.
   auto next = prepared("B", sales({{"1002", 5}}));
   ASSERT_TRUE(next);
@@ -241,7 +241,7 @@ TEST_F(CashfillAuto, AVoucherNotWrittenLinksNothing) {
   EXPECT_TRUE(s.items.empty());
   EXPECT_TRUE(s.links.empty());
   EXPECT_EQ(settled_, 0);
-  EXPECT_EQ(sales::write_unit_detail::journalCount(), 0);
+  EXPECT_EQ(docstore::write_unit_detail::journalCount(), 0);
   // Without the settlement routines nothing is written at all.
   stands_.clear();
   stands_.push_back(std::make_unique<NamedStandIn>("RMESSAGEBOX", [this](rt::Args a) {
@@ -378,7 +378,7 @@ TEST_F(CashfillAuto, StationStoppedBeforeEachWrite) {
     const pid_t pid = ::fork();
     if (pid == 0) {
       int n = 0;
-      sales::write_unit_detail::setWriteHook([&](const std::string&, int) {
+      docstore::write_unit_detail::setWriteHook([&](const std::string&, int) {
         if (++n == stop) ::_exit(7);
       });
       auto w = prepared("B", sales({{"1002", 1002}}));
@@ -389,9 +389,9 @@ TEST_F(CashfillAuto, StationStoppedBeforeEachWrite) {
     ASSERT_TRUE(WIFEXITED(status));
     const int code = WEXITSTATUS(status);
     ASSERT_TRUE(code == 0 || code == 7) << code;
-    sales::writeUnitsFinish(kCashVoucherKind);
+    docstore::writeUnitsFinish(kCashVoucherKind);
     const CashfillStored s = stored();
-    EXPECT_EQ(sales::write_unit_detail::journalCount(), 0);
+    EXPECT_EQ(docstore::write_unit_detail::journalCount(), 0);
     if (s.headers.empty()) {
       EXPECT_TRUE(s.items.empty());
       EXPECT_TRUE(s.links.empty());

@@ -27,7 +27,7 @@
 #include "platform/table/dbf.h"
 #include "platform/table/index.h"
 #include "sales/helpers/helpers_fixture.h"
-#include "sales/helpers/write_unit.h"
+#include "docstore/write_unit.h"
 #include "other_workstation.h"
 #include "station_process.h"
 #include "util/workarea_save.h"
@@ -232,8 +232,8 @@ TEST_F(CashmodChange, ModificationStoppedBeforeEachWriteIsWholeAfterTheNextStart
     const int code = vab::testing::reap(pid);
     ASSERT_TRUE(code == 0 || code == 7) << code;
     // The next start of the window: a stopped modification is made whole.
-    sales::changeUnitsFinish(kCashChangeKind);
-    EXPECT_EQ(sales::write_unit_detail::changeJournalCount(), 0);
+    docstore::changeUnitsFinish(kCashChangeKind);
+    EXPECT_EQ(docstore::write_unit_detail::changeJournalCount(), 0);
     bool isNew = false;
     expectWhole(read(), &isNew);
     if (code == 0) {
@@ -261,14 +261,14 @@ TEST_F(CashmodChange, RunningModificationBesideASecondStation) {
     int n = 0, asked = 0, answered = 0;
     table::DbfFile::setWriteHook([&] {
       // The writes of the change: those after its journal is in place.
-      if (sales::write_unit_detail::changeJournalCount() == 0 || ++n != pauseAt) return;
+      if (docstore::write_unit_detail::changeJournalCount() == 0 || ++n != pauseAt) return;
       ++asked;
       // The second station starts the window meanwhile (its tables are not opened: the first
       // station is inside a write).
       vab::testing::OtherWorkstation other([dir] {
         table::DbfFile::setWriteHook({});
         rt::setTaskDataDir(dir);
-        return sales::changeUnitsFinish(kCashChangeKind) == 0 && sales::write_unit_detail::changeJournalCount() == 1;
+        return docstore::changeUnitsFinish(kCashChangeKind) == 0 && docstore::write_unit_detail::changeJournalCount() == 1;
       });
       if (other.took()) ++answered;
       other.release();
@@ -278,7 +278,7 @@ TEST_F(CashmodChange, RunningModificationBesideASecondStation) {
     EXPECT_TRUE(saved) << (messages_.empty() ? "" : messages_.back());
     EXPECT_EQ(asked, 1);
     EXPECT_EQ(answered, 1) << "the second station repaired the running change";
-    EXPECT_EQ(sales::write_unit_detail::changeJournalCount(), 0);
+    EXPECT_EQ(docstore::write_unit_detail::changeJournalCount(), 0);
     bool isNew = false;
     expectWhole(read(), &isNew);
     EXPECT_TRUE(isNew);

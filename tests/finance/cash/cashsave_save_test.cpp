@@ -33,7 +33,7 @@
 #include "killed_child.h"
 #include "station_process.h"
 #include "sales/helpers/helpers_fixture.h"
-#include "sales/helpers/write_unit.h"
+#include "docstore/write_unit.h"
 #include "util/workarea_save.h"
 #include "cash_test_tables.h"
 
@@ -69,7 +69,7 @@ class CashsaveSave : public vab::testing::HelpersTest {
     standInSettlement();
   }
   void TearDown() override {
-    sales::write_unit_detail::setWriteHook({});
+    docstore::write_unit_detail::setWriteHook({});
     switches_detail::resetRowCount();
     desks_detail::resetCurrencyForTests();
     HelpersTest::TearDown();
@@ -281,13 +281,13 @@ TEST_F(CashsaveSave, ANewVoucherWhoseLinksFailIsNotToldSavedAndIsFinishedLater) 
   messages_.clear();
   afterSave(w, false);
   EXPECT_TRUE(messages_.empty()) << "no print question for a voucher not saved";
-  EXPECT_EQ(sales::write_unit_detail::journalCount(), 1);
+  EXPECT_EQ(docstore::write_unit_detail::journalCount(), 1);
   standInSettlement();
-  EXPECT_EQ(sales::writeUnitsFinish(kCashVoucherKind), 1);
+  EXPECT_EQ(docstore::writeUnitsFinish(kCashVoucherKind), 1);
   const Stored s = stored();
   ASSERT_EQ(s.headers.size(), 1u);
   EXPECT_EQ(s.links, (std::multiset<std::pair<std::string, double>>{{"1002", 1}}));
-  EXPECT_EQ(sales::write_unit_detail::journalCount(), 0);
+  EXPECT_EQ(docstore::write_unit_detail::journalCount(), 0);
 }
 
 // The hand-over's legal title goes into PTSZLAKOD where the field holds it.
@@ -336,7 +336,7 @@ TEST_F(CashsaveSave, RefusedSavesWriteNothingAndDrawNoNumber) {
     EXPECT_EQ(fileText("PTARSZEM.TXT"), " 1\r\n 1\r\n 1\r\n 1");
     ASSERT_FALSE(messages_.empty());
     EXPECT_NE(messages_.back().find(c.message), std::string::npos) << messages_.back();
-    EXPECT_EQ(sales::write_unit_detail::journalCount(), 0);
+    EXPECT_EQ(docstore::write_unit_detail::journalCount(), 0);
     if (c.withoutKapocs) standInSettlement();
   }
   // The day after the closing passes, with the first number: the refusals drew none.
@@ -359,7 +359,7 @@ TEST_F(CashsaveSave, StationStoppedBeforeEachWriteIsFinishedWholeOnce) {
     const pid_t pid = ::fork();
     if (pid == 0) {
       int n = 0;
-      sales::write_unit_detail::setWriteHook([&](const std::string&, int) {
+      docstore::write_unit_detail::setWriteHook([&](const std::string&, int) {
         if (++n == stop) ::_exit(7);
       });
       VoucherWindow w = window(date(2024, 4, 2), {{"  1", "311", "Egy", 60}, {"  2", "311", "Kettő", 40}},
@@ -371,9 +371,9 @@ TEST_F(CashsaveSave, StationStoppedBeforeEachWriteIsFinishedWholeOnce) {
     ASSERT_TRUE(WIFEXITED(status));
     const int code = WEXITSTATUS(status);
     ASSERT_TRUE(code == 0 || code == 7) << code;
-    sales::writeUnitsFinish(kCashVoucherKind);
+    docstore::writeUnitsFinish(kCashVoucherKind);
     const Stored s = stored();
-    EXPECT_EQ(sales::write_unit_detail::journalCount(), 0);
+    EXPECT_EQ(docstore::write_unit_detail::journalCount(), 0);
     if (s.headers.empty()) {
       EXPECT_TRUE(s.items.empty());
       EXPECT_TRUE(s.links.empty());
@@ -867,9 +867,9 @@ TEST_F(CashsaveSave, DeletionKilledBeforeEachWriteIsWholeAfterTheNextStart) {
       if (!h.rlock()) return false;
       return deleteVoucher(w);
     });
-    sales::changeUnitsFinish(kCashDeleteKind);  // as the window's start on this station does
+    docstore::changeUnitsFinish(kCashDeleteKind);  // as the window's start on this station does
     const Stored s = stored();
-    EXPECT_EQ(sales::write_unit_detail::changeJournalCount(), 0);
+    EXPECT_EQ(docstore::write_unit_detail::changeJournalCount(), 0);
     if (s.headers.empty()) {
       EXPECT_TRUE(s.items.empty());
       EXPECT_TRUE(s.links.empty());
@@ -1216,7 +1216,7 @@ TEST_F(CashsaveSave, ItemRowsAndNumbersFollowTheItemNumberWidth) {
   Stored s = stored();
   EXPECT_TRUE(s.headers.empty());
   EXPECT_TRUE(s.items.empty());
-  EXPECT_EQ(sales::write_unit_detail::journalCount(), 0);
+  EXPECT_EQ(docstore::write_unit_detail::journalCount(), 0);
   EXPECT_EQ(fileText("PTARSZEM.TXT"), " 1\r\n 1\r\n 1\r\n 1");
   // Two digits: the ten items pass, with the first number (the refusal drew none).
   itemTable(2);
@@ -1281,7 +1281,7 @@ TEST_F(CashsaveSave, NewVoucherTraceIsWrittenOnceWithTheVoucher) {
     if (pid == 0) {
       rt::publics::set("nRogz", Value(7));
       int n = 0;
-      sales::write_unit_detail::setWriteHook([&](const std::string&, int) {
+      docstore::write_unit_detail::setWriteHook([&](const std::string&, int) {
         if (++n == stop) ::_exit(7);
       });
       if (stop == kInsideFinish) rt::registerFunction("KAPOCS", [](rt::Args) -> Value { ::_exit(7); });
@@ -1297,7 +1297,7 @@ TEST_F(CashsaveSave, NewVoucherTraceIsWrittenOnceWithTheVoucher) {
     if (stop == kInsideFinish) {
       ASSERT_EQ(code, 7);
     }
-    sales::writeUnitsFinish(kCashVoucherKind);
+    docstore::writeUnitsFinish(kCashVoucherKind);
     const Stored s = stored();
     const auto t = traces();
     if (s.headers.empty()) {

@@ -29,7 +29,7 @@
 #include "platform/table/table.h"
 #include "sales/helpers/helpers_fixture.h"
 #include "sales/helpers/named_stand_in.h"
-#include "sales/helpers/write_unit.h"
+#include "docstore/write_unit.h"
 #include "finance/tables/ledger_checks.h"
 #include "util/byname.h"
 #include "util/workarea_save.h"
@@ -552,7 +552,7 @@ TEST_F(CcodeCoding, SplitKilledBeforeEachWriteEndsWhole) {
     const bool wasKilled = WIFSIGNALED(status);
     table::workAreas().closeAll();
     // The next start: the form of another item finishes the stopped change first.
-    sales::changeUnitsFinish();
+    docstore::changeUnitsFinish();
     const auto now = items(40);
     std::vector<CcodeItem> live;
     for (const auto& i : now)
@@ -562,7 +562,7 @@ TEST_F(CcodeCoding, SplitKilledBeforeEachWriteEndsWhole) {
     EXPECT_EQ(live[1].amount, 2700);
     EXPECT_EQ(live[1].item, 2);
     EXPECT_EQ(std::string(rt::rtrim(headerField(40, "PTFELJEL").stringOr(""))), "M");
-    EXPECT_EQ(sales::write_unit_detail::changeJournalCount(), 0);
+    EXPECT_EQ(docstore::write_unit_detail::changeJournalCount(), 0);
     if (wasKilled) ++killed;
     if (HasFatalFailure() || !wasKilled || killAt > 100) break;
   }

@@ -7,7 +7,7 @@
 #include "killed_child.h"
 #include "other_workstation.h"
 #include "platform/rt/macro.h"
-#include "sales/helpers/write_unit.h"
+#include "docstore/write_unit.h"
 
 namespace vab::testing {
 namespace {
@@ -259,7 +259,7 @@ TEST_F(SlinkCardTest, ACorrectionKilledBeforeEachWriteIsWholeAfterTheNextCorrect
     });
     script.clear();
     correct("H2", 32);  // the next correction's start, as another station makes it
-    EXPECT_EQ(sales::write_unit_detail::changeJournalCount(), 0);
+    EXPECT_EQ(docstore::write_unit_detail::changeJournalCount(), 0);
     const std::string link = links().front();
     if (link == "H1 31 0 10000.00") {
       EXPECT_EQ(bankAmount(31), 10000);

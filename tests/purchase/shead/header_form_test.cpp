@@ -209,7 +209,7 @@ TEST_F(SheadForm, AStoredHeaderOpensItsItemsAndOffersTheLetterInItsOwnWords) {
     EXPECT_EQ(h.values.at("SSZALLDAT").asDate(), rt::Date::fromYmd(2025, 4, 1));
     EXPECT_EQ(h.values.at("SRENDDAT").asDate(), rt::clock::today());
   }
-  EXPECT_EQ(sales::write_unit_detail::journalCount(), 0);
+  EXPECT_EQ(docstore::write_unit_detail::journalCount(), 0);
 }
 
 TEST_F(SheadForm, AFailedAppendCostsNoNumberAndOffersNoPrint) {
@@ -359,7 +359,7 @@ TEST_F(SheadForm, ADeletionTakesEveryItemFirstOrDeletesNothing) {
       EXPECT_TRUE(boxes.empty());
     }
   }
-  EXPECT_EQ(sales::write_unit_detail::changeJournalCount(), 0);
+  EXPECT_EQ(docstore::write_unit_detail::changeJournalCount(), 0);
 }
 
 TEST_F(SheadForm, OpeningFromTheItemListLeavesTheListOnTheItemLastVisited) {

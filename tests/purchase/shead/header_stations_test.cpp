@@ -51,7 +51,7 @@ TEST_F(SheadStations, TwoStationsSeeOneProvisionalNumberAndStoreTwoDistinctOnes)
   touch(sync("GO"));
   for (pid_t p : kids) EXPECT_EQ(reap(p), 0);
   EXPECT_EQ(sortedNumbers(), (std::vector<double>{2025100001, 2025100002}));
-  EXPECT_EQ(sales::write_unit_detail::journalCount(), 0);
+  EXPECT_EQ(docstore::write_unit_detail::journalCount(), 0);
 }
 
 TEST_F(SheadStations, OrdersMadeFromCustomerItemsAndAFormSavedMeanwhileShareOneSeries) {
@@ -82,21 +82,21 @@ TEST_F(SheadStations, AStationKilledBeforeAnyWriteOfASaveIsFinishedByTheNextForm
     const std::string at = step;
     const pid_t kid = elsewhere([this, at] {
       clerk = [] { return 3; };
-      sales::write_unit_detail::setWriteHook([at](const std::string& s, int) {
+      docstore::write_unit_detail::setWriteHook([at](const std::string& s, int) {
         if (s == at) ::_exit(0);
       });
       form(1);
       return 5;
     });
     EXPECT_EQ(reap(kid), 0);
-    EXPECT_EQ(sales::write_unit_detail::journalCount(), 1);
+    EXPECT_EQ(docstore::write_unit_detail::journalCount(), 1);
     // The next form: the header is whole under the number drawn, the counter past it.
     form(1);
     const auto stored = sortedNumbers();
     ASSERT_FALSE(stored.empty());
     EXPECT_EQ(stored.back(), next);
     EXPECT_EQ(shownNumbers.back().numberOr(0), next + 1);
-    EXPECT_EQ(sales::write_unit_detail::journalCount(), 0);
+    EXPECT_EQ(docstore::write_unit_detail::journalCount(), 0);
     ++next;
   }
 }
@@ -122,7 +122,7 @@ TEST_F(SheadStations, ADeletionKilledBeforeAnyWriteIsFinishedByTheNextForm) {
       return 5;
     });
     EXPECT_EQ(reap(kid), 0);
-    EXPECT_EQ(sales::write_unit_detail::changeJournalCount(), 1);
+    EXPECT_EQ(docstore::write_unit_detail::changeJournalCount(), 1);
     // The next start of the form finishes it: the header and every item gone.
     form(1);
     const auto heads = liveNumbers();
@@ -131,7 +131,7 @@ TEST_F(SheadStations, ADeletionKilledBeforeAnyWriteIsFinishedByTheNextForm) {
     for (const auto& s : stored("srendtet"))
       if (!s.deleted && s.number.numberOr(0) == number) ++left;
     EXPECT_EQ(left, 0);
-    EXPECT_EQ(sales::write_unit_detail::changeJournalCount(), 0);
+    EXPECT_EQ(docstore::write_unit_detail::changeJournalCount(), 0);
   }
 }
 

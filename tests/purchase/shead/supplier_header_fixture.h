@@ -16,7 +16,7 @@
 #include "purchase/answered_boxes.h"
 #include "purchase/supplier_orders/header_form.h"
 #include "sales/helpers/variants.h"
-#include "sales/helpers/write_unit.h"
+#include "docstore/write_unit.h"
 #include "sales/sales_fixture.h"
 
 namespace vab::testing {

@@ -125,7 +125,7 @@ TEST_F(SlistsOfferOrder, RefusalsWriteNothing) {
     EXPECT_TRUE(records("srendfej").empty()) << c.name;
     EXPECT_TRUE(records("srendtet").empty()) << c.name;
     EXPECT_TRUE(opened.empty()) << c.name;
-    EXPECT_EQ(sales::write_unit_detail::journalCount(), 0) << c.name;
+    EXPECT_EQ(docstore::write_unit_detail::journalCount(), 0) << c.name;
   }
 }
 
@@ -183,7 +183,7 @@ TEST_F(SlistsOfferOrder, AKillBeforeAnyWriteLeavesTheOrderWholeOrAbsent) {
     ASSERT_EQ(heads.size(), 1u) << step << n;
     const std::string num = rt::fixedText(heads[0][1].numberOr(0), 0);
     EXPECT_EQ(items("srendtet"), (std::vector<std::string>{num + "/1 A1 10.00 2.50 w11", num + "/2 A3 30.00 4.00 w13"})) << step << n;
-    EXPECT_EQ(sales::write_unit_detail::journalCount(), 0);
+    EXPECT_EQ(docstore::write_unit_detail::journalCount(), 0);
   }
 }
 
@@ -213,7 +213,7 @@ TEST_F(SlistsOfferOrder, TwoStationsDrawTwoNumbersAndTheNextIsToldOfBoth) {
   EXPECT_NE(boxes[0].find(rt::fixedText(heads[0][1].numberOr(0), 0) + ", " + rt::fixedText(heads[1][1].numberOr(0), 0)),
             std::string::npos)
       << boxes[0];
-  EXPECT_EQ(sales::write_unit_detail::journalCount(), 0);
+  EXPECT_EQ(docstore::write_unit_detail::journalCount(), 0);
 }
 
 TEST_F(SlistsOfferOrder, TheBrowseOffersF7ForTheOtherKind) {

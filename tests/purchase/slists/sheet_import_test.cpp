@@ -227,7 +227,7 @@ TEST_F(SlistsSheetImport, SheetsThatGiveNoOrderWriteNothing) {
   EXPECT_TRUE(records("srendfej").empty());
   EXPECT_TRUE(records("srendtet").empty());
   EXPECT_TRUE(opened.empty());
-  EXPECT_EQ(sales::write_unit_detail::journalCount(), 0);
+  EXPECT_EQ(docstore::write_unit_detail::journalCount(), 0);
 }
 
 TEST_F(SlistsSheetImport, TheNumberComesFromTheDeadlinesYear) {
@@ -254,7 +254,7 @@ TEST_F(SlistsSheetImport, AKillBeforeAnyWriteLeavesTheOrderWholeOrAbsent) {
     so::importOrderSheet((data_ / "rendeles.xlsx").string());  // finishes the stopped one first
     EXPECT_EQ(records("srendfej").size(), 1u) << step << k;
     EXPECT_EQ(items(), (std::vector<std::string>{"1 1234-56-S 5.00", "2 1234-56-L 7.00"})) << step << k;
-    EXPECT_EQ(sales::write_unit_detail::journalCount(), 0);
+    EXPECT_EQ(docstore::write_unit_detail::journalCount(), 0);
   }
 }
 
@@ -271,7 +271,7 @@ TEST_F(SlistsSheetImport, AQuantityItsFieldCannotHoldRefusesTheOrderWholeAndName
     EXPECT_TRUE(records("srendfej").empty());
     EXPECT_TRUE(items().empty()) << "no item of the refused order";
     EXPECT_TRUE(opened.empty());
-    EXPECT_EQ(sales::write_unit_detail::journalCount(), 0);
+    EXPECT_EQ(docstore::write_unit_detail::journalCount(), 0);
     ASSERT_FALSE(boxes.empty());
     EXPECT_NE(boxes.back().find(c.named), std::string::npos) << boxes.back();
     EXPECT_NE(boxes.back().find("A rendelés nem íródott ki !"), std::string::npos) << boxes.back();

@@ -114,7 +114,7 @@ TEST_F(AdvanceCredit, TheAdvanceIsMarkedUsedAndCreditedWithItsLinesNegated) {
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0], "Az előleg jóváíró számlát is kinyomtatja ?");
   EXPECT_EQ(printed, (std::vector<std::string>{number}));
-  EXPECT_EQ(sales::write_unit_detail::journalCount(), 0);
+  EXPECT_EQ(docstore::write_unit_detail::journalCount(), 0);
 
   // Saved again: the advance is used, nothing more is written or asked.
   save();
@@ -181,14 +181,14 @@ TEST_F(AdvanceCredit, TwoStationsSavingAtOnceCreditOnce) {
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
   EXPECT_EQ(credits().size(), 1u);
   EXPECT_EQ(reference(1), "Felhasznált");
-  EXPECT_EQ(sales::write_unit_detail::journalCount(), 0);
+  EXPECT_EQ(docstore::write_unit_detail::journalCount(), 0);
 }
 
 TEST_F(AdvanceCredit, AStationStoppedHalfwayIsFinishedByTheNextSave) {
   for (const auto& [step, n] : std::vector<std::pair<std::string, int>>{{"header", 0}, {"line", 2}}) {
     SCOPED_TRACE(step);
     EXPECT_EQ(station([this] { save(); }, step, n), 3);
-    EXPECT_EQ(sales::write_unit_detail::journalCount(), 1);
+    EXPECT_EQ(docstore::write_unit_detail::journalCount(), 1);
     // Already marked: the mark went with the lock, before anything of the credit.
     EXPECT_EQ(reference(1), "Felhasznált");
     answers = {"N"};
@@ -199,7 +199,7 @@ TEST_F(AdvanceCredit, AStationStoppedHalfwayIsFinishedByTheNextSave) {
     int lines = 0;
     for (const auto& l : records("szlatet")) lines += rt::rtrim(l[0].stringOr("")) == number;
     EXPECT_EQ(lines, 2);
-    EXPECT_EQ(sales::write_unit_detail::journalCount(), 0);
+    EXPECT_EQ(docstore::write_unit_detail::journalCount(), 0);
     takeBack(number);
   }
 }

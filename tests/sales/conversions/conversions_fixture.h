@@ -15,7 +15,7 @@
 #include "platform/rt/registry.h"
 #include "platform/rt/strings.h"
 #include "sales/helpers/named_stand_in.h"
-#include "sales/helpers/write_unit.h"
+#include "docstore/write_unit.h"
 #include "sales/sales_fixture.h"
 
 namespace vab::testing {
@@ -31,7 +31,7 @@ class ConversionTest : public SalesTest {
     rt::publics::set("nTphKod", 1);
   }
   void TearDown() override {
-    sales::write_unit_detail::setWriteHook({});
+    docstore::write_unit_detail::setWriteHook({});
     SalesTest::TearDown();
   }
 
@@ -79,7 +79,7 @@ class ConversionTest : public SalesTest {
     const pid_t pid = ::fork();
     if (pid == 0) {
       if (!stopStep.empty())
-        sales::write_unit_detail::setWriteHook([=](const std::string& step, int n) {
+        docstore::write_unit_detail::setWriteHook([=](const std::string& step, int n) {
           if (step == stopStep && n == stopN) ::_exit(3);
         });
       fn();
@@ -102,7 +102,7 @@ class ConversionTest : public SalesTest {
     table::workAreas().closeAll();
     const pid_t pid = ::fork();
     if (pid == 0) {
-      sales::write_unit_detail::setWriteHook([=](const std::string& s, int i) {
+      docstore::write_unit_detail::setWriteHook([=](const std::string& s, int i) {
         if (s == step && i == n) {
           char c;
           (void)!::write(ready[1], "r", 1);

@@ -158,7 +158,7 @@ TEST_F(CreditInvoice, ACreditDatedTodayRepeatsTheInvoiceNegatedAndBringsTheGoods
   Value mark;
   EXPECT_TRUE(lookup::JOVAIRT(no("25100001"), Value(1), &mark));
   EXPECT_EQ(trim(mark), "! Jóváírt !");
-  EXPECT_EQ(sales::write_unit_detail::journalCount(), 0);
+  EXPECT_EQ(docstore::write_unit_detail::journalCount(), 0);
 }
 
 TEST_F(CreditInvoice, RefusalsAndDeclinedQuestionsWriteNothing) {
@@ -235,7 +235,7 @@ TEST_F(CreditInvoice, AWriteRefusedAtTheThirdLineLeavesNothingAndNamesTheNumber)
   // lets go when the clerk gives the append up.
   int other = 0;
   bool held = false;
-  sales::write_unit_detail::setWriteHook([&](const std::string& step, int n) {
+  docstore::write_unit_detail::setWriteHook([&](const std::string& step, int n) {
     if (step != "line" || n != 3) return;
     table::OpenSpec s;
     s.file = (data_ / "SZLATET.DBF").string();
@@ -254,7 +254,7 @@ TEST_F(CreditInvoice, AWriteRefusedAtTheThirdLineLeavesNothingAndNamesTheNumber)
                         return Value("N");
                       }};
   credit(1, {"I", "M", "N"});
-  sales::write_unit_detail::setWriteHook({});
+  docstore::write_unit_detail::setWriteHook({});
   if (other) table::workAreas().close(other);
   EXPECT_TRUE(credits("szlafej").empty());
   EXPECT_TRUE(credits("szlatet").empty());
@@ -264,7 +264,7 @@ TEST_F(CreditInvoice, AWriteRefusedAtTheThirdLineLeavesNothingAndNamesTheNumber)
   ASSERT_FALSE(boxes.empty());
   EXPECT_NE(boxes.back().find("számú jóváíró számla írása nem sikerült"), std::string::npos) << boxes.back();
   EXPECT_NE(boxes.back().find("2025100001"), std::string::npos) << boxes.back();
-  EXPECT_EQ(sales::write_unit_detail::journalCount(), 0);
+  EXPECT_EQ(docstore::write_unit_detail::journalCount(), 0);
   // Nothing of it stands in the way of the credit made afterwards.
   credit(1, {"I", "M", "N"});
   EXPECT_EQ(credits("szlafej").size(), 1u);
@@ -289,14 +289,14 @@ TEST_F(CreditInvoice, AStationStoppedOnTheWayIsFinishedWithoutPostingTwice) {
     for (const char* a : {"A1", "A2"}) ASSERT_TRUE(stock::restockKey(Value(1), Value(a)));
     const double before = stock(c.article);
     EXPECT_EQ(station([&] { credit(c.rec, {"I", "M", "N"}); }, c.step, c.n), 3);
-    ASSERT_EQ(sales::write_unit_detail::journalCount(), 1);
+    ASSERT_EQ(docstore::write_unit_detail::journalCount(), 1);
     // The next credit of the invoice finishes it, and is then refused.
     credit(c.rec, {"I", "M", "N"});
     EXPECT_EQ(boxes.back(), "A számlát már jóváírta, nem lehet ismét jóváírni !");
     EXPECT_EQ(credits("szlafej").size(), 1u);
     EXPECT_EQ(credits("szlatet").size(), c.lines);
     EXPECT_EQ(stock(c.article) - before, c.stock);
-    EXPECT_EQ(sales::write_unit_detail::journalCount(), 0);
+    EXPECT_EQ(docstore::write_unit_detail::journalCount(), 0);
   }
 }
 
@@ -333,7 +333,7 @@ TEST_F(CreditInvoice, TwoStationsCreditingOneInvoiceMakeOneCredit) {
   EXPECT_EQ(credits("szlafej").size(), 1u);
   EXPECT_EQ(credits("szlatet").size(), 3u);
   EXPECT_EQ(stock("A1"), 3);
-  EXPECT_EQ(sales::write_unit_detail::journalCount(), 0);
+  EXPECT_EQ(docstore::write_unit_detail::journalCount(), 0);
   for (int fd : {asked[0], asked[1], go[0], go[1]}) ::close(fd);
 }
 

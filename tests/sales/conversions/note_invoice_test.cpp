@@ -84,7 +84,7 @@ TEST_F(NoteInvoice, TwoMarkedNotesMakeOneInvoiceHeadedByTheFirstMarked) {
   EXPECT_EQ(invoiceLines(), (std::vector<std::string>{"1 A1 2 27", "2 A2 1 18", "3 A1 3 27"}));
   EXPECT_EQ(statuses(), (std::vector<int>{9, 9, 9, 0}));
   EXPECT_TRUE(marked.asArray()->items.empty());
-  EXPECT_EQ(sales::write_unit_detail::journalCount(), 0);
+  EXPECT_EQ(docstore::write_unit_detail::journalCount(), 0);
 }
 
 TEST_F(NoteInvoice, MergingSumsTheSameArticleAtTheSamePrice) {
@@ -167,14 +167,14 @@ TEST_F(NoteInvoice, AStationStoppedAtAnyWriteIsFinishedByTheNextStart) {
     table::workAreas().closeAll();
     answers = {"I", "N", "N"};
     EXPECT_EQ(station([this] { invoice({{"SZ1", 1}, {"SZ2", 2}}, 1); }, c.step, c.n), 3);
-    EXPECT_EQ(sales::write_unit_detail::journalCount(), 1);
+    EXPECT_EQ(docstore::write_unit_detail::journalCount(), 1);
     // The next start finishes it; its own run then finds the notes invoiced.
     answers = {"I", "N", "N"};
     invoice({{"SZ1", 1}, {"SZ2", 2}}, 1);
     EXPECT_EQ(records("szlafej").size(), 1u);
     EXPECT_EQ(invoiceLines(), (std::vector<std::string>{"1 A1 2 27", "2 A2 1 18", "3 A1 3 27"}));
     EXPECT_EQ(statuses(), (std::vector<int>{9, 9, 9, 0}));
-    EXPECT_EQ(sales::write_unit_detail::journalCount(), 0);
+    EXPECT_EQ(docstore::write_unit_detail::journalCount(), 0);
     EXPECT_EQ(boxes.back(), "Számlázott szállító !|Nem lehet ismét számlázni !");
   }
 }

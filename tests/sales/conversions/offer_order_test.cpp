@@ -62,7 +62,7 @@ TEST_F(OfferOrder, AnOfferBecomesAnOrderWithItsUndeletedLinesRenumbered) {
   EXPECT_FALSE(opened[2].logicalOr(true));
   // The offer is as it was.
   EXPECT_EQ(lines("rendteta", 7), (std::vector<std::string>{"1 A1 5 0", "3 A3 2 1"}));
-  EXPECT_EQ(sales::write_unit_detail::journalCount(), 0);
+  EXPECT_EQ(docstore::write_unit_detail::journalCount(), 0);
 }
 
 TEST_F(OfferOrder, AnOrderBecomesAnOfferKeepingTheDeliveredQuantities) {
@@ -98,14 +98,14 @@ TEST_F(OfferOrder, ACopyStoppedAtAnyWriteIsFinishedByTheNextStartEachLineOnce) {
   for (const auto& c : cases) {
     const size_t before = records("rendfej").size();
     EXPECT_EQ(station([this] { convertOffer(1, 7); }, c.step, c.n), 3) << c.step << c.n;
-    EXPECT_EQ(sales::write_unit_detail::journalCount(), 1) << c.step << c.n;
+    EXPECT_EQ(docstore::write_unit_detail::journalCount(), 1) << c.step << c.n;
     // The next start finishes it before it asks anything; the answer "N" then stops there.
     answers = {"N"};
     convertOffer(1, 7);
     const auto heads = records("rendfej");
     ASSERT_EQ(heads.size(), before + 1) << c.step << c.n;
     EXPECT_EQ(lines("rendtet", heads.back()[1].numberOr(0)), (std::vector<std::string>{"1 A1 5 0", "2 A3 2 1"})) << c.step << c.n;
-    EXPECT_EQ(sales::write_unit_detail::journalCount(), 0);
+    EXPECT_EQ(docstore::write_unit_detail::journalCount(), 0);
   }
 }
 

@@ -132,7 +132,7 @@ TEST_F(RepeatNotes, ACopyIsRepricedDownwardsDatedAnewValuedFromItsLinesAndPosted
   // or another partner's does not count. The return line is not copied; no storage place.
   EXPECT_EQ(c[0].lines, sz1Lines);
   EXPECT_EQ(stock(), (std::vector<double>{before[0] - 2, before[1] - 1, before[2] - 1}));
-  EXPECT_EQ(sales::write_unit_detail::journalCount(), 0);
+  EXPECT_EQ(docstore::write_unit_detail::journalCount(), 0);
   // The source stays as it was.
   const auto source = records("szallfej")[0];
   EXPECT_EQ(source[11].numberOr(0), 999);
@@ -264,9 +264,9 @@ TEST_F(RepeatNotes, ACopyKilledAtAnyWriteIsFinishedByTheNextStart) {
                 copy("SZ1");
               }, c.step, c.n),
               3);
-    EXPECT_EQ(sales::write_unit_detail::journalCount(), 1);
+    EXPECT_EQ(docstore::write_unit_detail::journalCount(), 1);
     sales::SZALLISM();  // left at the dates: only the unfinished copy is finished
-    EXPECT_EQ(sales::write_unit_detail::journalCount(), 0);
+    EXPECT_EQ(docstore::write_unit_detail::journalCount(), 0);
     const auto all = copies();
     ASSERT_EQ(all.size(), ++made);
     EXPECT_EQ(all.back().lines, sz1Lines);
@@ -304,7 +304,7 @@ TEST_F(RepeatNotes, TwoStationsCopyingAtOnceMakeTwoWholeCopies) {
     ::waitpid(pid, &status, 0);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
   }
-  EXPECT_EQ(sales::write_unit_detail::journalCount(), 0);
+  EXPECT_EQ(docstore::write_unit_detail::journalCount(), 0);
   const auto all = copies();
   ASSERT_EQ(all.size(), 2u);
   EXPECT_NE(text(all[0].head[0]), text(all[1].head[0]));

@@ -109,7 +109,7 @@ TEST_F(StockDelivery, TheWarehousesStockBecomesOneNoteToThePartnerPostedAndPrint
   EXPECT_EQ(stock(1, "A1"), 7);
   EXPECT_EQ(printed.size(), 1u);
   EXPECT_EQ(trim(printed[0]), number);
-  EXPECT_EQ(sales::write_unit_detail::journalCount(), 0);
+  EXPECT_EQ(docstore::write_unit_detail::journalCount(), 0);
 }
 
 TEST_F(StockDelivery, RefusalsWriteNothingAndAPartnerlessFileMakesANoteWithoutOne) {
@@ -208,13 +208,13 @@ TEST_F(StockDeliveryLines, MoreStockLinesGoOnConsecutiveNotesOfNinetyNine) {
   EXPECT_EQ(stock(5, "M1198"), 0);
   ASSERT_EQ(printed.size(), 3u);
   for (size_t i = 0; i < 3; ++i) EXPECT_EQ(trim(printed[i]), numbers[i]);
-  EXPECT_EQ(sales::write_unit_detail::journalCount(), 0);
+  EXPECT_EQ(docstore::write_unit_detail::journalCount(), 0);
 }
 
 TEST_F(StockDelivery, ALineAppendRefusedTakesTheNoteBackWithItsPosting) {
   int other = 0;
   bool held = false;
-  sales::write_unit_detail::setWriteHook([&](const std::string& step, int n) {
+  docstore::write_unit_detail::setWriteHook([&](const std::string& step, int n) {
     if (step != "line" || n != 2) return;
     table::OpenSpec s;
     s.file = (data_ / "SZALLTET.DBF").string();
@@ -233,7 +233,7 @@ TEST_F(StockDelivery, ALineAppendRefusedTakesTheNoteBackWithItsPosting) {
                         return Value("N");
                       }};
   generate({"I", "I"});
-  sales::write_unit_detail::setWriteHook({});
+  docstore::write_unit_detail::setWriteHook({});
   if (other) table::workAreas().close(other);
   EXPECT_TRUE(records("szallfej").empty());
   EXPECT_TRUE(records("szalltet").empty());
@@ -241,7 +241,7 @@ TEST_F(StockDelivery, ALineAppendRefusedTakesTheNoteBackWithItsPosting) {
   EXPECT_EQ(stock(3, "A2"), 2.5);
   EXPECT_EQ(boxes.back(), "A szállító állomány nem bővíthető !");
   EXPECT_TRUE(printed.empty());
-  EXPECT_EQ(sales::write_unit_detail::journalCount(), 0);
+  EXPECT_EQ(docstore::write_unit_detail::journalCount(), 0);
 }
 
 // A station killed before each of its writes: the next start finishes the note, each line posted
@@ -253,7 +253,7 @@ TEST_F(StockDelivery, AStationKilledAtAnyWriteIsFinishedAtTheNextStart) {
     clearNotes();
     ASSERT_EQ(stock(3, "A1"), 5);
     EXPECT_EQ(station([&] { generate({"I", "N"}); }, step, n), 3);
-    ASSERT_EQ(sales::write_unit_detail::journalCount(), 1);
+    ASSERT_EQ(docstore::write_unit_detail::journalCount(), 1);
     generate({"N"});
     EXPECT_EQ(records("szallfej").size(), 1u);
     const auto l = lines();
@@ -261,7 +261,7 @@ TEST_F(StockDelivery, AStationKilledAtAnyWriteIsFinishedAtTheNextStart) {
     EXPECT_NE(l[0].find("|1|A1|5.00|120.00|1"), std::string::npos) << l[0];
     EXPECT_EQ(stock(3, "A1"), 0);
     EXPECT_EQ(stock(3, "A2"), 0);
-    EXPECT_EQ(sales::write_unit_detail::journalCount(), 0);
+    EXPECT_EQ(docstore::write_unit_detail::journalCount(), 0);
   }
 }
 
@@ -269,7 +269,7 @@ TEST_F(StockDelivery, AStationKilledAtAnyWriteIsFinishedAtTheNextStart) {
 // start takes it back whole rather than deliver stock that is no longer there.
 TEST_F(StockDelivery, AStoppedNoteWhoseStockChangedIsTakenBackAtTheNextStart) {
   EXPECT_EQ(station([&] { generate({"I", "N"}); }, "line", 1), 3);
-  ASSERT_EQ(sales::write_unit_detail::journalCount(), 1);
+  ASSERT_EQ(docstore::write_unit_detail::journalCount(), 1);
   ASSERT_TRUE(DBSELECT(rt::publics::get("raktar"), Value(false), Value(1)));
   {
     table::WorkArea* w = table::workAreas().currentArea();
@@ -287,7 +287,7 @@ TEST_F(StockDelivery, AStoppedNoteWhoseStockChangedIsTakenBackAtTheNextStart) {
   EXPECT_TRUE(records("szalltet").empty());
   EXPECT_EQ(stock(3, "A1"), 3);
   EXPECT_EQ(stock(3, "A2"), 2.5);
-  EXPECT_EQ(sales::write_unit_detail::journalCount(), 0);
+  EXPECT_EQ(docstore::write_unit_detail::journalCount(), 0);
 }
 
 TEST_F(StockDelivery, TwoStationsGetTwoNumbersAndNeverDeliverTheSameStockTwice) {
@@ -332,7 +332,7 @@ TEST_F(StockDelivery, TwoStationsGetTwoNumbersAndNeverDeliverTheSameStockTwice) 
   EXPECT_EQ(lines().size(), 2u);
   EXPECT_EQ(stock(3, "A1"), 0);
   EXPECT_EQ(stock(3, "A2"), 0);
-  EXPECT_EQ(sales::write_unit_detail::journalCount(), 0);
+  EXPECT_EQ(docstore::write_unit_detail::journalCount(), 0);
 }
 
 }  // namespace

@@ -134,7 +134,7 @@ TEST_F(SupplierOrders, OpenItemsBecomeOneOrderPerSupplierWithLikeLinesMerged) {
   EXPECT_EQ(pickers[1].title, "Rendelések áttekintése, módosítása");
   EXPECT_EQ(pickers[1].rows.asArray()->at(1).asArray()->at(2).numberOr(0), a);
   EXPECT_EQ(opened, (std::vector<double>{a, 2}));
-  EXPECT_EQ(sales::write_unit_detail::journalCount(), 0);
+  EXPECT_EQ(docstore::write_unit_detail::journalCount(), 0);
 
   // A second run finds nothing left to order.
   boxes.clear();
@@ -307,7 +307,7 @@ TEST_F(SupplierOrders, TwoStationsOrderingAtOnceOrderEachItemOnce) {
   }
   EXPECT_EQ(lineArticle.size(), 4u);
   EXPECT_EQ(lineArticle[r[2]], "A2");
-  EXPECT_EQ(sales::write_unit_detail::journalCount(), 0);
+  EXPECT_EQ(docstore::write_unit_detail::journalCount(), 0);
 }
 
 // A station killed while writing its second line: the next run finishes that order first, its
@@ -315,7 +315,7 @@ TEST_F(SupplierOrders, TwoStationsOrderingAtOnceOrderEachItemOnce) {
 TEST_F(SupplierOrders, AnOrderCutShortIsFinishedAndItsItemsNotOrderedAgain) {
   answers = {"I", "N"};
   EXPECT_EQ(station([] { sales::REND_SREND(); }, "line", 2), 3);
-  EXPECT_EQ(sales::write_unit_detail::journalCount(), 1);
+  EXPECT_EQ(docstore::write_unit_detail::journalCount(), 1);
   EXPECT_EQ(records("srendtet").size(), 1u);
   answers = {"I", "N"};
   boxes.clear();
@@ -324,7 +324,7 @@ TEST_F(SupplierOrders, AnOrderCutShortIsFinishedAndItsItemsNotOrderedAgain) {
   EXPECT_EQ(lines(), (std::vector<std::string>{rt::str(a, 10) + "/1 A1 5 100 w0", rt::str(a, 10) + "/2 A1 3 100 w0",
                                                rt::str(a, 10) + "/3 A2 2 55 w0", rt::str(orders().at(8), 10) + "/1 A1 6 100 w0"}));
   EXPECT_EQ(refs()[2], ref(a, 3));
-  EXPECT_EQ(sales::write_unit_detail::journalCount(), 0);
+  EXPECT_EQ(docstore::write_unit_detail::journalCount(), 0);
 }
 
 }  // namespace

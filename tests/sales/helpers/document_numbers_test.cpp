@@ -4,12 +4,24 @@
 
 #include <gtest/gtest.h>
 
+#include "docstore/numbers.h"
 #include "helpers_fixture.h"
 #include "platform/rt/registry.h"
+#include "util/value_text.h"
 
 namespace vab::sales::document_numbers_test {
 
 using rt::Value;
+
+TEST(DocumentNumber, SameByValueOrByTextWithoutTrailingBlanks) {
+  struct Case {
+    Value a, b;
+    bool want;
+  } cases[] = {{Value(20250001), Value::number(20250001.0), true}, {Value("25000012  "), Value("25000012"), true},
+               {Value(" 25000012"), Value("25000012"), false}, {Value(25000012), Value("25000012"), false},
+               {Value("2500001"), Value("25000012"), false},  {Value(), Value(), false}};
+  for (const Case& c : cases) EXPECT_EQ(docstore::sameDocumentNumber(c.a, c.b), c.want) << DATATOSTR(c.a) << " / " << DATATOSTR(c.b);
+}
 
 TEST(DocumentYear, IsReadFromTheNumberUnlessItBeginsWithTheYear) {
   struct Case {

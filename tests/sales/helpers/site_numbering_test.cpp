@@ -15,7 +15,7 @@
 #include "platform/rt/strings.h"
 #include "platform/rt/task.h"
 #include "sales/helpers/document_numbers.h"
-#include "sales/helpers/write_unit.h"
+#include "docstore/write_unit.h"
 
 namespace vab::sales::site_numbering_test {
 
@@ -176,7 +176,7 @@ TEST_F(SiteNumbering, TwoWorkstationsStoringAtOnceTakeDistinctGaplessNumbers) {
         char x;
         (void)!::read(go[0], &x, 1);
         for (int i = 0; i < kSaves; ++i) {
-          WriteUnit u;
+          docstore::WriteUnit u;
           u.kind = "PTARPROBA";
           u.headerTable = "ptar";
           u.lineTable = "ptartet";
@@ -185,7 +185,7 @@ TEST_F(SiteNumbering, TwoWorkstationsStoringAtOnceTakeDistinctGaplessNumbers) {
           u.numberDate = date(2019, 6, 1);
           u.header = Value::array({Value(), date(2019, 6, 1)});
           u.lines = Value::array({Value::array({Value(), Value(), Value("tétel")})});
-          if (writeUnitWrite(u) != WriteOutcome::Written) ::_exit(2);
+          if (docstore::writeUnitWrite(u) != docstore::WriteOutcome::Written) ::_exit(2);
           const std::string n(rt::rtrim(u.number.stringOr("?")));
           (void)!::write(out[1], (n + "\n").data(), n.size() + 1);
         }
@@ -225,7 +225,7 @@ TEST_F(SiteNumbering, TwoWorkstationsStoringAtOnceTakeDistinctGaplessNumbers) {
     for (h.goTop(); !h.eof(); h.skip(1)) heads.insert(std::string(rt::rtrim(h.fieldGet(1).stringOr(""))));
     for (const std::string& n : c.stored) want.insert(n);
     EXPECT_EQ(heads, want);
-    EXPECT_EQ(write_unit_detail::journalCount(), 0);
+    EXPECT_EQ(docstore::write_unit_detail::journalCount(), 0);
     EXPECT_FALSE(std::filesystem::exists(root_ + "/PTAR.NUM"));
   }
   rt::publics::set("lKulcsDbf", kulcs);

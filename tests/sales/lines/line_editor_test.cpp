@@ -30,7 +30,7 @@
 #include "sales/conversions/note_invoice.h"
 #include "sales/conversions/order_convert.h"
 #include "sales/invoices/doc_state.h"
-#include "sales/helpers/write_unit.h"
+#include "docstore/write_unit.h"
 #include "sales/invoices/header_editor.h"
 #include "sales/lines/cash_sale/sale_save.h"
 #include "sales/lines/line_helpers.h"
@@ -602,7 +602,7 @@ TEST_F(LineClosingTest, StockTableThatCannotBeOpenedStoresNothing) {
   EXPECT_EQ(headers(), 0);
   EXPECT_TRUE(storedLines(next.c_str()).empty());
   EXPECT_EQ(counter(), next);
-  EXPECT_EQ(sales::write_unit_detail::journalCount(), 0);
+  EXPECT_EQ(docstore::write_unit_detail::journalCount(), 0);
   EXPECT_NE(std::find(boxes.begin(), boxes.end(), "A készlet állomány nem nyitható meg !|A bizonylat nem került mentésre."), boxes.end());
 }
 
@@ -890,7 +890,7 @@ TEST_F(LinkKillTest, SaveKilledAtEachWriteDeliversAndMovesOnce) {
           if (++*writes == killAt) ::kill(::getpid(), SIGKILL);
         };
         table::DbfFile::setWriteHook(count);
-        sales::write_unit_detail::setWriteHook([count](const std::string&, int) { count(); });
+        docstore::write_unit_detail::setWriteHook([count](const std::string&, int) { count(); });
         rt::PrivateScope scope;
         if (c.returns) {
           rt::publics::set("lSzallVan", Value(true));
@@ -946,7 +946,7 @@ TEST_F(LinkKillTest, SaveKilledAtEachWriteDeliversAndMovesOnce) {
       }));
       sales::work_files_detail::reset();
       table::workAreas().closeAll();
-      EXPECT_EQ(sales::write_unit_detail::journalCount(), 0);
+      EXPECT_EQ(docstore::write_unit_detail::journalCount(), 0);
       if (c.returns) {
         const double a27 = returned("A27"), a18 = returned("A18");
         EXPECT_TRUE((a27 == 0 && a18 == 0) || (a27 == 2 && a18 == 3)) << a27 << " " << a18;
@@ -1222,7 +1222,7 @@ TEST_F(LineClosingTest, FourWorkstationsMixingWritersAndAReaderBesideThem) {
               d.header = {{2, day}, {3, day}, {10, Value("KP ")}, {13, Value(6)}, {23, Value(1)}};
               d.lines = {{1, Value("A27"), Value(1.0, 2), Value(1000.0, 2), Value(), Value("27"), 600, true},
                          {2, Value("A18"), Value(1.0, 2), Value(500.0, 2), Value(), Value("27"), 300, true}};
-              if (sales::cash_sale::storeSale(d) == sales::WriteOutcome::Written) c = 's';
+              if (sales::cash_sale::storeSale(d) == docstore::WriteOutcome::Written) c = 's';
               break;
             }
             case 2: {
@@ -1447,7 +1447,7 @@ TEST_F(LineClosingTest, FourWorkstationsMixingWritersAndAReaderBesideThem) {
     }
     EXPECT_EQ(ordersConverted, orders);
     EXPECT_EQ(delivered, 2 * orders);
-    EXPECT_EQ(sales::write_unit_detail::journalCount(), 0);
+    EXPECT_EQ(docstore::write_unit_detail::journalCount(), 0);
   }
   EXPECT_GT(movements, 0);
   EXPECT_GT(transfers, 0);
@@ -1617,7 +1617,7 @@ TEST_F(LineChangeKillTest, ChangeKilledAtEachWriteLeavesStockAndTotalsAsTheLines
       table::workAreas().closeAll();
       sales::totals_detail::forgetCaches();
       repaired += sales::lines::SZTETBEFEJ();
-      EXPECT_EQ(sales::write_unit_detail::changeJournalCount(), 0);
+      EXPECT_EQ(docstore::write_unit_detail::changeJournalCount(), 0);
       const double net = netOf(number);
       changedSeen = changedSeen || net != 6500;
       EXPECT_EQ(stockOf("A27"), 10 - quantityOnLines("A27"));
@@ -1733,7 +1733,7 @@ TEST_F(LineChangeKillTest, ChangeOfLinesDeliveringAnOrderKilledAtEachWrite) {
       table::workAreas().closeAll();
       sales::totals_detail::forgetCaches();
       repaired += sales::lines::SZTETBEFEJ();
-      EXPECT_EQ(sales::write_unit_detail::changeJournalCount(), 0);
+      EXPECT_EQ(docstore::write_unit_detail::changeJournalCount(), 0);
       EXPECT_EQ(delivered(1) - before1, onLines(number, 1));
       EXPECT_EQ(delivered(2) - before2, onLines(number, 2));
       EXPECT_EQ(stockOf("A27") + quantityOnLines("A27"), 10);
@@ -1865,7 +1865,7 @@ TEST_F(LineChangeKillTest, CancellationKilledAtEachWriteEndsWhollyCancelled) {
       sales::work_files_detail::reset();
       table::workAreas().closeAll();
       repaired += sales::lines::SZTETBEFEJ();
-      EXPECT_EQ(sales::write_unit_detail::changeJournalCount(), 0);
+      EXPECT_EQ(docstore::write_unit_detail::changeJournalCount(), 0);
       // Killed before the first write the document stands whole; after it, it is cancelled whole.
       const bool untouched = headerLive(number) == 1;
       EXPECT_EQ(storedLines(k).size(), untouched ? c.lines.size() : 0u);

@@ -28,6 +28,7 @@
 #include "sales/lines/cash_sale/sale_helpers.h"
 #include "sales/lines/cash_sale/sale_save.h"
 #include "sales/lines/cash_sale/totals.h"
+#include "ui/dialog_words.h"
 #include "ui/entry/field_access.h"
 #include "ui/lookup/code_lookup.h"
 #include "ui/lookup/doc_numbers.h"
@@ -50,7 +51,7 @@ using lookup::common::block;
 using lookup::common::check;
 
 using util::arr;
-void say(const std::string& text) { callIfExists("RMESSAGEBOX", {Value(), Value(), Value(text)}); }
+using vab::say;
 bool isEmptyArg(const Value& v) { return v.isNil() || rt::isEmpty(v); }
 
 Value element(const Value& a, size_t n) { return a.isArray() && a.asArray()->size() >= n ? a.asArray()->at(n) : Value(); }
@@ -290,11 +291,11 @@ void closing(Sale& s) {
 
   double total = 0;
   switch (storeSale(doc, &total)) {
-    case WriteOutcome::Written: break;
-    case WriteOutcome::Left:
+    case docstore::WriteOutcome::Written: break;
+    case docstore::WriteOutcome::Left:
       say("A számla tárolása megszakadt !|A pénztári számla következő indításakor a program befejezi.");
       return;
-    case WriteOutcome::NoNumber:
+    case docstore::WriteOutcome::NoNumber:
       say("Nincs számlaszám, a számla nem került tárolásra !");
       return;
     default:

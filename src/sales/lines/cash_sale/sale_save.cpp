@@ -17,6 +17,7 @@
 #include "platform/rt/registry.h"
 #include "platform/rt/strings.h"
 #include "platform/rt/types.h"
+#include "platform/rt/value_access.h"
 #include "platform/table/table.h"
 #include "sales/invoices/totals.h"
 #include "stock/lots/ledger.h"
@@ -32,9 +33,7 @@ namespace {
 
 constexpr const char* kKind = "SZARUROGZ";
 
-Value at(const Value& a, size_t n) {
-  return a.isArray() && n >= 1 && n <= a.asArray()->items.size() ? a.asArray()->items[n - 1] : Value();
-}
+using rt::at;
 
 // ---- the tables ---------------------------------------------------------------------------
 
@@ -65,7 +64,7 @@ Value allocateLots(const Value& warehouse) {
 
 // extra of a sale: {warehouse, exact prices, per line {stock kept, settlement price}}.
 // After each line: its lots (exact prices) and its stock posting; the line is current.
-void postLine(const WriteUnit& u, int i) {
+void postLine(const docstore::WriteUnit& u, int i) {
   const Value plan = at(at(u.extra, 3), static_cast<size_t>(i));
   if (!at(plan, 1).logicalOr(false)) return;
   auto& areas = table::workAreas();
@@ -102,13 +101,13 @@ void postLine(const WriteUnit& u, int i) {
 
 // A line whose posting a stopped save may have left half written: its stock key made again
 // from the documents.
-void repairLine(const WriteUnit& u, int i) {
+void repairLine(const docstore::WriteUnit& u, int i) {
   if (!at(at(at(u.extra, 3), static_cast<size_t>(i)), 1).logicalOr(false)) return;
   util::callIfExists("KESZLKULCSREG", {at(u.extra, 1), at(at(u.lines, static_cast<size_t>(i)), 3)});
 }
 
 // After the header: the invoice total from its stored lines, into the header.
-bool writeTotal(const WriteUnit& u) {
+bool writeTotal(const docstore::WriteUnit& u) {
   auto& areas = table::workAreas();
   const Value fej = rt::publics::get(u.headerTable);
   if (!DBSELECT(rt::publics::get(u.lineTable), Value(false), Value(1))) return false;
@@ -129,7 +128,7 @@ bool writeTotal(const WriteUnit& u) {
 }
 
 // The total the header holds.
-double headerTotal(const WriteUnit& u) {
+double headerTotal(const docstore::WriteUnit& u) {
   Value area;
   if (!DBSELECT(rt::publics::get(u.headerTable), Value(false), Value(1), Value(), &area)) return 0;
   table::WorkArea* h = table::workAreas().area(static_cast<int>(area.numberOr(0)));
@@ -139,7 +138,7 @@ double headerTotal(const WriteUnit& u) {
 
 }  // namespace
 
-WriteOutcome storeSale(SaleDocument& doc, double* total) {
+docstore::WriteOutcome storeSale(SaleDocument& doc, double* total) {
   auto& areas = table::workAreas();
   const int back = areas.current();
   struct Back {
@@ -150,7 +149,7 @@ WriteOutcome storeSale(SaleDocument& doc, double* total) {
   const Value fej = rt::publics::get("szlafej");
   const Value tet = rt::publics::get("szlatet");
   Value headArea, lineArea;
-  if (!DBSELECT(tet, Value(false), Value(1), Value(), &lineArea)) return WriteOutcome::Refused;
+  if (!DBSELECT(tet, Value(false), Value(1), Value(), &lineArea)) return docstore::WriteOutcome::Refused;
   table::WorkArea* t = areas.currentArea();
   const int sztafa = t->fieldPos("SZTAFA");
   const int strakt = t->fieldPos("STRAKTAR");
@@ -173,12 +172,12 @@ WriteOutcome storeSale(SaleDocument& doc, double* total) {
     lines.push_back(Value::array(std::move(v)));
     plans.push_back(Value::array({Value(l.stockKept), Value::number(l.settlement)}));
   }
-  if (!DBSELECT(fej, Value(false), Value(1), Value(), &headArea)) return WriteOutcome::Refused;
+  if (!DBSELECT(fej, Value(false), Value(1), Value(), &headArea)) return docstore::WriteOutcome::Refused;
   table::WorkArea* h = areas.currentArea();
   std::vector<Value> head(static_cast<size_t>(h->fieldCount()));
   for (const auto& [n, v] : doc.header)
     if (n >= 2 && n <= h->fieldCount()) head[static_cast<size_t>(n - 1)] = asField(h->fieldDef(n), v);
-  WriteUnit u;
+  docstore::WriteUnit u;
   u.kind = kKind;
   u.headerTable = "szlafej";
   u.lineTable = "szlatet";
@@ -188,18 +187,18 @@ WriteOutcome storeSale(SaleDocument& doc, double* total) {
   u.header = Value::array(std::move(head));
   u.lines = Value::array(std::move(lines));
   u.extra = Value::array({doc.warehouse, Value(doc.exactPrices), Value::array(std::move(plans))});
-  const WriteOutcome outcome = writeUnitWrite(u);
+  const docstore::WriteOutcome outcome = docstore::writeUnitWrite(u);
   doc.number = u.number;
-  if (outcome == WriteOutcome::Written && total) *total = headerTotal(u);
+  if (outcome == docstore::WriteOutcome::Written && total) *total = headerTotal(u);
   return outcome;
 }
 
-int finishBrokenSales() { return writeUnitsFinish(kKind); }
+int finishBrokenSales() { return docstore::writeUnitsFinish(kKind); }
 
 VAB_REGISTER(sales_cash_sale_save) {
-  registerWriteUnitLineStep(kKind, postLine);
-  registerWriteUnitLineRepair(kKind, repairLine);
-  registerWriteUnitFinish(kKind, writeTotal);
+  docstore::registerWriteUnitLineStep(kKind, postLine);
+  docstore::registerWriteUnitLineRepair(kKind, repairLine);
+  docstore::registerWriteUnitFinish(kKind, writeTotal);
 }
 
 }  // namespace vab::sales::cash_sale

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/rt/value.h"
-#include "sales/helpers/write_unit.h"
+#include "docstore/write_unit.h"
 
 namespace vab::sales::cash_sale {
 
@@ -37,7 +37,7 @@ struct SaleDocument {
 // Stores the document; its number (drawn when doc.number is empty) is left in doc.number and the
 // invoice total in `total`. Written: stored whole; Left: stopped part way, finished at the next
 // start; anything else: nothing stored (a table that cannot be had, no number).
-WriteOutcome storeSale(SaleDocument& doc, double* total = nullptr);
+docstore::WriteOutcome storeSale(SaleDocument& doc, double* total = nullptr);
 
 // Finishes every sale that a stopped save left. The number finished.
 int finishBrokenSales();

@@ -12,6 +12,7 @@
 #include "platform/rt/numbers.h"
 #include "platform/rt/registry.h"
 #include "platform/rt/strings.h"
+#include "platform/rt/value_access.h"
 #include "platform/table/table.h"
 #include "stock/lots/cost_of_sales/error_list.h"
 #include "util/byname.h"
@@ -22,8 +23,8 @@ using rt::Value;
 
 namespace {
 
-Value call(const char* name, std::vector<Value> args = {}) { return util::callIfExists(name, std::move(args)); }
-double num(const Value& v) { return v.numberOr(0); }
+using util::callIfExists;
+using rt::num;
 std::string trimmed(const Value& v) { return std::string(rt::alltrim(v.stringOr(""))); }
 double add(double a, double b) { return rt::money::add(a, b); }
 double round2(double v) { return rt::roundHalfAway(v, 2); }
@@ -48,7 +49,7 @@ struct Progress {
   explicit Progress(double records) { step = std::clamp(std::floor(records / 200), 5.0, 10.0); }
   void tick() {
     ++count;
-    if (std::fmod(count, step) < 1) call("KIVDBIR", {Value(), Value::number(count)});
+    if (std::fmod(count, step) < 1) callIfExists("KIVDBIR", {Value(), Value::number(count)});
   }
 };
 
@@ -76,7 +77,7 @@ class Collector {
   void countLine(Sums& s, const Article& a);
   void writeRow(const Article& a, const Sums& s);
   Value purchases(const Value& code) const {
-    return call("BSZFELGYUJT", {code, Value(run_.dDattol), Value(run_.dDatig), Value(run_.nTelep), Value(run_.btraktarPos)});
+    return callIfExists("BSZFELGYUJT", {code, Value(run_.dDattol), Value(run_.dDatig), Value(run_.nTelep), Value(run_.btraktarPos)});
   }
   static double element(const Value& a, int n) {
     return a.isArray() && a.asArray()->size() >= static_cast<size_t>(n) ? num(a.asArray()->at(n)) : 0;
@@ -126,7 +127,7 @@ bool Collector::counts(const Article& a) {
   if (!report_detail::groupMatches(run_, a.group)) return false;
   if (run_.exact && run_.nSzallKod != 0) {
     areas_.select(run_.lineArea);
-    const Value supplier = call("BESZKERES", {Value::number(run_.nSzallKod), Value::array({Value(0), Value(0)}), Value(), Value(run_.lSzall)});
+    const Value supplier = callIfExists("BESZKERES", {Value::number(run_.nSzallKod), Value::array({Value(0), Value(0)}), Value(), Value(run_.lSzall)});
     if (num(supplier) != run_.nSzallKod) return false;
   }
   return true;
@@ -154,7 +155,7 @@ void Collector::countLine(Sums& s, const Article& a) {
       s.net = add(s.net, value);
       s.lastPrice = settle;
       if (run_.femir) {
-        s.prescribed = add(s.prescribed, num(call("ELMELADERT", {lines_.fieldGet(1), lines_.fieldGet(2)})));
+        s.prescribed = add(s.prescribed, num(callIfExists("ELMELADERT", {lines_.fieldGet(1), lines_.fieldGet(2)})));
         areas_.select(run_.lineArea);
       }
     } else if (run_.exact) {
@@ -226,7 +227,7 @@ void Collector::writeRow(const Article& a, const Sums& s) {
 
 void Collector::sales() {
   areas_.select(run_.lineArea);
-  call("MOZIZ", {Value("E"), Value(run_.lSzall ? "Szállítók feldolgozása" : "Számlák feldolgozása")});
+  callIfExists("MOZIZ", {Value("E"), Value(run_.lSzall ? "Szállítók feldolgozása" : "Számlák feldolgozása")});
   Progress progress(lines_.lastRec());
   if (run_.articleGiven()) lines_.seek(run_.nCikk, false);
   else lines_.goTop();
@@ -249,10 +250,10 @@ void Collector::sales() {
     areas_.select(run_.lineArea);
     lines_.skip();
   }
-  call("KIVDBIR", {Value(), Value::number(lines_.lastRec())});
+  callIfExists("KIVDBIR", {Value(), Value::number(lines_.lastRec())});
   DB_IO(run_.totals, DBIO_COMMIT);
   DB_IO(run_.salesLines, DBIO_COMMIT);
-  call("MOZIZ", {Value("U")});
+  callIfExists("MOZIZ", {Value("U")});
   DB_IO(run_.lines, DBIO_CLOSE);
   run_.lineArea = 0;
   totals_.setOrder(2);
@@ -260,7 +261,7 @@ void Collector::sales() {
 
 void Collector::boughtOnly() {
   areas_.select(run_.articleArea);
-  call("MOZIZ", {Value("E"), Value("Beszállítások feldolgozása")});
+  callIfExists("MOZIZ", {Value("E"), Value("Beszállítások feldolgozása")});
   Progress progress(articles_.lastRec());
   if (run_.articleGiven()) articles_.seek(run_.nCikk, false);
   else articles_.goTop();
@@ -285,9 +286,9 @@ void Collector::boughtOnly() {
     totals_.fieldPut(9, Value(run_.byAccount ? ledgerOf(group) : group));
     areas_.select(run_.articleArea);
   }
-  call("KIVDBIR", {Value(), Value::number(articles_.lastRec())});
+  callIfExists("KIVDBIR", {Value(), Value::number(articles_.lastRec())});
   DB_IO(run_.totals, DBIO_COMMIT);
-  call("MOZIZ", {Value("U")});
+  callIfExists("MOZIZ", {Value("U")});
 }
 
 void Collector::productGroupKeys() {

@@ -21,6 +21,7 @@
 #include "platform/rt/strings.h"
 #include "platform/rt/task.h"
 #include "platform/table/table.h"
+#include "ui/dialog_words.h"
 #include "util/byname.h"
 #include "util/value_text.h"
 
@@ -84,7 +85,7 @@ rt::PerTask<ListState>& lists() {
   return p;
 }
 
-void say(const std::string& text) { callIfExists("RMESSAGEBOX", {Value(), Value(), Value(text)}); }
+using vab::say;
 
 // The run's name, reserved in the work directory; empty (and said) when it cannot be had.
 bool named(ListState& s) {

@@ -35,7 +35,7 @@ using rt::Value;
 namespace {
 
 Value pub(const char* name) { return rt::publics::get(name); }
-Value call(const char* name, std::vector<Value> args = {}) { return util::callIfExists(name, std::move(args)); }
+using util::callIfExists;
 Value arr(std::vector<Value> items) { return Value::array(std::move(items)); }
 std::string trimmed(const Value& v) { return std::string(rt::alltrim(v.stringOr(""))); }
 Value var(const char* name) { return util::varValue(name); }
@@ -113,7 +113,7 @@ int fieldWidth(table::WorkArea& wa, int pos, int* decimals = nullptr) {
 Value partnerCheck() {
   return blockOf(
       [] {
-        return call("KODELLEDIT", {pub("partner"), Value(false), Value(true), Value(true), Value(2), partners::partnerPickColumns(), Value(2)});
+        return callIfExists("KODELLEDIT", {pub("partner"), Value(false), Value(true), Value(true), Value(2), partners::partnerPickColumns(), Value(2)});
       },
       "{||KODELLEDIT(partner,.F.,.T.,.T.,2,aCols,2)}");
 }
@@ -128,15 +128,15 @@ bool askSelection(ReportRun& run) {
   ++bottom;  // the article row
   if (run.femir) ++bottom;
   if (run.siteCount == 1) --bottom;
-  call("ABLAKNYIT", {arr({Value(8), Value(18), Value(bottom), Value(62), Value(), Value(true), Value(3), Value(1)}), Value(run.title),
-                     call("WMG", {Value("Kk")})});
+  callIfExists("ABLAKNYIT", {arr({Value(8), Value(18), Value(bottom), Value(62), Value(), Value(true), Value(3), Value(1)}), Value(run.title),
+                     callIfExists("WMG", {Value("Kk")})});
   const int second = pub("SMEvezred").logicalOr(false) ? 30 : 32;
   auto say = [](int row, const char* text) {
-    call("SAYGEN", {Value(), Value(), Value(), Value(row), Value(2), Value(rt::padr(text, 13))});
+    callIfExists("SAYGEN", {Value(), Value(), Value(), Value(row), Value(2), Value(rt::padr(text, 13))});
   };
   auto get = [&](int row, const Value& col, const char* name, const Value& valid, const Value& picture) {
     getList.asArray()->items.push_back(
-        call("GETGEN", {Value(), Value(), Value(), Value(row), col, Value(), valid, util::varBlock(name), Value(name), picture}));
+        callIfExists("GETGEN", {Value(), Value(), Value(), Value(row), col, Value(), valid, util::varBlock(name), Value(name), picture}));
   };
   auto text = [](const char* src) { return Value(rt::macroBlock(src)); };
   int row = 1;
@@ -148,7 +148,7 @@ bool askSelection(ReportRun& run) {
   get(row, Value(second), "cIg", text("{||ACSOPELL(.T.)}"), Value());
   if (run.siteCount > 1) {
     say(++row, "Telephely");
-    const bool vose = rt::upper(call("H_UPPER", {pub("FelhNev")}).stringOr("")).starts_with("VÓSE");
+    const bool vose = rt::upper(callIfExists("H_UPPER", {pub("FelhNev")}).stringOr("")).starts_with("VÓSE");
     get(row, Value(), "nTelep", text("{||KODELLEDIT(tphely,.F.,.T.,.T.)}"), Value(vose ? "999" : "99"));
   }
   if (run.femir) {
@@ -166,7 +166,7 @@ bool askSelection(ReportRun& run) {
     say(++row, "Szállítókód");
     get(row, Value(), "nSzallKod", partnerCheck(), Value("9999"));
   }
-  call("HELPCOLLECT", {getList, Value(), Value(), Value(),
+  callIfExists("HELPCOLLECT", {getList, Value(), Value(), Value(),
                        arr({Value("DATTOL"), Value("DATIG"), Value("TCSOP"), Value("TCSOP"), Value("KTELEPKOD")})});
   const std::string dateFormat = GDATFORMSET(Value(1));
   int key = 27;
@@ -176,9 +176,9 @@ bool askSelection(ReportRun& run) {
     if (key == 27 || key == 3) break;
   }
   rt::currentTask().settings.dateFormat = dateFormat;
-  call("HELPCLOSE");
+  callIfExists("HELPCLOSE");
   getList.asArray()->items.clear();
-  call("ABLAKZAR");
+  callIfExists("ABLAKZAR");
   if (key != 3) return false;
 
   run.dDattol = var("dDattol").isDate() ? var("dDattol").asDate() : rt::Date();
@@ -265,7 +265,7 @@ std::string groupField(const ReportRun& run, const std::string& code, int field)
 
 std::string reportTitle(const ReportRun& run) {
   std::string t = kTitle;
-  auto date = [](const rt::Date& d) { return call("DATATOSTR", {Value(d)}).stringOr(""); };
+  auto date = [](const rt::Date& d) { return callIfExists("DATATOSTR", {Value(d)}).stringOr(""); };
   if (!run.dDattol.empty()) t += std::string(kNbsp) + "(" + date(run.dDattol);
   if (!run.dDatig.empty()) t += " - " + date(run.dDatig) + ")";
   auto groupName = [&](const std::string& code) { return run.groupTable ? groupField(run, code, 2) : std::string(); };
@@ -274,8 +274,8 @@ std::string reportTitle(const ReportRun& run) {
     if (!run.cIg.empty()) t += " - " + run.cIg + " " + groupName(run.cIg);
   }
   if (run.nTelep != 0)
-    t += std::string(kNbsp) + "Telephely: " + trimmed(call("KODKIF", {pub("tphely"), Value(run.nTelep), Value(2), Value(false)}));
-  if (run.articleGiven()) t += std::string(kNbsp) + "Áru: " + trimmed(call("KODKIF", {pub("agtor"), run.nCikk, Value(2), Value(false)}));
+    t += std::string(kNbsp) + "Telephely: " + trimmed(callIfExists("KODKIF", {pub("tphely"), Value(run.nTelep), Value(2), Value(false)}));
+  if (run.articleGiven()) t += std::string(kNbsp) + "Áru: " + trimmed(callIfExists("KODKIF", {pub("agtor"), run.nCikk, Value(2), Value(false)}));
   return t;
 }
 
@@ -322,14 +322,14 @@ void ELABELST(const Value& lSzall) {
     run.groupArea = selectArea(pub("arucsop"), 1);
     table::WorkArea* g = areas.area(run.groupArea);
     if (g && g->fieldCount() > 2 && fieldWidth(*g, 3) == 9 &&
-        rt::upper(call("RMESSAGEBOX", {Value(), Value(), Value("Csoportkód vagy főkönyvi szám szerint ?"), Value("Csoportkód/Főkönyvi szám"),
+        rt::upper(callIfExists("RMESSAGEBOX", {Value(), Value(), Value("Csoportkód vagy főkönyvi szám szerint ?"), Value("Csoportkód/Főkönyvi szám"),
                                        Value("CF")})
                       .stringOr("")) == "F")
       run.byAccount = true;
   }
   if (VANFILE("ELABEPAR.TXT"))
     run.filledSiteOnly =
-        rt::upper(call("RMESSAGEBOX", {Value(), Value(), Value("Csak a kitöltött raktárkódú forgalmat ?"), Value(), Value("IN")}).stringOr("")) != "N";
+        rt::upper(callIfExists("RMESSAGEBOX", {Value(), Value(), Value("Csak a kitöltött raktárkódú forgalmat ?"), Value(), Value("IN")}).stringOr("")) != "N";
   run.articleArea = selectArea(pub("agtor"), 1);
   if (!run.articleArea) return;
   const int groupWidth = fieldWidth(*areas.area(run.articleArea), 8);
@@ -375,7 +375,7 @@ void ELABELST(const Value& lSzall) {
   run.pathAdded = true;
   std::string digits;
   if (!claimNames(run.workDir, digits)) {
-    call("RMESSAGEBOX", {Value(), Value(), Value("A munkaállomány nem hozható létre !")});
+    callIfExists("RMESSAGEBOX", {Value(), Value(), Value("A munkaállomány nem hozható létre !")});
     return;
   }
   const std::string totalsName = "WD" + digits, byArticle = "W1" + digits, linesName = "WS" + digits;
@@ -421,7 +421,7 @@ void ELABELST(const Value& lSzall) {
     // Shown below as the table that could not be made.
   }
   if (!run.totalsArea || !run.linesArea) {
-    call("RMESSAGEBOX", {Value(), Value(), Value("A munkaállomány nem hozható létre !")});
+    callIfExists("RMESSAGEBOX", {Value(), Value(), Value("A munkaállomány nem hozható létre !")});
     return;
   }
 

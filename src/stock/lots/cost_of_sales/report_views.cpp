@@ -34,7 +34,7 @@ double marginPercent(double w6, double w7) { return w6 != 0 ? w7 / w6 * 100 - 10
 
 namespace {
 
-Value call(const char* name, std::vector<Value> args = {}) { return util::callIfExists(name, std::move(args)); }
+using util::callIfExists;
 Value arr(std::vector<Value> items) { return Value::array(std::move(items)); }
 
 Value blockOf(std::function<Value()> fn, std::string source) {
@@ -57,7 +57,7 @@ void showReport(ReportRun& run) {
   const std::string sPic = "99999.99";
   const std::string hPic = rt::padl(sPic, static_cast<size_t>(run.valueWidth), "9");
   const std::string uPic = std::string(rt::right(hPic, std::max(run.valueWidth - 3, 1)));
-  auto shown = [](double v, const std::string& pic) { return call("VALTRANSFORM", {Value::number(v), Value(pic)}); };
+  auto shown = [](double v, const std::string& pic) { return callIfExists("VALTRANSFORM", {Value::number(v), Value(pic)}); };
 
   const Value agtor = rt::publics::get("agtor");
   const Value unitCol = arr({Value("Eladási;egys.ár"), blockOf([=] { return shown(unitPrice(number(5), number(7)), "999999.99"); },
@@ -102,33 +102,33 @@ void showReport(ReportRun& run) {
   Value totals = chooser[3].isArray() ? chooser[3] : Value::array(sums);
 
   // The keys.
-  const Value saved = call("SAVSETK");
-  std::string help = call("WMG", {Value("K")}).stringOr("");
+  const Value saved = callIfExists("SAVSETK");
+  std::string help = callIfExists("WMG", {Value("K")}).stringOr("");
   auto article = [field] { return field(1); };
   if (exact) {
-    call("SETKEY_R", {Value(-4), blockOf([article] { return util::callOrSay("KONSZKESZL", {article()}, "A készlet adminisztráció"); },
+    callIfExists("SETKEY_R", {Value(-4), blockOf([article] { return util::callOrSay("KONSZKESZL", {article()}, "A készlet adminisztráció"); },
                                          "{||KONSZKESZL(W1)}")});
     help += ",F5:Készlet adminisztráció";
   }
-  call("SETKEY_R", {Value(-5), blockOf([article] { return util::callOrSay("AGTOR_KARB", {article(), Value(4)}, "A cikk áttekintés"); },
+  callIfExists("SETKEY_R", {Value(-5), blockOf([article] { return util::callOrSay("AGTOR_KARB", {article(), Value(4)}, "A cikk áttekintés"); },
                                        "{||AGTOR_KARB(W1,4)}")});
   help += ",F6:Cikk áttekintés";
   if (exact) {
-    call("SETKEY_R", {Value(-6), blockOf([article] { return util::callOrSay("KONSZLIST", {article()}, "A forgalom lista"); },
+    callIfExists("SETKEY_R", {Value(-6), blockOf([article] { return util::callOrSay("KONSZLIST", {article()}, "A forgalom lista"); },
                                          "{||KONSZLIST(W1)}")});
     help += ",F7:Forgalom lista";
   }
   if (run.nTelep != 0 || run.siteCount == 1) {
     if (run.nTelep == 0) run.nTelep = run.lastSite;
     const Value site(run.nTelep), from(run.dDattol), to(run.dDatig);
-    call("SETKEY_R", {Value(-3), blockOf([=] { return util::callOrSay("ARUFORG", {site, article(), from, to}, "Az áru karton"); },
+    callIfExists("SETKEY_R", {Value(-3), blockOf([=] { return util::callOrSay("ARUFORG", {site, article(), from, to}, "Az áru karton"); },
                                          "{||ARUFORG(nTelep,W1,dDattol,dDatig)}")});
     help += ",F4:Áru karton";
   }
   const int linesArea = run.linesArea;
   const Value linesDesc = run.salesLines;
   const Value lSzall(run.lSzall);
-  call("SETKEY_R", {Value(-8), blockOf(
+  callIfExists("SETKEY_R", {Value(-8), blockOf(
                                    [=] {
                                      const Value r = util::callOrSay("SZLALST", {article(), Value(linesArea), linesDesc, lSzall}, "A számla lista");
                                      table::workAreas().select(totalsArea);
@@ -139,10 +139,10 @@ void showReport(ReportRun& run) {
 
   areas.select(run.totalsArea);
   std::vector<Value> noEdit(columns.asArray()->size(), Value(false));
-  call("KODBROWSE", {run.totals, arr({Value(2), Value(1), Value(22), Value(78), Value(), Value(true), Value(1), Value(1)}),
+  callIfExists("KODBROWSE", {run.totals, arr({Value(2), Value(1), Value(22), Value(78), Value(), Value(true), Value(1), Value(1)}),
                      arr({Value(run.title), Value(help)}), columns, totals, Value(), Value(), Value(), Value(false), Value(), Value(),
                      Value(), Value(), Value::array(std::move(noEdit))});
-  call("RESTSETK", {saved});
+  callIfExists("RESTSETK", {saved});
 }
 
 }  // namespace vab::stock::cos

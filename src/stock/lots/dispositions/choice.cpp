@@ -10,6 +10,7 @@
 #include "db/access/access.h"
 #include "db/keys/keys.h"
 #include "platform/gui/events.h"
+#include "platform/rt/call.h"
 #include "platform/rt/error.h"
 #include "platform/rt/files.h"
 #include "platform/rt/memvar.h"
@@ -23,6 +24,7 @@
 #include "platform/rt/utf8.h"
 #include "platform/table/table.h"
 #include "print/lists/work_name.h"
+#include "ui/dialog_words.h"
 #include "ui/lookup/code_lookup.h"
 #include "util/byname.h"
 #include "util/workarea_save.h"
@@ -40,7 +42,7 @@ namespace fs = std::filesystem;
 constexpr int kPlus = '+', kMinus = '-';
 
 using util::arr;
-Value call(std::string_view name, std::vector<Value> args = {}) { return rt::callFunction(name, std::move(args)); }
+using rt::call;
 Value fn(std::function<Value(Args)> f, std::string src) { return Value(rt::CodeBlock::fromFunction(std::move(f), std::move(src))); }
 
 // The link copies of a task by alias; their files go with the task.
@@ -100,7 +102,7 @@ void showSum(double nQuantity, double sum) {
 
 // ---- shared ------------------------------------------------------------------------------
 
-void say(const std::string& text) { util::callIfExists("RMESSAGEBOX", {Value(), Value(), Value(text)}); }
+using vab::say;
 
 void removeWorkFiles(const std::string& base, const std::vector<std::string>& also) {
   const std::string dir = workDirectory();

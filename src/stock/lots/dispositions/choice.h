@@ -14,6 +14,7 @@
 
 #include "platform/rt/value.h"
 #include "platform/table/dbf.h"
+#include "ui/dialog_words.h"
 
 namespace vab::stock::dispo {
 
@@ -48,7 +49,6 @@ int makeWorkTable(const std::string& base, const std::string& alias, const std::
 // The lot table's search text of an article: a numeric code formatted as the keys hold it, a
 // text code padded to the width of the lot table's article field.
 std::string lotArticleKey(const rt::Value& article, int width);
-// A message box with the default window and title.
-void say(const std::string& text);
+using vab::say;
 
 }  // namespace vab::stock::dispo

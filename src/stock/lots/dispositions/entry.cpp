@@ -19,6 +19,7 @@
 #include "platform/rt/types.h"
 #include "platform/rt/utf8.h"
 #include "platform/rt/task.h"
+#include "platform/rt/value_access.h"
 #include "platform/table/table.h"
 #include "stock/lots/disposition_tables.h"
 #include "ui/browse/kbrowse_registry.h"
@@ -33,7 +34,7 @@ using rt::Value;
 
 namespace {
 
-Value at(const Value& a, size_t n) { return a.isArray() && a.asArray()->size() >= n ? a.asArray()->at(n) : Value(); }
+using rt::at;
 
 std::string say(const std::string& text, const char* letters = nullptr) {
   std::vector<Value> args{Value(), Value(), Value(text)};

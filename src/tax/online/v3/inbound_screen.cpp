@@ -17,6 +17,7 @@
 #include "tax/online/log_tables.h"
 #include "tax/online/v3/inbound.h"
 #include "tax/online/v3/interface_version.h"
+#include "ui/dialog_words.h"
 #include "util/byname.h"
 #include "util/work_table_files.h"
 #include "util/workarea_save.h"
@@ -28,7 +29,7 @@ using util::callIfExists;
 
 namespace {
 
-void say(const std::string& text) { callIfExists("RMESSAGEBOX", {Value(), Value(), Value(text)}); }
+using vab::say;
 
 rt::Date dateOf(const Value& v) { return v.isDate() ? v.asDate() : rt::Date(); }
 

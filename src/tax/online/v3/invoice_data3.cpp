@@ -10,6 +10,7 @@
 #include "platform/rt/numbers.h"
 #include "platform/rt/strings.h"
 #include "platform/rt/utf8.h"
+#include "platform/rt/value_access.h"
 #include "tax/exports/xml_writer.h"
 #include "tax/online/invoice_data_helpers.h"
 #include "tax/online/v3/requests3.h"
@@ -32,8 +33,8 @@ struct Writer {
   void data(std::string_view name, std::string_view value) { out += XMLSZADAT(name, value); }
 };
 
-std::string text(const Value& v) { return v.isString() ? v.asString() : std::string(); }
-double num(const Value& v) { return v.isNumeric() ? v.asNumber() : 0; }
+using rt::text;
+using rt::num;
 Value item(const Value& list, size_t n) {
   return list.isArray() && list.asArray()->size() >= n ? list.asArray()->at(static_cast<int64_t>(n)) : Value();
 }

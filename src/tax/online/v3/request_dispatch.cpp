@@ -9,6 +9,7 @@
 #include "tax/online/v3/requests3.h"
 #include "tax/online/v3/xml_out.h"
 #include "tax/online/xml_schema.h"
+#include "ui/dialog_words.h"
 #include "util/byname.h"
 
 namespace vab::tax::v3 {
@@ -21,7 +22,7 @@ bool& annulmentPosted() {
   return posted.mine();
 }
 
-void say(const std::string& text) { util::callIfExists("RMESSAGEBOX", {rt::Value(), rt::Value(), rt::Value(text)}); }
+using vab::say;
 
 std::optional<std::string> checked(const BuiltRequest& b, const std::string& number) {
   if (b.ok()) return b.xml;

@@ -18,7 +18,7 @@
 #include "platform/table/dbf.h"
 #include "platform/table/index.h"
 #include "sales/lines/cash_sale/cash_sale_fixture.h"
-#include "sales/helpers/write_unit.h"
+#include "docstore/write_unit.h"
 #include "stock/maintenance/stock_rebuild.h"
 
 namespace vab::testing {
@@ -86,7 +86,7 @@ void killedAt(const char* step, int n, const std::function<void()>& body) {
   table::workAreas().closeAll();
   const pid_t pid = ::fork();
   if (pid == 0) {
-    sales::write_unit_detail::setWriteHook([step, n](const std::string& s, int i) {
+    docstore::write_unit_detail::setWriteHook([step, n](const std::string& s, int i) {
       if (s == step && i == n) ::raise(SIGKILL);
     });
     body();
@@ -186,14 +186,14 @@ TEST_F(SaleSave, ALineTableHeldElsewhereStoresNothing) {
     return pid;
   }();
   // Nothing of it is stored, nothing is left to finish: the clerk is told and saves again.
-  EXPECT_EQ(storeSale(d), sales::WriteOutcome::Refused);
+  EXPECT_EQ(storeSale(d), docstore::WriteOutcome::Refused);
   ::kill(child, SIGKILL);
   ::waitpid(child, nullptr, 0);
   EXPECT_TRUE(items(d.number).empty());
   EXPECT_EQ(headerCount(d.number), 0);
   EXPECT_TRUE(journals().empty());
   EXPECT_EQ(finishBrokenSales(), 0);
-  EXPECT_EQ(storeSale(d), sales::WriteOutcome::Written);
+  EXPECT_EQ(storeSale(d), docstore::WriteOutcome::Written);
   EXPECT_EQ(headerCount(d.number), 1);
   EXPECT_EQ(items(d.number), (std::vector<int>{1, 3, 4}));
   EXPECT_EQ(stockOf("123"), 7);
@@ -217,7 +217,7 @@ TEST_F(SaleSave, KilledAtEachWriteTheNextStartFinishesTheInvoice) {
   };
   // Runs the save in a child killed before its `killAt`-th write (0: never); the writes it made.
   auto runChild = [&](int killAt) {
-    return runKilledChild(killAt, [&] { return storeSale(d) == sales::WriteOutcome::Written; });
+    return runKilledChild(killAt, [&] { return storeSale(d) == docstore::WriteOutcome::Written; });
   };
   const int writes = runChild(0);
   ASSERT_GT(writes, 5);

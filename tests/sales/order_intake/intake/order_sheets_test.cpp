@@ -201,7 +201,7 @@ TEST_F(OrderSheets, AnOrderWithAValueTooWideForItsFieldIsRefusedWholeAndNamed) {
     size_t stored = 0;
     for (const auto& [number, its] : itemsByOrder()) stored += its.size();
     EXPECT_EQ(stored, headsBefore + 1) << "no item of the refused order";
-    EXPECT_EQ(sales::write_unit_detail::journalCount(), 0);
+    EXPECT_EQ(docstore::write_unit_detail::journalCount(), 0);
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_NE(boxes[0].find(c.named), std::string::npos) << boxes[0];
     EXPECT_NE(boxes[0].find("3. sor (R2)"), std::string::npos) << boxes[0];
@@ -242,7 +242,7 @@ TEST_F(OrderSheets, AJournalThatCannotBeFinishedIsTakenBackOnceAndLogged) {
     EXPECT_NO_THROW(rt::callFunction("IRASBEFEJEZ"));
     EXPECT_TRUE(itemsByOrder().empty()) << "the stored items taken back";
     EXPECT_TRUE(heads().empty());
-    EXPECT_EQ(sales::write_unit_detail::journalCount(), 0);
+    EXPECT_EQ(docstore::write_unit_detail::journalCount(), 0);
     ASSERT_EQ(logged.size(), 1u) << "said once";
     EXPECT_NE(logged[0].find("visszavonva"), std::string::npos) << logged[0];
     EXPECT_NE(logged[0].find("3. tétel RTMENNY"), std::string::npos) << logged[0];
@@ -299,7 +299,7 @@ TEST_F(OrderSheets, AKillBeforeAnyWriteLeavesNoHalfOrder) {
     const std::string ref = "K" + std::to_string(++run);
     sheet({line(ref), line(ref)});
     EXPECT_EQ(station([] { oi::RENDMFELDCC(Value("rendeles.xlsx"), nullptr); }, step, n), 3);
-    sales::writeUnitsFinish();
+    docstore::writeUnitsFinish();
     const auto items = itemsByOrder();
     size_t itemsSeen = 0;
     for (const auto& h : heads()) {
@@ -419,7 +419,7 @@ TEST_F(MarkerMails, AMailOrderWithAValueTooWideForItsFieldIsRefusedWholeAndNamed
     EXPECT_FALSE(oi::RENDMFELDCC1(record("WEBSHOP 1", c.text), Value(false), Value("MAILMENT")));
     EXPECT_TRUE(recordsByName("rendfej", {"RRENDSZAM"}).empty());
     EXPECT_TRUE(recordsByName("rendtet", {"RTRENDSZAM"}).empty());
-    EXPECT_EQ(sales::write_unit_detail::journalCount(), 0);
+    EXPECT_EQ(docstore::write_unit_detail::journalCount(), 0);
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_NE(boxes[0].find(c.named), std::string::npos) << boxes[0];
   }

@@ -2,7 +2,7 @@
 // of a saved offer, through its real save.
 #include <gtest/gtest.h>
 
-#include "sales/helpers/write_unit.h"
+#include "docstore/write_unit.h"
 #include "sales/order_intake/completion.h"
 #include "sales/orders/header/order_header_fixture.h"
 
@@ -39,7 +39,7 @@ TEST_F(OrderFormCalls, ANewOrderSavedAfterFFourTakesThePreviousOrdersItemsAndOpe
   EXPECT_EQ(items[0].first.numberOr(0), 2025100001.0);
   EXPECT_EQ(items[0].second.numberOr(0), 2);  // the copied items are opened for change
   EXPECT_EQ(seen, (std::vector<std::pair<double, std::string>>{{1, "A"}, {2, "B"}}));
-  EXPECT_EQ(sales::write_unit_detail::changeJournalCount(), 0);
+  EXPECT_EQ(docstore::write_unit_detail::changeJournalCount(), 0);
 }
 
 TEST_F(OrderFormCalls, ASavedOfferRecordsItsEventWhereTheInstallationKeepsEvents) {

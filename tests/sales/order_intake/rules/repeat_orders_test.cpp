@@ -7,7 +7,7 @@
 #include <set>
 
 #include "platform/rt/dates.h"
-#include "sales/helpers/write_unit.h"
+#include "docstore/write_unit.h"
 #include "sales/order_intake/repeat_orders.h"
 #include "sales/order_intake/rules/rules_fixture.h"
 
@@ -114,7 +114,7 @@ TEST_F(FrameOrders, TheWeekdaysModelsAreCopiedOnceForTheDeliveryDay) {
   EXPECT_TRUE(check(ymd(2025, 3, 10)));
   EXPECT_TRUE(boxes.empty());
   EXPECT_EQ(copiesFor(tuesday).size(), 3u);
-  EXPECT_EQ(sales::write_unit_detail::journalCount(), 0);
+  EXPECT_EQ(docstore::write_unit_detail::journalCount(), 0);
 }
 
 TEST_F(FrameOrders, AFridayOrderCopiesTheMondayModels) {
@@ -172,7 +172,7 @@ TEST_F(FrameOrders, AStationKilledBeforeAnyWriteOfACopyLeavesItWholeForTheNextSt
     table::workAreas().closeAll();
     const std::string at = step;
     const pid_t kid = elsewhere([this, at] {
-      sales::write_unit_detail::setWriteHook([at](const std::string& s, int n) {
+      docstore::write_unit_detail::setWriteHook([at](const std::string& s, int n) {
         if (s + (s == "line" ? std::to_string(n) : "") == at) ::_exit(0);
       });
       answers = {"I"};
@@ -194,7 +194,7 @@ TEST_F(FrameOrders, AStationKilledBeforeAnyWriteOfACopyLeavesItWholeForTheNextSt
     EXPECT_EQ(copies[0].customer, 11);
     EXPECT_EQ(std::count(drawn.begin(), drawn.end(), copies[0].number), 0);
     drawn.push_back(copies[0].number);
-    EXPECT_EQ(sales::write_unit_detail::journalCount(), 0);
+    EXPECT_EQ(docstore::write_unit_detail::journalCount(), 0);
   }
 }
 
@@ -310,7 +310,7 @@ TEST_F(RepeatOrder, AStationKilledBeforeAnItemIsWrittenLeavesTheRepeatForTheNext
     repeat(2025100009, Value(8));
     expectCopied(2025100003);
     EXPECT_EQ(stored(2025100009).size(), 1u);
-    EXPECT_EQ(sales::write_unit_detail::changeJournalCount(), 0);
+    EXPECT_EQ(docstore::write_unit_detail::changeJournalCount(), 0);
   }
 }
 

@@ -15,7 +15,7 @@
 #include <thread>
 
 #include "platform/rt/registry.h"
-#include "sales/helpers/write_unit.h"
+#include "docstore/write_unit.h"
 #include "sales/order_intake/web_mail.h"
 #include "sales/order_intake/webmail/webmail_fixture.h"
 
@@ -99,7 +99,7 @@ TEST_F(WebMailStations, TheSameMailOnTwoStationsMakesOneOrderTwoCustomersTwoPart
     codes.insert(w->fieldGet(1).numberOr(0));
   }
   EXPECT_EQ(codes.size(), static_cast<size_t>(partners));
-  EXPECT_EQ(sales::write_unit_detail::journalCount(), 0);
+  EXPECT_EQ(docstore::write_unit_detail::journalCount(), 0);
 }
 
 TEST_F(WebMailStations, AStationKilledBeforeAnyWriteLeavesTheOrderWholeOrAbsent) {
@@ -115,7 +115,7 @@ TEST_F(WebMailStations, AStationKilledBeforeAnyWriteLeavesTheOrderWholeOrAbsent)
     const pid_t pid = ::fork();
     if (pid == 0) {
       int writes = 0;
-      sales::write_unit_detail::setWriteHook([&writes, stopAt](const std::string&, int) {
+      docstore::write_unit_detail::setWriteHook([&writes, stopAt](const std::string&, int) {
         if (++writes == stopAt) ::_exit(3);
       });
       int rc = 9;
@@ -130,8 +130,8 @@ TEST_F(WebMailStations, AStationKilledBeforeAnyWriteLeavesTheOrderWholeOrAbsent)
     ASSERT_TRUE(rc == 0 || rc == 3) << rc;
     reachedEnd = rc == 0;
     // The next start finishes what the station left.
-    sales::writeUnitsFinish("RENDMAIL");
-    EXPECT_EQ(sales::write_unit_detail::journalCount(), 0);
+    docstore::writeUnitsFinish("RENDMAIL");
+    EXPECT_EQ(docstore::write_unit_detail::journalCount(), 0);
     const auto h = headers();
     ASSERT_GE(h.size(), before);
     ASSERT_LE(h.size(), before + 1);

@@ -9,7 +9,7 @@
 #include "other_workstation.h"
 #include "platform/rt/clock.h"
 #include "platform/rt/memvar.h"
-#include "sales/helpers/write_unit.h"
+#include "docstore/write_unit.h"
 #include "sales/orders/order_state.h"
 #include "sales/orders/header/order_header_fixture.h"
 #include "ui/lookup/lookup_common.h"
@@ -103,8 +103,8 @@ TEST_F(OrderHeader, NumbersAreDrawnAtSaveOnlyFromEachTablesOwnCounter) {
   ASSERT_EQ(items.size(), 3u);
   EXPECT_EQ(items[1].first.numberOr(0), 2025100001.0);
   EXPECT_EQ(items[1].second.numberOr(0), 1);
-  EXPECT_EQ(sales::write_unit_detail::journalCount(), 0);
-  EXPECT_EQ(sales::write_unit_detail::changeJournalCount(), 0);
+  EXPECT_EQ(docstore::write_unit_detail::journalCount(), 0);
+  EXPECT_EQ(docstore::write_unit_detail::changeJournalCount(), 0);
 }
 
 TEST_F(OrderHeader, ACounterAtTheEndOfItsSitesRangeRefusesAndAppendsNothing) {
@@ -121,7 +121,7 @@ TEST_F(OrderHeader, ACounterAtTheEndOfItsSitesRangeRefusesAndAppendsNothing) {
   EXPECT_EQ(stored("rendfej").size(), 1u) << "nothing appended";
   ASSERT_FALSE(boxes.empty());
   EXPECT_NE(boxes[0].find("bizonylatszámai elfogytak (99999)"), std::string::npos) << boxes[0];
-  EXPECT_EQ(sales::write_unit_detail::journalCount(), 0);
+  EXPECT_EQ(docstore::write_unit_detail::journalCount(), 0);
 }
 
 TEST_F(OrderHeader, TheDateAndTheDeadlineGiveTheNumbersYear) {
@@ -296,14 +296,14 @@ TEST_F(OrderHeader, ADeletionLocksEveryRecordFirstAndDeletesAllOrNothing) {
     }
     EXPECT_EQ(rt::publics::get("lTorolt").logicalOr(false), c.deleted);
   }
-  EXPECT_EQ(sales::write_unit_detail::changeJournalCount(), 0);
+  EXPECT_EQ(docstore::write_unit_detail::changeJournalCount(), 0);
 }
 
 TEST_F(OrderHeader, ARefusedAppendGivesTheNumberBack) {
   // Another handle holds the header table's file lock when the header would be appended; the
   // clerk gives the append up.
   int other = 0;
-  sales::write_unit_detail::setWriteHook([&](const std::string& step, int) {
+  docstore::write_unit_detail::setWriteHook([&](const std::string& step, int) {
     if (step != "header") return;
     table::OpenSpec s;
     s.file = (data_ / "RENDFEJ.DBF").string();
@@ -320,11 +320,11 @@ TEST_F(OrderHeader, ARefusedAppendGivesTheNumberBack) {
     return Value("N");
   });
   EXPECT_FALSE(form(1));
-  sales::write_unit_detail::setWriteHook({});
+  docstore::write_unit_detail::setWriteHook({});
   if (other) table::workAreas().close(other);
   EXPECT_TRUE(stored("rendfej").empty());
   EXPECT_TRUE(items.empty());
-  EXPECT_EQ(sales::write_unit_detail::journalCount(), 0);
+  EXPECT_EQ(docstore::write_unit_detail::journalCount(), 0);
   clerk = {};
   form(1);
   EXPECT_EQ(shownNumbers.back().numberOr(0), 2025100001.0);

@@ -10,7 +10,7 @@
 #include <thread>
 
 #include "platform/rt/memvar.h"
-#include "sales/helpers/write_unit.h"
+#include "docstore/write_unit.h"
 #include "sales/orders/header/order_header_fixture.h"
 #include "station_process.h"
 
@@ -50,7 +50,7 @@ TEST_F(OrderStations, TwoStationsSavingAtOnceGetConsecutiveNumbersAfterOneProvis
   touch(sync("GO"));
   for (pid_t p : kids) EXPECT_EQ(reap(p), 0);
   EXPECT_EQ(numbers(), (std::vector<double>{2025100001, 2025100002}));
-  EXPECT_EQ(sales::write_unit_detail::journalCount(), 0);
+  EXPECT_EQ(docstore::write_unit_detail::journalCount(), 0);
 }
 
 TEST_F(OrderStations, AnOrderEditedOnOneStationIsViewedButNotChangedOnTheOther) {
@@ -99,7 +99,7 @@ TEST_F(OrderStations, AStationKilledBeforeAnyWriteOfTheSaveIsFinishedByTheNextFo
     const std::string step = c.step;
     const pid_t kid = elsewhere([this, step] {
       clerk = [] { return 3; };
-      sales::write_unit_detail::setWriteHook([step](const std::string& s, int) {
+      docstore::write_unit_detail::setWriteHook([step](const std::string& s, int) {
         if (s == step) ::_exit(0);
       });
       itemEntry = [step](const Value& number, int) {
@@ -126,8 +126,8 @@ TEST_F(OrderStations, AStationKilledBeforeAnyWriteOfTheSaveIsFinishedByTheNextFo
       if (!h.deleted) {
         EXPECT_EQ(h.field("ROSSZERTEK").numberOr(-1), c.total);
       }
-    EXPECT_EQ(sales::write_unit_detail::journalCount(), 0);
-    EXPECT_EQ(sales::write_unit_detail::changeJournalCount(), 0);
+    EXPECT_EQ(docstore::write_unit_detail::journalCount(), 0);
+    EXPECT_EQ(docstore::write_unit_detail::changeJournalCount(), 0);
   }
 }
 
@@ -156,7 +156,7 @@ TEST_F(OrderStations, TwoStationsTypingOneNumberStoreItOnceAndTheOtherIsTold) {
   std::sort(codes.begin(), codes.end());
   EXPECT_EQ(codes, (std::vector<int>{10, 20})) << "one stored, the other told";
   EXPECT_EQ(numbers(), std::vector<double>{555});
-  EXPECT_EQ(sales::write_unit_detail::journalCount(), 0);
+  EXPECT_EQ(docstore::write_unit_detail::journalCount(), 0);
 }
 
 // A typed number's save killed before each write of the unit: the next start of the form on
@@ -177,18 +177,18 @@ TEST_F(OrderStations, ATypedNumbersSaveKilledBeforeEachWriteIsWholeAfterTheNextF
         aGet.asArray()->items[1] = Value::number(555);
         return 3;
       };
-      sales::write_unit_detail::setWriteHook([at](const std::string& s, int) {
+      docstore::write_unit_detail::setWriteHook([at](const std::string& s, int) {
         if (s == at) ::_exit(0);
       });
       form(1);
       return 5;
     });
     EXPECT_EQ(reap(kid), 0);
-    EXPECT_EQ(sales::write_unit_detail::journalCount(), 1);
+    EXPECT_EQ(docstore::write_unit_detail::journalCount(), 1);
     clerk = {};
     form(1);
     EXPECT_EQ(numbers(), std::vector<double>{555});
-    EXPECT_EQ(sales::write_unit_detail::journalCount(), 0);
+    EXPECT_EQ(docstore::write_unit_detail::journalCount(), 0);
   }
 }
 

@@ -1,4 +1,4 @@
-#include "sales/helpers/write_unit.h"
+#include "docstore/write_unit.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -19,7 +19,7 @@
 #include "db/access/access.h"
 #include "db/access/journal_file.h"
 #include "db/counters/counters.h"
-#include "sales/helpers/document_numbers.h"
+#include "docstore/numbers.h"
 #include "platform/rt/clock.h"
 #include "platform/rt/files.h"
 #include "platform/rt/memfile.h"
@@ -36,7 +36,7 @@
 #include "util/lock_wait.h"
 #include "util/value_text.h"
 
-namespace vab::sales {
+namespace vab::docstore {
 
 using rt::Value;
 namespace fs = std::filesystem;
@@ -895,12 +895,6 @@ std::string recordMisfit(table::WorkArea& w, const Value& values, int from, cons
   return misfitOf(w, values, from, what);
 }
 
-bool sameDocumentNumber(const Value& a, const Value& b) {
-  if (a.isNumeric() && b.isNumeric()) return a.asNumber() == b.asNumber();
-  if (a.isNumeric() || b.isNumeric()) return false;
-  return a.isString() && b.isString() && rt::rtrim(a.asString()) == rt::rtrim(b.asString());
-}
-
 WriteOutcome writeUnitWrite(WriteUnit& unit) {
   AreaBack back;
   // The whole document against its fields before anything is drawn or written: a value its
@@ -1299,7 +1293,7 @@ void registerWriteUnitFinish(const std::string& kind, Step step) {
   finishSteps()[kind] = std::move(step);
 }
 
-VAB_REGISTER(sales_write_unit) {
+VAB_REGISTER(docstore_write_unit) {
   // At start-up: the documents that stopped runs left half-written are finished.
   rt::registerFunction("IRASBEFEJEZ", [](rt::Args) { return Value(writeUnitsFinish()); }, 0, 0);
   // Whether an open journal holds a document number of a header table (descriptor name), for
@@ -1328,4 +1322,4 @@ int changeJournalCount() {
 }
 }  // namespace write_unit_detail
 
-}  // namespace vab::sales
+}  // namespace vab::docstore

@@ -27,13 +27,14 @@
 #include <string_view>
 #include <vector>
 
+#include "docstore/numbers.h"
 #include "platform/rt/value.h"
 
 namespace vab::table {
 class WorkArea;
 }
 
-namespace vab::sales {
+namespace vab::docstore {
 
 struct WriteUnit {
   std::string kind;         // the writer: its steps are registered under this name
@@ -91,9 +92,6 @@ bool writeUnitRun(WriteUnit& unit);
 // Finishes the units that stopped runs left (only those of `kind` when given). The number of
 // units finished.
 int writeUnitsFinish(std::string_view kind = {});
-
-// Two document numbers are the same number: numbers by value, texts without trailing blanks.
-bool sameDocumentNumber(const rt::Value& a, const rt::Value& b);
 
 // The finishing step of a kind: runs after the header, on a fresh run and on a finished one
 // alike, so it must do each of its writes only once. False: the unit stays for the next start.
@@ -219,4 +217,4 @@ int journalCount();
 int changeJournalCount();
 }  // namespace write_unit_detail
 
-}  // namespace vab::sales
+}  // namespace vab::docstore
