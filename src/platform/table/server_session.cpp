@@ -346,7 +346,7 @@ bool Session::tryLock(int32_t table, int32_t object, Mode mode, const void* owne
         Params p;
         p.num(table).num(object);
         if (!run("SELECT pg_try_advisory_lock($1::int4, $2::int4)", p, rt::EG_LOCK, "lock").flag(0, 0)) return false;
-        send("SELECT pg_advisory_unlock_shared($1::int4, $2::int4)", p);
+        run("SELECT pg_advisory_unlock_shared($1::int4, $2::int4)", p, rt::EG_LOCK, "lock");
         h.mode = Mode::Exclusive;
       }
     }
@@ -374,10 +374,12 @@ void Session::unlock(int32_t table, int32_t object, const void* owner) {
   if (!it->second.owners.empty()) return;
   Params p;
   p.num(table).num(object);
-  send(it->second.mode == Mode::Exclusive ? "SELECT pg_advisory_unlock($1::int4, $2::int4)"
-                                          : "SELECT pg_advisory_unlock_shared($1::int4, $2::int4)",
-       p);
+  const Mode mode = it->second.mode;
   locks_.erase(it);
+  // Waited for: another session that asks next must find the lock free.
+  run(mode == Mode::Exclusive ? "SELECT pg_advisory_unlock($1::int4, $2::int4)"
+                              : "SELECT pg_advisory_unlock_shared($1::int4, $2::int4)",
+      p, rt::EG_LOCK, "unlock");
 }
 
 bool Session::heldByOther(int32_t table, int32_t object, const void* owner, bool exclusiveOnly) const {

@@ -2,8 +2,7 @@
 // child's order, and index maintenance on append, field writes, delete and pack.
 #include "platform/rt/error.h"
 #include "platform/rt/registry.h"
-#include "database_server.h"
-#include "table_fixture.h"
+#include "backend_fixture.h"
 
 using namespace vab;
 using namespace vab::table;
@@ -13,28 +12,8 @@ using rt::Value;
 namespace {
 
 // Every case runs on each engine, with the tables in files and on a database server.
-struct Backend {
-  Engine engine;
-  bool server;
-};
-
-class WorkAreaIndex : public TableTest, public ::testing::WithParamInterface<Backend> {
+class WorkAreaIndex : public BackendTest {
  protected:
-  void SetUp() override {
-    TableTest::SetUp();
-    if (GetParam().server) {
-      db_ = std::make_unique<vab::testing::TestDatabase>();
-      ASSERT_TRUE(db_->ok()) << db_->error();
-      location_ = db_->location();
-    }
-  }
-  void TearDown() override {
-    TableTest::TearDown();
-    db_.reset();
-  }
-  Engine engine() const { return GetParam().engine; }
-  std::unique_ptr<vab::testing::TestDatabase> db_;
-
   // NEV / KOD pairs in record order.
   WorkArea& makeTable(const std::vector<std::pair<std::string, int>>& recs, bool exclusive = false) {
     createTable(path("T"), {{"NEV", 'C', 8, 0}, {"KOD", 'N', 5, 0}}, engine());
@@ -366,11 +345,6 @@ TEST_P(WorkAreaIndex, ChangeWhoseIndexLockTimedOutStaysPending) {
   expectConsistent(a, 3);
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, WorkAreaIndex,
-                         ::testing::Values(Backend{Engine::DbfNtx, false}, Backend{Engine::FoxCdx, false},
-                                           Backend{Engine::DbfNtx, true}, Backend{Engine::FoxCdx, true}),
-                         [](const auto& info) {
-                           return std::string(engineName(info.param.engine)) + (info.param.server ? "_Server" : "");
-                         });
+INSTANTIATE_TEST_SUITE_P(Engines, WorkAreaIndex, allBackends(), backendName);
 
 }  // namespace
