@@ -59,6 +59,8 @@ std::unique_ptr<DbfFile> openTable(const std::string& path, Engine engine, bool 
                                    bool* shared);
 bool tableHeld(const std::string& path);
 bool tableExists(const std::string& path);
+// The engine a server table was made for (its memo and index layout when copied to files).
+Engine tableEngine(const std::string& path);
 // IndexFile::open for a server path: the orders of an index as its catalog gives them, to be
 // read without the table (positioning needs the table's own handle).
 std::unique_ptr<IndexFile> openIndex(const std::string& path, IndexFormat format);
@@ -66,6 +68,19 @@ std::unique_ptr<IndexFile> openIndex(const std::string& path, IndexFormat format
 void dropTable(const std::string& path);
 // The tables of a server database, by name (upper case, sorted).
 std::vector<std::string> tableNames(const std::string& location);
+
+// Copies every table of a data directory to a server database, or of a server database to a
+// data directory (`from` and `to`: one a folder, the other a server location): structure,
+// records in their order with their deleted marks, memos. Each table is read back from the copy
+// and compared with its source record by record, value by value; a server table is copied in one
+// transaction, so a copy refused or cut short leaves no part of it. A table the target already
+// holds stops the copy before anything is written. Index orders are not copied: they are built
+// from the tables where they are opened. Raises a runtime error naming the table and record.
+struct CopyReport {
+  std::vector<std::string> tables;
+  uint64_t records = 0;
+};
+CopyReport copyData(const std::string& from, const std::string& to);
 
 // The document write unit on the server: the work between begin and commit is one transaction
 // of the calling task's session to that server, which a killed station never leaves half done.

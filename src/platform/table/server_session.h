@@ -127,6 +127,14 @@ class Session {
 
   uint64_t statements() const { return statements_; }
 
+  // Writes to a table through any handle of this session, counted: what one handle brought ahead
+  // (a window of records) is dropped when another handle of the session wrote the table since.
+  void wrote(int32_t table) { ++writes_[table]; }
+  uint64_t writes(int32_t table) const {
+    auto it = writes_.find(table);
+    return it == writes_.end() ? 0 : it->second;
+  }
+
  private:
   void drain();  // reads the results of statements sent without waiting
   [[noreturn]] void fail(PGresult* r, int gen, const char* op);
@@ -143,6 +151,7 @@ class Session {
     std::map<const void*, int> owners;  // handle -> count
   };
   std::map<std::pair<int32_t, int32_t>, Held> locks_;
+  std::map<int32_t, uint64_t> writes_;
 };
 
 // The calling task's session to the server of `location` (made on first use).

@@ -271,7 +271,8 @@ class ServerTable : public DbfFile {
   }
 
   uint32_t heldCount() override {
-    if (holdId_ != 0 && countHold_ == holdId_) return recCount_;
+    // Held alone, nobody else appends; within a hold of the header lock, nobody else either.
+    if (exclusive_ || (holdId_ != 0 && countHold_ == holdId_)) return recCount_;
     return refreshCount();
   }
 
@@ -385,6 +386,7 @@ class ServerTable : public DbfFile {
     }
     recCount_ = got;
     countHold_ = holdId_;
+    noteWrite();
     touchDate();
     return got;
   }
@@ -409,6 +411,7 @@ class ServerTable : public DbfFile {
     }
     rows_.clear();
     recCount_ = 0;
+    noteWrite();
   }
 
   void renameField(int index, std::string_view name) override {
@@ -481,6 +484,7 @@ class ServerTable : public DbfFile {
       if (step) step(k);
     rows_.clear();
     recCount_ = left;
+    noteWrite();
     return left;
   }
 
@@ -670,6 +674,7 @@ class ServerTable : public DbfFile {
     if (!any) return;
     s_->runPrepared(sql, [&] { return sql; }, p, rt::EG_WRITE, "write");
     rows_.erase(recno);
+    noteWrite();
     touchDate();
   }
 
@@ -719,6 +724,14 @@ class ServerTable : public DbfFile {
   }
   void forgetRows() { rows_.clear(); }
 
+  // Where the writes to the table through this session stood when something was brought ahead.
+  struct WriteMark {
+    uint64_t all = 0, own = 0;
+  };
+  WriteMark writeMark() const { return {s_->writes(info_.id), ownWrites_}; }
+  // Whether another handle of this session wrote the table since `m`.
+  bool othersWroteSince(const WriteMark& m) const { return s_->writes(info_.id) - m.all != ownWrites_ - m.own; }
+
   // Every key of an order at once (a build): the column emptied, then filled in batches.
   void fillKeys(int32_t orderId, std::vector<std::pair<std::string, uint32_t>>& entries, bool unique) {
     flushPending();
@@ -759,6 +772,7 @@ class ServerTable : public DbfFile {
       throw;
     }
     rows_.clear();
+    noteWrite();
   }
 
   void dropBagOrders(const std::string& bag) {
@@ -801,6 +815,11 @@ class ServerTable : public DbfFile {
     locked_.insert(recno);
     rows_.erase(recno);  // read fresh once locked
     return true;
+  }
+
+  void noteWrite() {
+    ++ownWrites_;
+    s_->wrote(info_.id);
   }
 
   void touchDate() {
@@ -945,7 +964,8 @@ class ServerTable : public DbfFile {
   };
 
   void cacheRows(const Result& r, int keyCol, std::vector<std::pair<std::string, uint32_t>>* keys) {
-    if (rows_.size() > 4 * kMaxWindow) rows_.clear();
+    if (rows_.size() > 4 * kMaxWindow || othersWroteSince(cacheMark_)) rows_.clear();
+    cacheMark_ = writeMark();
     const auto now = Clock::now();
     for (int row = 0; row < r.rows(); ++row) {
       const uint32_t recno = static_cast<uint32_t>(r.number(row, 0));
@@ -960,6 +980,7 @@ class ServerTable : public DbfFile {
 
   // A record a query brought a moment ago, used once: a second read of it asks the server.
   bool takeCached(uint32_t recno, uint8_t* buf) {
+    if (!rows_.empty() && othersWroteSince(cacheMark_)) rows_.clear();
     auto it = rows_.find(recno);
     if (it == rows_.end()) return false;
     const bool fresh = Clock::now() - it->second.at < std::chrono::seconds(2);
@@ -986,6 +1007,8 @@ class ServerTable : public DbfFile {
   std::vector<uint8_t> pendImage_;
   std::map<int32_t, std::optional<std::string>> pendKeys_;
   int updateDepth_ = 0;
+  uint64_t ownWrites_ = 0;
+  WriteMark cacheMark_;  // where the writes stood when the cached rows were brought
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -1205,6 +1228,7 @@ class ServerOrder : public Order {
     std::vector<std::pair<std::string, uint32_t>> got;
     t_->fetchKeys(id_, from, key, recno, physForward, limit, got, offset);
     window_.assign(got.begin(), got.end());
+    mark_ = t_->writeMark();
     windowForward_ = physForward;
     asked_ = limit;
   }
@@ -1230,6 +1254,7 @@ class ServerOrder : public Order {
 
   // One entry on in the physical direction given; false at the end.
   bool step(bool physForward) {
+    if (!window_.empty() && t_->othersWroteSince(mark_)) window_.clear();
     if (!window_.empty() && windowForward_ == physForward) return takeFront();
     const uint32_t limit = windowForward_ == physForward ? std::min(kMaxWindow, std::max(kWalkWindow, asked_ * 4)) : kWalkWindow;
     fetch(ServerTable::From::After, curKey_, curRecno_, physForward, limit);
@@ -1244,6 +1269,7 @@ class ServerOrder : public Order {
   std::string curKey_;
   uint32_t curRecno_ = 0;
   std::deque<std::pair<std::string, uint32_t>> window_;
+  ServerTable::WriteMark mark_;
   bool windowForward_ = true;
   uint32_t asked_ = 0;
   uint64_t changes_ = 0;
@@ -1434,9 +1460,9 @@ void createTable(const std::string& path, const std::vector<FieldDef>& in, Engin
       Params p;
       p.num(old->id);
       s->run("DELETE FROM vab$tables WHERE id = $1", p, rt::EG_CREATE, "create");
-    } else {
-      s->run("DROP TABLE IF EXISTS " + sqlNameOf(name), {}, rt::EG_CREATE, "create");
     }
+    // An SQL table of that name that the catalog does not know is somebody else's: it stays, and
+    // the CREATE refuses the name.
     std::string cols = "recno$ bigint PRIMARY KEY, deleted$ boolean NOT NULL DEFAULT false";
     for (const FieldDef& f : fields) cols += ", " + fieldColumn(f.name) + " " + columnType(f);
     s->run("CREATE TABLE " + sqlNameOf(name) + " (" + cols + ")", {}, rt::EG_CREATE, "create");
@@ -1485,6 +1511,13 @@ bool tableExists(const std::string& path) {
   Address a = parseAddress(path);
   auto s = sessionFor(a);
   return loadInfo(*s, stemOf(a.name)).has_value();
+}
+
+Engine tableEngine(const std::string& path) {
+  Address a = parseAddress(path);
+  auto info = loadInfo(*sessionFor(a), stemOf(a.name));
+  if (!info) tableError(rt::EG_OPEN, "open", "Open error: no such table on the server", normalPath(path));
+  return info->engine;
 }
 
 void dropTable(const std::string& path) {
