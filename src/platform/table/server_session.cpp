@@ -382,6 +382,38 @@ void Session::unlock(int32_t table, int32_t object, const void* owner) {
       p, rt::EG_LOCK, "unlock");
 }
 
+void Session::unlockMany(int32_t table, const std::vector<int32_t>& objects, const void* owner) {
+  std::string sql;
+  Params p;
+  for (int32_t object : objects) {
+    auto it = locks_.find(std::make_pair(table, object));
+    if (it == locks_.end()) continue;
+    auto o = it->second.owners.find(owner);
+    if (o == it->second.owners.end()) continue;
+    if (--o->second > 0) continue;
+    it->second.owners.erase(o);
+    if (!it->second.owners.empty()) continue;
+    const Mode mode = it->second.mode;
+    locks_.erase(it);
+    sql += sql.empty() ? "SELECT " : ", ";
+    p.num(object);
+    sql += std::string(mode == Mode::Exclusive ? "pg_advisory_unlock" : "pg_advisory_unlock_shared") + "($1::int4, $" +
+           std::to_string(p.size() + 1) + "::int4)";
+  }
+  if (sql.empty()) return;
+  // The table goes first among the parameters.
+  Params all;
+  all.num(table);
+  for (size_t i = 0; i < p.size(); ++i) all.text(p.vals_[i]);
+  run(sql, all, rt::EG_LOCK, "unlock");
+}
+
+void Session::noteLock(int32_t table, int32_t object, Mode mode, const void* owner) {
+  Held& h = locks_[std::make_pair(table, object)];
+  if (h.owners.empty()) h.mode = mode;
+  ++h.owners[owner];
+}
+
 bool Session::heldByOther(int32_t table, int32_t object, const void* owner, bool exclusiveOnly) const {
   auto it = locks_.find(std::make_pair(table, object));
   if (it == locks_.end()) return false;

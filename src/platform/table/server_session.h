@@ -119,6 +119,10 @@ class Session {
   enum class Mode { Shared, Exclusive };
   bool tryLock(int32_t table, int32_t object, Mode mode, const void* owner);
   void unlock(int32_t table, int32_t object, const void* owner);
+  // Gives back several locks of `owner` in one statement.
+  void unlockMany(int32_t table, const std::vector<int32_t>& objects, const void* owner);
+  // A lock a statement of the caller's took on the server (in its RETURNING list, say).
+  void noteLock(int32_t table, int32_t object, Mode mode, const void* owner);
   // Whether another handle of this session holds the lock (in any mode, or exclusively).
   bool heldByOther(int32_t table, int32_t object, const void* owner, bool exclusiveOnly = false) const;
   bool heldBy(int32_t table, int32_t object, const void* owner) const;

@@ -348,24 +348,15 @@ class ServerTable : public DbfFile {
     if (updateDepth_ == 0) flushPending();
   }
 
+  // One statement: the append waits for no lock here (another station's file lock refuses it,
+  // its header lock is waited out), the count moves on and the record goes in, locked for this
+  // handle. The shared locks it takes on the header and file are the transaction's: let go at
+  // once, or at the commit of a document written in one.
   uint32_t appendRecord(const uint8_t* buf) override {
     if (readOnly_) tableError(rt::EG_READONLY, "append", "Table is read-only", path_, engine_);
     flushPending();
-    const bool took = !headerLocked();
-    if (took && !lockHeader(2000)) return 0;
-    struct Release {
-      ServerTable& t;
-      bool on;
-      ~Release() {
-        if (on) t.unlockHeader();
-      }
-    } release{*this, took};
-    const uint32_t next = heldCount() + 1;
-    const bool hadLock = isRecordLocked(next);
-    if (!hadLock && !lockRecordUnchecked(next)) return 0;
-    Params p;
-    p.num(info_.id);
-    bindImage(buf, p, true);
+    if (!exclusive_ && !fileLocked_ && s_->heldByOther(info_.id, kFileLock, this, true)) return 0;
+    const bool lockIt = !exclusive_ && !fileLocked_;
     if (appendSql_.empty()) {
       std::string cols = "recno$, deleted$", vals = "c.reccount, $2::boolean";
       int n = 3;
@@ -373,27 +364,55 @@ class ServerTable : public DbfFile {
         cols += ", " + fieldColumn(f.name);
         vals += ", $" + std::to_string(n++) + "::" + columnType(f);
       }
-      appendSql_ = "WITH c AS (UPDATE vab$tables SET reccount = reccount + 1 WHERE id = $1 RETURNING reccount) "
-                   "INSERT INTO " + info_.sql + " (" + cols + ") SELECT " + vals + " FROM c RETURNING recno$";
+      const std::string lockCheck = "pg_try_advisory_xact_lock_shared($1::int4, 0) AS h, "
+                                    "pg_try_advisory_xact_lock_shared($1::int4, -1) AS f";
+      appendSql_ =
+          "WITH g AS (SELECT " + lockCheck + "), "
+          "c AS (UPDATE vab$tables SET reccount = reccount + 1 WHERE id = $1 AND (SELECT h AND f FROM g) RETURNING reccount), "
+          "i AS (INSERT INTO " + info_.sql + " (" + cols + ") SELECT " + vals + " FROM c RETURNING recno$) "
+          "SELECT g.h, g.f, i.recno$, (CASE WHEN $" + std::to_string(n) + "::boolean THEN pg_try_advisory_lock_shared($1::int4, -1) "
+          "ELSE true END) AND (CASE WHEN $" + std::to_string(n + 1) + "::boolean THEN pg_try_advisory_lock($1::int4, i.recno$::int4) "
+          "ELSE true END) FROM g LEFT JOIN i ON true";
     }
-    Result r = s_->runPrepared(appendSql_, [&] { return appendSql_; }, p, rt::EG_WRITE, "append");
-    if (r.rows() == 0) tableError(rt::EG_CORRUPTION, "append", "Table missing on the server", path_, engine_);
-    const uint32_t got = static_cast<uint32_t>(r.number(0, 0));
-    if (got != next && !exclusive_ && !fileLocked_) {
-      // Another station's transaction appended meanwhile: the record we hold is the one we got.
-      lockRecordUnchecked(got);
-      if (!hadLock) unlockRecord(next);
+    Params p;
+    p.num(info_.id);
+    bindImage(buf, p, true);
+    p.text(lockIt && !sharedFile_ ? "t" : "f").text(lockIt ? "t" : "f");
+    const bool sameHeaderHolder = s_->heldByOther(info_.id, kHeaderLock, this);
+    for (int tries = 0; tries < 2000 && !sameHeaderHolder; ++tries) {
+      Result r = s_->runPrepared(appendSql_, [&] { return appendSql_; }, p, rt::EG_WRITE, "append");
+      if (r.rows() == 0 || !r.flag(0, 1)) return 0;  // another station's file lock
+      if (!r.flag(0, 0)) {                         // another station's header lock: waited out
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        continue;
+      }
+      const uint32_t got = static_cast<uint32_t>(r.number(0, 2));
+      if (got == 0) tableError(rt::EG_CORRUPTION, "append", "Table missing on the server", path_, engine_);
+      if (lockIt && !r.flag(0, 3)) {
+        // A session whose document was rolled back still holds the lock of the record number it
+        // had: the record stays blank and deleted, and the append is refused.
+        unlockAll();
+        return 0;
+      }
+      if (lockIt) {
+        if (!sharedFile_) {
+          s_->noteLock(info_.id, kFileLock, Session::Mode::Shared, this);
+          sharedFile_ = true;
+        }
+        s_->noteLock(info_.id, static_cast<int32_t>(got), Session::Mode::Exclusive, this);
+        locked_.insert(got);
+      }
+      recCount_ = got;
+      countHold_ = holdId_;
+      noteWrite();
+      touchDate();
+      return got;
     }
-    recCount_ = got;
-    countHold_ = holdId_;
-    noteWrite();
-    touchDate();
-    return got;
+    return 0;
   }
 
   bool appendable() override {
-    const uint32_t next = heldCount() + 1;
-    return isRecordLocked(next) || lockRecordUnchecked(next);
+    return exclusive_ || fileLocked_ || !s_->heldByOther(info_.id, kFileLock, this, true);
   }
 
   void zap() override {
@@ -527,14 +546,13 @@ class ServerTable : public DbfFile {
 
   void unlockAll() override {
     flushPending();
-    for (uint32_t r : locked_) s_->unlock(info_.id, static_cast<int32_t>(r), this);
+    std::vector<int32_t> objects;
+    for (uint32_t r : locked_) objects.push_back(static_cast<int32_t>(r));
+    if (sharedFile_ || (fileLocked_ && !exclusive_)) objects.push_back(kFileLock);
     locked_.clear();
-    if (sharedFile_) {
-      s_->unlock(info_.id, kFileLock, this);
-      sharedFile_ = false;
-    }
-    if (fileLocked_ && !exclusive_) s_->unlock(info_.id, kFileLock, this);
+    sharedFile_ = false;
     fileLocked_ = false;
+    s_->unlockMany(info_.id, objects, this);
   }
 
   void unlockAllWithHeader() override {

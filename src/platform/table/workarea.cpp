@@ -43,15 +43,20 @@ std::function<void(const std::string&, const std::string&)>& repairNotice() {
 // Holds the table's header lock for a scope: index updates and builds run under it.
 class HeaderLock {
  public:
-  HeaderLock(DbfFile& f, const char* op) : f_(f) {
-    if (!f_.lockHeader(g_indexLockTries.load())) areaError(rt::EG_LOCK, op, "Index lock failed");
+  // A server table needs none: a record goes out with its keys in one statement, and an append
+  // waits for another station's header lock on the server itself.
+  HeaderLock(DbfFile& f, const char* op) : f_(f), held_(!f.onServer()) {
+    if (held_ && !f_.lockHeader(g_indexLockTries.load())) areaError(rt::EG_LOCK, op, "Index lock failed");
   }
-  ~HeaderLock() { f_.unlockHeader(); }
+  ~HeaderLock() {
+    if (held_) f_.unlockHeader();
+  }
   HeaderLock(const HeaderLock&) = delete;
   HeaderLock& operator=(const HeaderLock&) = delete;
 
  private:
   DbfFile& f_;
+  bool held_;
 };
 
 IndexFormat formatOf(Engine e) { return e == Engine::FoxCdx ? IndexFormat::Cdx : IndexFormat::Ntx; }

@@ -298,6 +298,7 @@ TEST_P(WorkAreaIndex, ThirteenDigitCodesAreKeysOfTheirFullWidth) {
 // The header lock is held by another handle when the record goes out: neither the record nor
 // its keys are written, and the next flush writes both.
 TEST_P(WorkAreaIndex, ChangeWhoseIndexLockTimedOutStaysPending) {
+  if (onServer()) GTEST_SKIP() << "a server table's record goes out with its keys in one statement, under no index lock";
   WorkArea& a = makeTable({{"A", 1}, {"B", 2}});
   index(a, "TK", "KOD");
   WorkArea& other = open("T", true, engine(), "OTHER");
