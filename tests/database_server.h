@@ -3,7 +3,8 @@
 // free port of 127.0.0.1 and on a socket in that folder, and stopped (its folder removed) when
 // the program ends; a server whose program dies is killed with it. The server refuses to run as
 // root: a program run by root runs it as the user "vabtest" (./dev makes that user). Each test
-// gets a database of its own, dropped when the test is over.
+// gets a database of its own, dropped when the test is over. Over the socket the test user needs
+// no password; over 127.0.0.1 every user gives one.
 #pragma once
 
 #include <fcntl.h>
@@ -172,7 +173,9 @@ class DatabaseServer {
       return;
     }
     const std::string data = dir_ + "/data", log = dir_ + "/server.log";
-    pid_t init = spawn({bin + "/initdb", "-D", data, "-U", user_, "-A", "trust", "-E", "UTF8", "--locale=C",
+    // The socket lets the test user in; 127.0.0.1 asks every user for a password.
+    pid_t init = spawn({bin + "/initdb", "-D", data, "-U", user_, "--auth-local=trust", "--auth-host=scram-sha-256",
+                        "-E", "UTF8", "--locale=C",
                         "--no-sync", "--wal-segsize=1"},
                        dir_ + "/initdb.log", false);
     int st = 0;

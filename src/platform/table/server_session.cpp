@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
-#include <cstdio>
 #include <cstring>
 #include <deque>
 
@@ -159,10 +158,9 @@ Session::Session(const Address& a) : location_(a.location), pid_(::getpid()) {
   add("client_encoding", "UTF8");
   add("connect_timeout", "15");
   add("options", options);
-  // An empty password given here keeps a password in the environment out: libpq then takes
-  // one from the password file alone.
-  keys.push_back("password");
-  vals.push_back("");
+  // A password comes from the password file alone: libpq would take one from the environment
+  // before the file, so the environment's goes.
+  ::unsetenv("PGPASSWORD");
   keys.push_back(nullptr);
   vals.push_back(nullptr);
   conn_ = PQconnectdbParams(keys.data(), vals.data(), 0);
@@ -211,11 +209,9 @@ void Session::fail(PGresult* r, int gen, const char* op) {
   if (txDepth_ > 0) txFailed_ = true;
   rt::ErrorInfo e = rt::makeError(gen ? gen : rt::EG_WRITE, op, "Database server error: " + msg, {}, "SERVER");
   e.fileName = location_;
-  if (PQstatus(conn_) == CONNECTION_BAD) {
-    // The server or the network went away: the next statement tries again on a new connection.
-    PQreset(conn_);
-    prepared_.clear();
-  }
+  // A session that lost its server is not connected again behind the window's back: the locks
+  // it held are gone with it, so its tables are opened again by a new window (a new session).
+  if (PQstatus(conn_) == CONNECTION_BAD) e.description = "The connection to the database server was lost: " + msg;
   rt::throwError(std::move(e));
 }
 
@@ -234,7 +230,6 @@ void Session::drain() {
 
 Result Session::run(const std::string& sql, const Params& p, int gen, const char* op) {
   drain();
-  if (std::getenv("VAB_SQL_TRACE")) std::fprintf(stderr, "SQL %s | %zu params\n", sql.c_str(), p.size());
   ++statements_;
   std::vector<const char*> vals(p.size());
   std::vector<int> lens(p.size());
@@ -263,11 +258,6 @@ Result Session::runPrepared(const std::string& key, const std::function<std::str
     it = prepared_.emplace(key, name).first;
   }
   const std::string& name = it->second;
-  if (std::getenv("VAB_SQL_TRACE")) {
-    std::string t;
-    for (size_t i = 0; i < p.size(); ++i) t += p.null_[i] ? std::string("NULL,") : (p.bin_[i] ? hexBytes(p.vals_[i]) : p.vals_[i]) + ",";
-    std::fprintf(stderr, "SQL %s | %s\n", key.c_str(), t.c_str());
-  }
   ++statements_;
   std::vector<const char*> vals(p.size());
   std::vector<int> lens(p.size());
@@ -457,7 +447,7 @@ std::shared_ptr<Session> sessionFor(const Address& a) {
     mine.pid = ::getpid();
   }
   auto it = mine.byLocation.find(a.location);
-  if (it != mine.byLocation.end()) return it->second;
+  if (it != mine.byLocation.end() && !it->second->broken()) return it->second;
   auto s = std::make_shared<Session>(a);
   mine.byLocation[a.location] = s;
   return s;

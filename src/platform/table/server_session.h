@@ -98,6 +98,8 @@ class Session {
   Session& operator=(const Session&) = delete;
 
   const std::string& location() const { return location_; }
+  // The server went away under it: tables opened later get a new session.
+  bool broken() const { return PQstatus(conn_) == CONNECTION_BAD; }
   // Runs a statement; a failure raises a runtime error (`gen`, naming `op`) with the server's
   // message. A statement with a `key` is prepared once per session under that name.
   Result run(const std::string& sql, const Params& params = {}, int gen = 0, const char* op = "SQL");

@@ -6,6 +6,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <sys/stat.h>
+
+#include <fstream>
 #include <thread>
 
 #include "backend_fixture.h"
@@ -344,5 +347,65 @@ TEST_P(ServerBackend, PathsNeverCarryAPassword) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ServerBackend, serverBackends(), backendName);
+
+}  // namespace
+
+namespace {
+
+// Sign-in by password: from the user's password file alone, and only when nobody else may read
+// that file; a password in the environment is not taken, and none is ever part of a message.
+TEST_P(ServerBackend, PasswordComesOnlyFromAPrivatePasswordFile) {
+  auto& srv = vab::testing::DatabaseServer::instance();
+  ASSERT_TRUE(srv.admin("DROP ROLE IF EXISTS clerk_" + db_->name()));
+  const std::string role = "clerk_" + db_->name(), secret = "Tit0k-" + db_->name();
+  ASSERT_TRUE(srv.admin("CREATE ROLE " + role + " LOGIN PASSWORD '" + secret + "'"));
+  ASSERT_TRUE(srv.admin("GRANT ALL ON DATABASE " + db_->name() + " TO " + role));
+  ASSERT_TRUE(srv.admin("ALTER DATABASE " + db_->name() + " OWNER TO " + role));
+  const std::string file = (dir_ / "pgpass").string();
+  {
+    std::ofstream out(file);
+    out << "127.0.0.1:" << srv.port() << ":" << db_->name() << ":" << role << ":" << secret << "\n";
+  }
+  struct Env {
+    ~Env() {
+      ::unsetenv("PGPASSFILE");
+      ::unsetenv("PGPASSWORD");
+    }
+  } env;
+  const std::string table = "postgresql://" + role + "@127.0.0.1:" + srv.port() + "/" + db_->name() + "/PW.DBF";
+  // Each attempt in a window of its own: a session, once made, stays for its window.
+  auto attempt = [&] {
+    std::string failure;
+    rt::Task task("signin");
+    rt::TaskScope scope(task);
+    try {
+      createTable(table, {{"KOD", 'N', 3, 0}}, engine());
+    } catch (const rt::RuntimeError& e) {
+      failure = e.info().description + " " + e.info().fileName;
+      if (failure.empty()) failure = "failed";
+    }
+    return failure;
+  };
+  ::setenv("PGPASSFILE", file.c_str(), 1);
+  ::chmod(file.c_str(), 0644);
+  std::string why = attempt();
+  EXPECT_FALSE(why.empty()) << "a password file others may read was taken";
+  EXPECT_EQ(why.find(secret), std::string::npos);
+  // A password in the environment is not taken (tried in a process of its own: the
+  // environment is the process's).
+  ::unsetenv("PGPASSFILE");
+  ::setenv("PGPASSWORD", secret.c_str(), 1);
+  const pid_t pid = ::fork();
+  if (pid == 0) ::_exit(attempt().empty() ? 1 : 0);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a password from the environment was taken";
+  ::unsetenv("PGPASSWORD");
+  ::setenv("PGPASSFILE", file.c_str(), 1);
+  ::chmod(file.c_str(), 0600);
+  EXPECT_EQ(attempt(), "");
+  EXPECT_TRUE(server::tableExists(table));
+  workAreas().closeAll();
+}
 
 }  // namespace
