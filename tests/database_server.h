@@ -98,6 +98,10 @@ class DatabaseServer {
   // when this process dies. Returns the child's pid (0 on failure).
   pid_t spawn(const std::vector<std::string>& argv, const std::string& log, bool server) {
     const pid_t parent = ::getpid();
+    // Made before the fork: the child of a process with threads allocates nothing.
+    std::vector<char*> args;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
     pid_t pid = ::fork();
     if (pid < 0) return 0;
     if (pid == 0) {
@@ -116,9 +120,6 @@ class DatabaseServer {
       }
       int nul = ::open("/dev/null", O_RDONLY);
       if (nul >= 0) ::dup2(nul, 0);
-      std::vector<char*> args;
-      for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-      args.push_back(nullptr);
       ::execv(args[0], args.data());
       ::_exit(127);
     }

@@ -307,10 +307,12 @@ void Session::commit() {
   if (txFailed_) {
     txFailed_ = false;
     run("ROLLBACK", {}, rt::EG_WRITE, "COMMIT");
+    runAfterCommit();
     rt::throwError(rt::makeError(rt::EG_WRITE, "COMMIT", "Database server error: the transaction failed and was rolled back",
                                  {}, "SERVER"));
   }
   run("COMMIT", {}, rt::EG_WRITE, "COMMIT");
+  runAfterCommit();
 }
 
 void Session::rollback() {
@@ -321,6 +323,7 @@ void Session::rollback() {
     run("ROLLBACK", {}, rt::EG_WRITE, "ROLLBACK");
   } catch (...) {
   }
+  runAfterCommit();
 }
 
 bool Session::tryLock(int32_t table, int32_t object, Mode mode, const void* owner) {
@@ -367,14 +370,13 @@ void Session::unlock(int32_t table, int32_t object, const void* owner) {
   const Mode mode = it->second.mode;
   locks_.erase(it);
   // Waited for: another session that asks next must find the lock free.
-  run(mode == Mode::Exclusive ? "SELECT pg_advisory_unlock($1::int4, $2::int4)"
-                              : "SELECT pg_advisory_unlock_shared($1::int4, $2::int4)",
-      p, rt::EG_LOCK, "unlock");
+  giveBack(mode == Mode::Exclusive ? "SELECT pg_advisory_unlock($1::int4, $2::int4)"
+                                   : "SELECT pg_advisory_unlock_shared($1::int4, $2::int4)",
+           p);
 }
 
-void Session::unlockMany(int32_t table, const std::vector<int32_t>& objects, const void* owner) {
-  std::string sql;
-  Params p;
+std::string Session::unlockList(int32_t table, const std::vector<int32_t>& objects, const void* owner, Params& p) {
+  std::string list;
   for (int32_t object : objects) {
     auto it = locks_.find(std::make_pair(table, object));
     if (it == locks_.end()) continue;
@@ -385,17 +387,39 @@ void Session::unlockMany(int32_t table, const std::vector<int32_t>& objects, con
     if (!it->second.owners.empty()) continue;
     const Mode mode = it->second.mode;
     locks_.erase(it);
-    sql += sql.empty() ? "SELECT " : ", ";
+    if (!list.empty()) list += ", ";
+    p.num(table);
+    const std::string t = std::to_string(p.size());
     p.num(object);
-    sql += std::string(mode == Mode::Exclusive ? "pg_advisory_unlock" : "pg_advisory_unlock_shared") + "($1::int4, $" +
-           std::to_string(p.size() + 1) + "::int4)";
+    list += std::string(mode == Mode::Exclusive ? "pg_advisory_unlock" : "pg_advisory_unlock_shared") + "($" + t +
+            "::int4, $" + std::to_string(p.size()) + "::int4)";
   }
-  if (sql.empty()) return;
-  // The table goes first among the parameters.
-  Params all;
-  all.num(table);
-  for (size_t i = 0; i < p.size(); ++i) all.text(p.vals_[i]);
-  run(sql, all, rt::EG_LOCK, "unlock");
+  return list;
+}
+
+void Session::giveBack(const std::string& sql, const Params& p) {
+  if (txDepth_ > 0) {
+    afterCommit_.emplace_back(sql, p);
+    return;
+  }
+  run(sql, p, rt::EG_LOCK, "unlock");
+}
+
+void Session::runAfterCommit() {
+  std::vector<std::pair<std::string, Params>> todo;
+  todo.swap(afterCommit_);
+  for (const auto& [sql, p] : todo) {
+    try {
+      run(sql, p, rt::EG_LOCK, "unlock");
+    } catch (...) {
+    }
+  }
+}
+
+void Session::unlockMany(int32_t table, const std::vector<int32_t>& objects, const void* owner) {
+  Params p;
+  const std::string list = unlockList(table, objects, owner, p);
+  if (!list.empty()) giveBack("SELECT " + list, p);
 }
 
 void Session::noteLock(int32_t table, int32_t object, Mode mode, const void* owner) {

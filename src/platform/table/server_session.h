@@ -71,6 +71,7 @@ class Params {
     return *this;
   }
   size_t size() const { return vals_.size(); }
+  const std::string& value(size_t i) const { return vals_[i]; }
   void clear() {
     vals_.clear();
     null_.clear();
@@ -156,8 +157,14 @@ class Session {
     Mode mode = Mode::Shared;
     std::map<const void*, int> owners;  // handle -> count
   };
+  std::string unlockList(int32_t table, const std::vector<int32_t>& objects, const void* owner, Params& p);
   std::map<std::pair<int32_t, int32_t>, Held> locks_;
   std::map<int32_t, uint64_t> writes_;
+  // Within a transaction a lock is given back on the server only after the commit (or the
+  // rollback): another station must not read what the lock guards before it is committed.
+  std::vector<std::pair<std::string, Params>> afterCommit_;
+  void giveBack(const std::string& sql, const Params& p);
+  void runAfterCommit();
 };
 
 // The calling task's session to the server of `location` (made on first use).

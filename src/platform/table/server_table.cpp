@@ -545,6 +545,8 @@ class ServerTable : public DbfFile {
   }
 
   void unlockAll() override {
+    // The record first, in a statement of its own: a lock given back within the statement that
+    // writes the record would let another station read it before the write is committed.
     flushPending();
     std::vector<int32_t> objects;
     for (uint32_t r : locked_) objects.push_back(static_cast<int32_t>(r));
@@ -653,10 +655,20 @@ class ServerTable : public DbfFile {
     if (updateDepth_ == 0) flushPending();
   }
   void flushPending() {
-    if (pendRecno_ == 0) return;
-    const uint32_t recno = pendRecno_;
     Params p;
-    std::string sql = "UPDATE " + info_.sql + " SET ";
+    std::string sql;
+    uint32_t recno = 0;
+    if (!pendingUpdate(sql, p, recno)) return;
+    s_->runPrepared(sql, [&] { return sql; }, p, rt::EG_WRITE, "write");
+    wroteRecord(recno);
+  }
+
+  // The statement that writes the pending record and keys (false when there is nothing to
+  // write); the pending write is taken.
+  bool pendingUpdate(std::string& sql, Params& p, uint32_t& recno) {
+    if (pendRecno_ == 0) return false;
+    recno = pendRecno_;
+    sql = "UPDATE " + info_.sql + " SET ";
     int n = 1;
     bool any = false;
     auto comma = [&] {
@@ -689,8 +701,10 @@ class ServerTable : public DbfFile {
     sql += " WHERE recno$ = $" + std::to_string(n);
     p.num(recno);
     dropPending();
-    if (!any) return;
-    s_->runPrepared(sql, [&] { return sql; }, p, rt::EG_WRITE, "write");
+    return any;
+  }
+
+  void wroteRecord(uint32_t recno) {
     rows_.erase(recno);
     noteWrite();
     touchDate();

@@ -409,3 +409,63 @@ TEST_P(ServerBackend, PasswordComesOnlyFromAPrivatePasswordFile) {
 }
 
 }  // namespace
+
+namespace {
+
+// Two stations that each store documents in transactions and count them in a shared counter
+// record under its lock: no count is lost, because a lock given back inside a transaction is
+// let go only once the transaction is committed.
+TEST_P(ServerBackend, CounterUnderLockInTransactionsLosesNoCount) {
+  createTable(path("SZAML"), {{"DB", 'N', 8, 0}}, engine());
+  createTable(path("DOK"), {{"WHO", 'N', 2, 0}}, engine());
+  {
+    WorkArea& c = openHere("SZAML");
+    add(c, {Value(0)});
+    workAreas().closeAll();
+  }
+  const int stations = 2, each = 25;
+  std::vector<pid_t> kids;
+  for (int who = 0; who < stations; ++who) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      int rc = 1;
+      try {
+        rt::Task task("station");
+        rt::TaskScope scope(task);
+        const int c = useIn("SZAML", true), d = useIn("DOK", true);
+        WorkArea& counter = *workAreas().area(c);
+        WorkArea& docs = *workAreas().area(d);
+        rc = 0;
+        for (int i = 0; i < each && rc == 0; ++i) {
+          server::beginTransaction(location_);
+          counter.goTo(1);
+          int tries = 0;
+          while (!counter.rlock() && ++tries < 20000) std::this_thread::sleep_for(std::chrono::microseconds(200));
+          if (tries >= 20000) rc = 3;
+          counter.fieldPut("DB", Value(counter.fieldGet("DB").asNumber() + 1, 0));
+          counter.unlockAll();
+          if (!docs.append()) rc = 4;
+          docs.fieldPut("WHO", Value(who));
+          docs.unlockAll();
+          server::commitTransaction(location_);
+        }
+        workAreas().closeAll();
+      } catch (...) {
+        rc = 2;
+      }
+      ::_exit(rc);
+    }
+    kids.push_back(pid);
+  }
+  for (pid_t pid : kids) {
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  }
+  WorkArea& c = openHere("SZAML");
+  c.goTo(1);
+  EXPECT_EQ(c.fieldGet("DB").asInt(), stations * each);
+  EXPECT_EQ(openHere("DOK").lastRec(), static_cast<uint32_t>(stations * each));
+}
+
+}  // namespace
