@@ -23,15 +23,17 @@ namespace {
 const char* kUsage =
     "usage: vab [SITE [LANGUAGE]]\n"
     "       vab [--version | --help]\n"
-    "       vab --create-data DIR --firm NAME --site N [--demo]\n"
+    "       vab --create-data DIR --firm NAME --site N\n"
+    "       vab --create-data DIR --demo [--firm NAME] [--site N]\n"
     "       vab --copy-data FROM TO\n"
     "\n"
     "  --create-data DIR  make a new data directory DIR with every table, empty, and the site\n"
     "                     record of the firm; refused when DIR already holds tables\n"
-    "  --demo             (with --create-data) the demo firm: code tables, two users, partners,\n"
-    "                     articles, a receipt and two invoices; refused when DIR exists\n"
-    "  --firm NAME        the user firm's name (with --create-data)\n"
-    "  --site N           the site number, 1 or more (with --create-data)\n"
+    "  --demo             (with --create-data) the demo firm with every part of the system on:\n"
+    "                     code tables, two users, partners, articles, a cash desk, documents;\n"
+    "                     refused when DIR exists\n"
+    "  --firm NAME        the user firm's name (with --create-data; the demo's: \"Demo Kft.\")\n"
+    "  --site N           the site number, 1 or more (with --create-data; the demo's: 1)\n"
     "  --copy-data FROM TO  copy every table of the data directory FROM to the database server\n"
     "                     database TO (postgresql://[user@]host[:port]/database), or back;\n"
     "                     each table is checked record by record against its source\n"
@@ -134,6 +136,9 @@ int main(int argc, char** argv) {
   }
   if (dir || firm || site || demo) {
     if (!dir) return usageError(demo && !firm && !site ? "--demo goes with --create-data" : "--firm and --site go with --create-data");
+    // The demo firm has a name and a site of its own; a real firm's are never guessed.
+    if (demo && !firm) firm = "Demo Kft.";
+    if (demo && !site) site = "1";
     if (!firm) return usageError("--create-data needs --firm NAME");
     if (!site) return usageError("--create-data needs --site N");
     vab::db::NewDataDir spec;

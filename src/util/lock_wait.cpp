@@ -1,6 +1,8 @@
 #include "util/lock_wait.h"
 
 #include <chrono>
+#include <cmath>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -59,12 +61,25 @@ bool waitOn(const LockWait& how) {
 
 void pauseWindow(int ms) { gui::sleep(ms); }
 
+int lockWaitLimitMs(int ownMs) {
+  // Read at every wait: a changed setting holds from the next wait on.
+  const char* v = std::getenv("VAB_LOCK_WAIT");
+  if (!v || !*v) return ownMs;
+  char* end = nullptr;
+  const double seconds = std::strtod(v, &end);
+  while (end && *end == ' ') ++end;
+  // Anything but a plain number of seconds (a typing error) leaves each place its own limit.
+  if (!end || *end != '\0' || !std::isfinite(seconds) || seconds < 0 || seconds > 86400) return ownMs;
+  return static_cast<int>(std::lround(seconds * 1000));
+}
+
 bool waitForLock(const std::function<bool()>& take, const LockWait& how) {
   if (take()) return true;
   using Clock = std::chrono::steady_clock;
   const int step = how.stepMs > 0 ? how.stepMs : 1;
   std::unique_ptr<WaitNote> note = std::make_unique<WaitNote>();
-  auto end = Clock::now() + std::chrono::milliseconds(how.limitMs);
+  const int limit = lockWaitLimitMs(how.limitMs);
+  auto end = Clock::now() + std::chrono::milliseconds(limit);
   for (;;) {
     gui::sleep(step);
     if (take()) return true;
@@ -74,7 +89,7 @@ bool waitForLock(const std::function<bool()>& take, const LockWait& how) {
     note.reset();  // the question's box stands on the window as it was
     if (!waitOn(how)) return false;
     note = std::make_unique<WaitNote>();
-    end = Clock::now() + std::chrono::milliseconds(how.limitMs);
+    end = Clock::now() + std::chrono::milliseconds(limit);
   }
 }
 

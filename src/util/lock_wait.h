@@ -9,7 +9,8 @@
 
 namespace vab::util {
 
-// How one wait goes: each place keeps the patience it has always had.
+// How one wait goes: each place keeps the patience it has always had, unless the station's
+// setting VAB_LOCK_WAIT (seconds, decimals allowed) gives every wait one time limit.
 struct LockWait {
   int limitMs = 1000;  // tries for this long (the table routine's second by default)
   int stepMs = 100;    // between tries
@@ -28,6 +29,10 @@ struct LockWait {
 // off the GUI thread sleeps), its title shows the wait, and Esc typed meanwhile asks the
 // question at once. `take` is tried first without any wait.
 bool waitForLock(const std::function<bool()>& take, const LockWait& how = {});
+
+// The time limit of a wait whose own is `ownMs`: VAB_LOCK_WAIT in milliseconds when it is set
+// to a number of seconds (0 and up), else `ownMs`.
+int lockWaitLimitMs(int ownMs);
 
 // Pauses the current window for `ms` while the others run (a hold a moment longer, a probe
 // file given time): never a sleep of the whole program.

@@ -713,7 +713,8 @@ class DemoFirm : public ClerkDesk {
   void SetUp() override {
     dir_ = testing::freshDir("vab-demo-firm");
     gui::test::app();
-    ASSERT_EQ(testing::runVab({"--create-data", dir_.string(), "--firm", "Demo Kft.", "--site", "1", "--demo"}), 0);
+    // The README's command: the demo names its firm and site itself.
+    ASSERT_EQ(testing::runVab({"--create-data", dir_.string(), "--demo"}), 0);
     // The demo's documents are dated from the day it was made: the real one, at 10.
     rt::clock::setFixed(std::nullopt);
     const rt::Date today = rt::clock::today();
@@ -740,7 +741,8 @@ class DemoFirm : public ClerkDesk {
     const int city = addressLine(*form);
     ASSERT_GT(city, 0) << entries(*form);
     // The next field is reached on the form itself: the country was taken.
-    ASSERT_TRUE(fillAll(t, *form, {{city, "Budapest"}, {city + 1, "1111"}, {city + 2, "Fő u. 1."}, {10, "12345678-1-42"}}));
+    // The demo firm checks tax numbers: one whose check digit holds.
+    ASSERT_TRUE(fillAll(t, *form, {{city, "Budapest"}, {city + 1, "1111"}, {city + 2, "Fő u. 1."}, {10, "11223346-1-42"}}));
     ASSERT_TRUE(saveAndLeaveNext(t, form));
   }
 
@@ -750,6 +752,10 @@ class DemoFirm : public ClerkDesk {
 TEST_F(DemoFirm, TheReadmesFirstInvoiceByHand) {
   // Never made over what is there.
   EXPECT_EQ(testing::runVab({"--create-data", dir_.string(), "--firm", "Demo Kft.", "--site", "1", "--demo"}), 2);
+  // A real firm's name is never guessed.
+  const fs::path noFirm = dir_.parent_path() / (dir_.filename().string() + "-no-firm");
+  EXPECT_EQ(testing::runVab({"--create-data", noFirm.string(), "--site", "1"}), 2);
+  EXPECT_FALSE(fs::exists(noFirm));
   const rt::Date today = rt::clock::today();
   const std::string year = std::to_string(today.year());
   const rt::Date dueDay = today + 8;
@@ -776,7 +782,7 @@ TEST_F(DemoFirm, TheReadmesFirstInvoiceByHand) {
   const std::string invoicePdf = (dir_ / "PDFDIR" / ("S" + year + "000003.pdf")).string();
   ASSERT_TRUE(fs::is_regular_file(invoicePdf));
   const std::string text = testing::tool("pdftotext", {"-layout", QString::fromStdString(invoicePdf), "-"});
-  for (const std::string& part : {std::string("Demo Kft."), std::string("12345678-2-42"), std::string("Próba Bt."), year + "000003",
+  for (const std::string& part : {std::string("Demo Kft."), std::string("12345676-2-42"), std::string("Próba Bt."), year + "000003",
                                   std::string("Csavar M6"), std::string("729.00"), std::string("3,429.00")})
     EXPECT_TRUE(has(text, part)) << part << "\n" << text;
   // The printed page, for the README.

@@ -3,7 +3,7 @@
 // bar one after the other; its window is waited for, a list gets Ins, Enter and Down, a form
 // Enter and PgDn, a question is answered no (yes once the clerk is leaving, and the other way
 // when it comes again), and everything is left with Esc. A row fails on a runtime error box, a
-// "Tranzakció hiba", an end with no window and no message, a function that never reads or does
+// "Tranzakció hiba", a message that a table is missing, an end with no window and no message, a function that never reads or does
 // not close. Rows that say they need a later part of the system pass and are printed. One test
 // per submenu of the plan, so that ctest runs them side by side; a row joins by being in the plan.
 #include <gtest/gtest.h>
@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QFileDialog>
+#include <QPrinter>
 #include <QTimer>
 #include <QWidget>
 #include <algorithm>
@@ -19,6 +20,8 @@
 #include <functional>
 #include <iostream>
 #include <map>
+#include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -33,10 +36,12 @@
 #include "platform/gui/events.h"
 #include "platform/gui/testdriver.h"
 #include "platform/os/windows_api.h"
+#include "platform/print/print_test_util.h"
 #include "platform/rt/clock.h"
 #include "platform/rt/memvar.h"
 #include "platform/rt/strings.h"
 #include "platform/table/table.h"
+#include "print/graphic/rprinter.h"
 #include "program/clerk_state.h"
 #include "program/form_driver.h"
 #include "program/new_data_dir.h"
@@ -99,6 +104,13 @@ class ShownWindows : public QObject {
   }
   int shown = 0;
 };
+
+// What the rows say when a table they work on is not in the data directory.
+// (Files that come from outside, an import or a branch's copy, are not the firm's tables.)
+const char* const kTableMissing[] = {"ebben a telepítésben nincs", "táblája nincs meg", "nincs használatban", "(BESZALL) nincs meg",
+                                     "indexe nincs meg",           "jegyzék állomány nem található",
+                                     "Nincs pénztár megadva",      "leírása hiányzik",
+                                     "Nincs partner kedvezmény állomány", "nincsenek árfolyam táblák"};
 
 // What one row came to.
 struct RowRun {
@@ -172,6 +184,10 @@ class MenuSmoke : public ::testing::TestWithParam<std::string> {
       if (has(texts, "vab Error Message")) fault("runtime error: " + texts);
       if (has(texts, "Tranzakció hiba")) fault("transaction error: " + texts);
       if (has(texts, "nem érhető el ebben a változatban")) out.later = true;
+      // The demo firm keeps every table of every part: a row that finds one missing has not
+      // done its work.
+      for (const char* missing : kTableMissing)
+        if (has(texts, missing)) fault("a table is missing: " + texts);
     };
 
     // Every run so far by its task: a thread object is reused, each run gets a task of its own.
@@ -347,6 +363,176 @@ TEST_P(MenuSmoke, EveryRowOpensTakesAnEntryAndCloses) {
   EXPECT_EQ(runs.size(), rows.size());
   std::cout << "[ smoke    ] " << GetParam() << ": " << runs.size() << " rows\n";
   for (const std::string& r : later) std::cout << "[ later    ] " << r << "\n";
+}
+
+// The order aids of "Áruk", each run whole from the menu of the real program on the demo firm
+// with a customer order of its first partner added: the questions answered as the clerk answers
+// them, the print read back from the graphic printer (a printer that writes a PDF file), the
+// recent prices from their box.
+class MenuWholeRuns : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    gui::test::app();
+    dir_ = testing::freshDir("vab-smoke-whole-runs");
+    ASSERT_EQ(testing::runVab({"--create-data", dir_.string(), "--firm", "Demo Kft.", "--site", "1", "--demo"}), 0);
+    rt::clock::setFixed(std::nullopt);
+    const rt::Date today = rt::clock::today();
+    sales::print_switches_detail::reset();
+    proclog_detail::reset();
+    dispatch_detail::reset();
+    prices::detail::forgetTotalsDecimals();
+    rt::clock::setFixedLocal(today.year(), today.month(), today.day(), 10);
+    ::setenv("HCIM", "T1", 1);
+    detail::resetIdentity();
+    testing::useWorkDir(dir_);
+    testing::startIn(dir_);
+    table::workAreas().closeAll();
+    rt::publics::clearAll();
+    os::setCommandStarter([](const std::vector<std::string>&) { return true; });
+    keptProvider_ = printerProvider();
+    PrinterProvider p;
+    p.names = [] { return std::vector<std::string>{"Irodai"}; };
+    p.defaultName = [] { return std::string("Irodai"); };
+    p.open = [pdf = pdf()](const std::string& name) {
+      auto pr = std::make_unique<QPrinter>(QPrinter::HighResolution);
+      pr->setOutputFormat(QPrinter::PdfFormat);
+      pr->setPrinterName(QString::fromStdString(name));
+      pr->setOutputFileName(QString::fromStdString(pdf));
+      pr->setPageSize(QPageSize(QPageSize::A4));
+      return pr;
+    };
+    setPrinterProvider(p);
+  }
+  void TearDown() override {
+    setPrinterProvider(keptProvider_);
+    testing::forgetClerkState();
+    testing::leaveDataDir(dir_);
+  }
+  std::string pdf() const { return (dir_ / "printed.pdf").string(); }
+
+  // The one-field question titled `title` (another window than `previous`) answered with `typed`
+  // and Page Down; the question's window, null when it did not come.
+  static std::shared_ptr<gui::Window> answer(const FunctionThreadRef& t, const std::string& title, const std::string& typed,
+                                             const std::shared_ptr<gui::Window>& previous = nullptr) {
+    auto ask = testing::top(t, title, previous);
+    if (!ask) return nullptr;
+    std::shared_ptr<entry::TdcXget> field;
+    for (auto& c : gui::test::controls(*ask))
+      if (auto x = std::dynamic_pointer_cast<entry::TdcXget>(c); x && !field) field = x;
+    if (!field || !gui::test::pumpUntil([&] { return field->hasFocus() && gui::test::readsInput(*t->task()); })) return nullptr;
+    gui::test::sendKeys(field, typed);
+    gui::test::sendKey(field, key::PgDn);
+    return ask;
+  }
+  // The run ended, its print questions answered "Nyomtat"; the printed text, "" when it did not
+  // end.
+  std::string printedAtTheEnd(const FunctionThreadRef& t) const {
+    for (int i = 0; i < 10 && t->running(); ++i) {
+      gui::test::pumpUntil([&] { return !t->running() || has(testing::onTop(t), "Visszalép"); }, 30000);
+      if (t->running() && has(testing::onTop(t), "Visszalép") && gui::test::waitReading(*t)) gui::test::answer(*t, "N");
+    }
+    if (!gui::test::pumpUntil([&] { return !t->running(); })) return "";
+    return print::test::pdfText(pdf()).toStdString();
+  }
+
+  fs::path dir_;
+  PrinterProvider keptProvider_;
+};
+
+TEST_F(MenuWholeRuns, TheOrderAidsOfTheArticlesMenuDoTheirWork) {
+  const double order = 2026100900;
+  std::map<std::string, std::string> printed;
+  std::string prices, stuck, quit;
+  const auto run = [&](testing::ProgramDesk& desk, const std::string& row, const std::function<bool(const FunctionThreadRef&)>& answers) {
+    fs::remove(pdf());
+    FunctionThreadRef t = desk.fromMenu(row);
+    ASSERT_TRUE(t) << row;
+    ASSERT_TRUE(answers(t)) << row << ": " << testing::onTop(t);
+    printed[row] = printedAtTheEnd(t);
+    EXPECT_EQ(t->lastError(), "") << row;
+  };
+  const std::vector<testing::ProgramStep> steps = {
+      {"the log-in", [] { return testing::mainWindowTitled("Belépés") != nullptr; },
+       [] {
+         auto w = testing::mainWindowTitled("Belépés");
+         auto fields = gui::test::controls(*w, gui::ControlKind::EntryField);
+         ASSERT_EQ(fields.size(), 2u) << allTexts(*w);
+         gui::test::sendKeys(fields[0], "1");
+         gui::test::sendKey(fields[0], key::Enter);
+         gui::test::sendKeys(fields[1], "demo");
+         gui::test::sendKey(fields[1], key::Enter);
+       }},
+      testing::cashVoucherSettingStep(),
+      {"the program started", [] { return ROOTWINDOW() && ROOTWINDOW()->isVisible() && !splashWindow(); },
+       [&] {
+         testing::seedFields("rendfej", {{{"RTELEPKOD", rt::Value(1)}, {"RRENDSZAM", rt::Value::number(order)},
+                                          {"RRENDDAT", rt::Value(rt::clock::today())}, {"RVEVOKOD", rt::Value(1)},
+                                          {"RFIZETOKOD", rt::Value(1)}, {"RFIZETMOD", rt::Value("ÁT")}}});
+         testing::seedFields("rendtet", {{{"RTRENDSZAM", rt::Value::number(order)}, {"RTTETSZ", rt::Value(1)},
+                                          {"RTCIKKSZAM", rt::Value("K-003")}, {"RTMENNY", rt::Value::number(40, 2)}},
+                                         {{"RTRENDSZAM", rt::Value::number(order)}, {"RTTETSZ", rt::Value(2)},
+                                          {"RTCIKKSZAM", rt::Value("S-004")}, {"RTMENNY", rt::Value::number(1.5, 2)}}});
+         // The graphic printer, printing at once.
+         rt::publics::set("SMGrafic", rt::Value(true));
+         rt::publics::set("SMPdf", rt::Value(false));
+         rt::publics::set("SMSpool", rt::Value(true));
+         rt::publics::set("SMPRTIP_G", rt::Value("Irodai"));
+         testing::ProgramDesk desk;
+         desk.attachToProgram();
+         const std::string number = "2026100900";
+         run(desk, "Gyártási lista", [&](const FunctionThreadRef& t) { return answer(t, "Gyártási lista", number) != nullptr; });
+         run(desk, "Ládajegyek", [&](const FunctionThreadRef& t) {
+           auto asked = answer(t, "Ládajegyek", number);
+           // One white crate; the copies dialog's offer of one ticket taken.
+           auto crates = asked ? answer(t, "Ládajegyek", "1", asked) : nullptr;
+           return crates && answer(t, "Láda (fehér) ládajegy példány", "", crates) != nullptr;
+         });
+         run(desk, "Ládacímke", [&](const FunctionThreadRef& t) { return answer(t, "Ládacímke", number) != nullptr; });
+         {
+           FunctionThreadRef t = desk.fromMenu("Utolsó árak");
+           ASSERT_TRUE(t);
+           auto first = answer(t, "Utolsó árak", "S-004");
+           ASSERT_TRUE(first) << testing::onTop(t);
+           ASSERT_TRUE(answer(t, "Utolsó árak", "2", first)) << testing::onTop(t);
+           ASSERT_TRUE(gui::test::pumpUntil([&] { return has(testing::onTop(t), "utolsó árai"); })) << testing::onTop(t);
+           prices = testing::onTop(t);
+           ASSERT_TRUE(gui::test::waitReading(*t));
+           gui::test::sendKey(*t, key::Enter);
+           ASSERT_TRUE(gui::test::pumpUntil([&] { return !t->running(); })) << testing::onTop(t);
+         }
+         EXPECT_TRUE(desk.select("Kilépés"));
+       }},
+      {"the quit question", [] { return testing::mainWindowTitled("Kilép") != nullptr; },
+       [&] {
+         auto w = testing::mainWindowTitled("Kilép");
+         quit = allTexts(*w);
+         if (auto b = gui::buttonByLetter(*w, "I")) b->click();
+       }},
+  };
+  testing::runProgram(steps, stuck);
+  EXPECT_TRUE(stuck.empty()) << "stuck at " << stuck;
+  EXPECT_FALSE(has(quit, "még aktív")) << quit;
+  const std::map<std::string, std::vector<std::string>> expected = {
+      {"Gyártási lista", {"2026100900 sz. rendelés", "Kovács és Társa Építőipari Kft.", "Csavar M8x40 horganyzott", "40.00",
+                          "Mérőszalag 5 m", "1.50"}},
+      {"Ládajegyek", {"LÁDAJEGY", "Kovács és Társa", "Budapest 1134 Váci út 12.", "Rend.sz:2026100900", "Láda (fehér) : 1/1"}},
+      {"Ládacímke", {"Kovács", "Építőipari", "Budapest", "1134", "Váci út 12."}},
+  };
+  for (const auto& [row, parts] : expected)
+    for (const std::string& part : parts) EXPECT_TRUE(has(printed[row], part)) << row << ": " << part << "\n" << printed[row];
+  // The demo's second invoice sold S-004 to partner 2 at 2400 less 10 per cent.
+  EXPECT_TRUE(has(prices, "2400.00 Számla ( Eng:10.0 ")) << prices;
+  // Its first invoice, printed when the demo was made, names the seller's address and its postal
+  // address, each once.
+  const std::string invoice = print::test::pdfText(
+      (dir_ / "PDFDIR" / ("S" + std::to_string(rt::clock::today().year()) + "000001.pdf")).string()).toStdString();
+  const auto count = [&](const std::string& part) {
+    size_t n = 0;
+    for (size_t at = invoice.find(part); at != std::string::npos; at = invoice.find(part, at + 1)) ++n;
+    return n;
+  };
+  EXPECT_EQ(count("1051 Budapest, Fő tér 1."), 1u) << invoice;
+  EXPECT_EQ(count("1364 Budapest, Pf. 45."), 1u) << invoice;
 }
 
 INSTANTIATE_TEST_SUITE_P(Menus, MenuSmoke, ::testing::ValuesIn(planMenus()),

@@ -23,6 +23,7 @@
 #include "platform/rt/registry.h"
 #include "platform/table/python_reader.h"
 #include "platform/table/table.h"
+#include "tax/online/print_hooks.h"
 
 namespace vab::testing {
 
@@ -143,6 +144,9 @@ inline std::vector<std::string> readBack(const std::filesystem::path& dir, const
 // default data directory, no publics, and the directory gone.
 inline void leaveDataDir(const std::filesystem::path& dir) {
   table::workAreas().closeAll();
+  // Whether the online invoice log is kept is decided once a run: the next test's data
+  // directory decides anew.
+  tax::print_hooks_detail::reset();
   rt::clock::setFixed(std::nullopt);
   rt::setTaskDataDir("");
   rt::setDefaultDataDir("");

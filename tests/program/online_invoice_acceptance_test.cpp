@@ -690,3 +690,105 @@ TEST_F(OnlineReportAcceptance, TheBackgroundPassReportsAPrintedInvoiceAndTheScre
 
 }  // namespace
 }  // namespace vab
+
+namespace vab {
+namespace {
+
+// The owner annuls an invoice technically from "NAV-nak bejelentendő számlák ellenőrzése" (F7):
+// a clerk is refused; on the owner's yes the form offers the two codes interface 1.1 knows,
+// wants a reason, and the manage request carries the code and reason given.
+TEST_F(OnlineReportAcceptance, TheOwnerAnnulsAnInvoiceFromTheListWithTheCodeAndReasonGiven) {
+  ASSERT_NO_FATAL_FAILURE(storeTechnicalUser());
+  ASSERT_NO_FATAL_FAILURE(printOfficially(kNumber));
+  const std::string encoded = encryptedToken(kToken, kExchangeKey);
+  ASSERT_FALSE(encoded.empty()) << "the openssl command line tool is needed";
+  HttpsTestServer server(pki_.localhost);
+  std::mutex m;
+  std::vector<std::string> paths, bodies;
+  server.respond([&](const HttpsTestServer::Request& r) -> HttpsTestServer::Answer {
+    const std::string id = between(r.body, "<requestId>", "</requestId>");
+    const std::string op = r.path.substr(r.path.rfind('/') + 1);
+    std::lock_guard lk(m);
+    paths.push_back(op);
+    bodies.push_back(r.body);
+    if (op == "tokenExchange") return {200, tokenAnswer(id, encoded)};
+    if (op == "manageInvoice") return {200, manageAnswer(id)};
+    if (op == "queryInvoiceStatus") return {200, statusAnswer(id, "DONE")};
+    return {404, "", {}, "text/plain"};
+  });
+  env_.set("VAB_ONLINE_INVOICE_URL", server.url());
+  env_.set("VAB_ONLINE_INVOICE_CAFILE", pki_.caFile.string());
+  const auto posted = [&] {
+    std::lock_guard lk(m);
+    return paths;
+  };
+
+  FunctionThreadRef t = desk_.fromMenu("NAV-nak bejelentendő számlák ellenőrzése");
+  ASSERT_TRUE(t);
+  // The reminder of the first month, then the list.
+  EXPECT_TRUE(has(messageOver(t, nullptr, "Kérjük ellenőrizze"), "Kérjük ellenőrizze"));
+  auto list = top(t, "Online számla bejelentés kimutatás");
+  ASSERT_TRUE(list) << onTop(t);
+  auto grid = testing::gridOf(*list);
+  ASSERT_TRUE(grid) << allTexts(*list);
+  ASSERT_TRUE(gui::test::pumpUntil([&] { return grid->browse().filledRows() == 2; })) << allTexts(*list);
+  ASSERT_TRUE(testing::cursorOnto(grid, kNumber, key::Up)) << allTexts(*list);
+
+  // A clerk is refused.
+  rt::publics::set("nIllKulcs", Value(5));
+  gui::test::sendKey(grid, key::fn(7));
+  EXPECT_TRUE(has(messageOver(t, list, "nem illetékes"), "Az adott funkció kezdeményezésére nem illetékes !"));
+  rt::publics::set("nIllKulcs", Value(9));
+  ASSERT_TRUE(gui::test::waitReading(*t, 30000));
+  gui::test::sendKey(grid, key::fn(7));
+  std::shared_ptr<gui::Window> box;
+  ASSERT_TRUE(gui::test::pumpUntil([&] {
+    box = gui::test::readsInput(*t->task()) ? gui::Window::topWindowOf(*t->task()) : nullptr;
+    return box && box != list && has(allTexts(*box), "technikai érvénytelenítését kéri");
+  }, 30000)) << onTop(t);
+  gui::test::answer(*t, "I");
+  auto form = top(t, "Technikai érvénytelenítés", box);
+  ASSERT_TRUE(form) << onTop(t);
+  const std::string texts = allTexts(*form);
+  for (const char* shownText : {kNumber, "1 - Hibás adattartalom", "2 - Hibás számlaszám"}) EXPECT_TRUE(has(texts, shownText)) << texts;
+  EXPECT_FALSE(has(texts, "3 - ")) << texts;
+  std::shared_ptr<entry::TdcXget> code, reason;
+  for (auto& c : gui::test::controls(*form))
+    if (auto x = std::dynamic_pointer_cast<entry::TdcXget>(c)) (x->getMember("NAME").stringOr("") == "cKod" ? code : reason) = x;
+  ASSERT_TRUE(code && reason) << texts;
+  ASSERT_TRUE(gui::test::pumpUntil([&] { return code->hasFocus() && gui::test::readsInput(*t->task()); }, 30000)) << onTop(t);
+  gui::test::sendKeys(code, "2");
+  ASSERT_TRUE(gui::test::pumpUntil([&] { return code->getEditBuffer().find('2') != std::string::npos; }));
+  gui::test::sendKey(*t, key::PgDn);
+  // No reason: said, and the form reads again.
+  EXPECT_TRUE(has(messageOver(t, form, "okát meg kell adni"), "Az érvénytelenítés okát meg kell adni !"));
+  EXPECT_TRUE(posted().empty());
+  ASSERT_TRUE(gui::test::pumpUntil([&] { return gui::test::readsInput(*t->task()) && (code->hasFocus() || reason->hasFocus()); }))
+      << onTop(t);
+  if (code->hasFocus()) gui::test::sendKey(code, key::Down);
+  ASSERT_TRUE(gui::test::pumpUntil([&] { return reason->hasFocus() && gui::test::readsInput(*t->task()); })) << onTop(t);
+  gui::test::sendKeys(reason, "Elírt számlaszám");
+  ASSERT_TRUE(gui::test::pumpUntil([&] { return has(reason->getEditBuffer(), "Elírt számlaszám"); }));
+  gui::test::sendKey(*t, key::PgDn);
+  ASSERT_TRUE(gui::test::pumpUntil([&] { return posted().size() == 3; }, 60000)) << ::testing::PrintToString(posted());
+  ASSERT_TRUE(top(t, "Online számla bejelentés kimutatás", form)) << onTop(t);
+  leaveAll(t);
+
+  EXPECT_EQ(posted(), (std::vector<std::string>{"tokenExchange", "manageInvoice", "queryInvoiceStatus"}));
+  std::string manage;
+  {
+    std::lock_guard lk(m);
+    manage = bodies.at(1);
+  }
+  EXPECT_TRUE(tax::checkAgainstSchema(manage, tax::OnlineSchema::InvoiceApi).valid) << manage;
+  EXPECT_TRUE(has(manage, "<technicalAnnulment>true</technicalAnnulment>")) << manage;
+  const std::string annulment = net::base64Decode(between(manage, "<invoice>", "</invoice>")).value_or("");
+  const tax::SchemaCheck check = tax::checkAgainstSchema(annulment, tax::OnlineSchema::InvoiceData);
+  EXPECT_TRUE(check.valid) << (check.messages.empty() ? "" : check.messages[0]) << annulment;
+  EXPECT_EQ(between(annulment, "<annulmentReference>", "</annulmentReference>"), kNumber);
+  EXPECT_EQ(between(annulment, "<annulmentCode>", "</annulmentCode>"), "ERRATIC_INVOICE_NUMBER");
+  EXPECT_EQ(between(annulment, "<annulmentReason>", "</annulmentReason>"), "Elírt számlaszám");
+}
+
+}  // namespace
+}  // namespace vab

@@ -3,12 +3,14 @@
 // or at its limit, and takes the record once it is free.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 
 #include "db/data_dir_fixture.h"
 #include "platform/gui/testdriver.h"
 #include "platform/gui/window.h"
 #include "platform/rt/registry.h"
+#include "smtp_test_server.h"
 #include "util/lock_wait.h"
 
 namespace vab {
@@ -157,6 +159,47 @@ TEST_F(LockWaitTest, EscAndTheTimeLimitGiveUpWithTheQuestion) {
   ASSERT_TRUE(gui::test::waitThreadEnd(*t, 10000));
   EXPECT_TRUE(got);
   EXPECT_EQ(questions, 0u);
+}
+
+// The station's lock-wait setting: unset (or not a number of seconds) each wait keeps its own
+// limit; set, a wait for the record another station holds lasts that long whatever its own.
+TEST_F(LockWaitTest, TheStationsSettingGivesEveryWaitItsTimeLimit) {
+  using Clock = std::chrono::steady_clock;
+  struct Case {
+    const char* what;
+    const char* setting;  // nullptr: not set
+    int ownMs;
+    int atLeastMs, belowMs;
+  } cases[] = {
+      {"not set: its own short limit", nullptr, 150, 150, 1200},
+      {"empty: its own limit", "", 150, 150, 1200},
+      {"set longer than its own", "1.5", 150, 1500, 6000},
+      {"set shorter than its own", "0.2", 30000, 200, 6000},
+      {"not a number: its own limit", "2x", 150, 150, 1200},
+  };
+  for (const Case& c : cases) {
+    testing::ScopedEnv env;
+    if (c.setting) env.set("VAB_LOCK_WAIT", c.setting);
+    else env.unset("VAB_LOCK_WAIT");
+    heldElsewhere(3);
+    questions = 0;
+    bool got = true, ended = false;
+    waiting = false;
+    const auto start = Clock::now();
+    auto t = waiter({c.ownMs, 20, false, Value(0)}, got, ended);
+    ASSERT_TRUE(gui::test::waitThreadEnd(*t, 40000)) << c.what;
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+    EXPECT_FALSE(got) << c.what;
+    EXPECT_GE(ms, c.atLeastMs) << c.what;
+    EXPECT_LT(ms, c.belowMs) << c.what;
+    EXPECT_EQ(questions, 0u) << c.what;
+    other_.reset();
+  }
+  testing::ScopedEnv env;
+  env.set("VAB_LOCK_WAIT", "0.5");
+  EXPECT_EQ(util::lockWaitLimitMs(10000), 500);
+  env.set("VAB_LOCK_WAIT", "-1");
+  EXPECT_EQ(util::lockWaitLimitMs(10000), 10000);
 }
 
 }  // namespace

@@ -66,7 +66,7 @@ Value APOSSET(int mode, const Value& shown, Value* wide) {
 }
 
 bool bankOSSZELL(const Value& amount, const Value& start) {
-  if (amount.numberOr(0) >= start.numberOr(0)) return true;
+  if (rt::money::compare(amount.numberOr(0), start.numberOr(0)) >= 0) return true;
   say("A számla értékénél csak nagyobb vagy egyenlő lehet !", util::callIfExists("MESSAGW"));
   return false;
 }

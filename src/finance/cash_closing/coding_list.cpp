@@ -55,6 +55,8 @@ void KONT_LST(const Value& number, const Value& amount) {
   table::WorkArea* head = table::workAreas().currentArea();
   const Value items = rt::publics::get("ptartet");
   if (!head || !TableDesc::isDescriptor(items)) return;
+  // Enter on an empty list (the cursor past the last voucher) has no voucher to code.
+  if (number.isNil()) return;
   const int headArea = head->number();
   // The deleted records are shown for the list's time.
   bool& hide = rt::currentTask().settings.deleted;

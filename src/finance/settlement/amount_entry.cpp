@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "db/access/access.h"
+#include "platform/rt/money.h"
 #include "platform/rt/numbers.h"
 #include "platform/rt/picture.h"
 #include "platform/rt/registry.h"
@@ -66,7 +67,7 @@ bool amountCheck(const Value& x, const Value& aSelected, const Value& aFizFt, co
     return undo();
   }
   // The remainder as the list shows it, in fillér.
-  const double nHat = rt::roundHalfAway(cellValue(2).numberOr(0) - cellValue(3).numberOr(0), 2);
+  const double nHat = rt::roundHalfAway(rt::money::sub(cellValue(2).numberOr(0), cellValue(3).numberOr(0)), 2);
   if ((nHat > 0 && nVal < 0) || (nHat < 0 && nVal > 0)) {
     say("Az érték (" + money(nVal) + ") előjele eltér|a hátralék értékének (" + money(nHat) + ") előjelétől !");
     return undo();

@@ -178,6 +178,7 @@ void ETIKETTV(const Value& partnerArea, const Value& list, const Value& from, co
   scope.declare("oPrint");
   scope.declare("oWin");
   scope.declare("oLapTxt");
+  PrintRunBack back;
   table::WorkAreas& areas = table::workAreas();
   const int pArea = static_cast<int>(partnerArea.numberOr(areas.current()));
   table::WorkArea* persons = nullptr;

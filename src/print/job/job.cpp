@@ -9,6 +9,7 @@
 #include "platform/print/printer_device.h"
 #include "platform/rt/memvar.h"
 #include "platform/rt/registry.h"
+#include "platform/rt/task.h"
 #include "platform/rt/types.h"
 #include "print/graphic/rprinter.h"
 #include "print/job/print_state.h"
@@ -133,6 +134,16 @@ void RPAGECLOSE(const Value& column, const Value& text, bool textGiven) {
   p->cargo = Value();
   p->aPages.push_back(p->aPageSeg.value_or(std::vector<int>{}));
   p->aPageSeg.reset();
+}
+
+PrintRunBack::PrintRunBack() : device_(rt::currentTask().settings.device), job_(currentRPrinter().get()) {}
+
+PrintRunBack::~PrintRunBack() {
+  try {
+    if (auto p = currentRPrinter(); p && p.get() != job_) RPRINTCLOSE();
+  } catch (...) {  // the job's own failure on the way out changes nothing of what goes back
+  }
+  rt::currentTask().settings.device = device_;
 }
 
 void RPRINTCLOSE() {

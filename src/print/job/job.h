@@ -26,6 +26,21 @@ double G_SOR_LAP();
 double PAGECOLUMNS();
 // "3. lap" / "3. Seite" / "3. page" in the current language.
 std::string pageCaption(int page);
+// What a print run changes of its window for its own work, given back however the run ends, a
+// runtime error included: the output device, and a graphic job the run opened and did not close.
+// Made after the run's PRIVATE print variables, so that the job it closes is the run's own.
+class PrintRunBack {
+ public:
+  PrintRunBack();
+  ~PrintRunBack();
+  PrintRunBack(const PrintRunBack&) = delete;
+  PrintRunBack& operator=(const PrintRunBack&) = delete;
+
+ private:
+  std::string device_;
+  const void* job_;  // the graphic job current when the run began (another run's)
+};
+
 // The PDF paper name of RPRINTINIT: "A4" when empty, " Landscape" added for a landscape job.
 std::string pdfPaperName(const rt::Value& paper, bool landscape);
 

@@ -126,6 +126,7 @@ void ETIKETT(const Value& partnerAreaArg, const Value& selectionArg) {
   scope.declare("oPrint");
   scope.declare("oLapTxt");
   Value& win = scope.declare("oWin");
+  PrintRunBack back;
   const bool graphic = graphicPrint();
   std::string& device = rt::currentTask().settings.device;
   if (graphic) {

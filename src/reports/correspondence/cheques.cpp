@@ -198,6 +198,7 @@ void CSEKKNYOM() {
   scope.declare("oPrint");
   scope.declare("oWin");
   scope.declare("oLapTxt");
+  PrintRunBack back;
   ChequeAdjust adj;
   const std::string path = FILEPATH("CSEKKPOS.TXT");
   if (!path.empty()) {

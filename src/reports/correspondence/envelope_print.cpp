@@ -167,6 +167,7 @@ void BARCODEB() {
   scope.declare("oPrint");
   scope.declare("oLapTxt");
   Value& win = scope.declare("oWin");
+  PrintRunBack back;
   win = callIfExists("PRNTJELZ", {Value(true)});
   RPRINTINIT();
   RPAGEINIT(Value(1));
@@ -244,6 +245,7 @@ void BORITPR(const Value& codeArg, const Value& sizeArg) {
   scope.declare("oPrint");
   scope.declare("oLapTxt");
   Value& win = scope.declare("oWin");
+  PrintRunBack back;
   std::string& device = rt::currentTask().settings.device;
   const std::string target = print::PrinterDevice::printFile();
   bool portSet = false;

@@ -30,6 +30,7 @@
 #include "util/value_text.h"
 #include "util/workarea_save.h"
 #include "util/array_values.h"
+#include "print/job/job.h"
 
 namespace vab::evaluations {
 
@@ -267,6 +268,7 @@ void KISZALLOSSZ(const Value& aDbFile) {
   scope.declare("oWin");
   scope.declare("oLapTxt");
   scope.declare("K_POS", Value(5));
+  PrintRunBack printBack;
   Value desc = aDbFile;
   if (desc.isString()) desc = rt::alltrim(desc.asString()).empty() ? Value() : varValue(rt::alltrim(desc.asString()));
   std::string table;

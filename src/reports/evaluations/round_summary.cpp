@@ -21,6 +21,7 @@
 #include "util/byname.h"
 #include "util/workarea_save.h"
 #include "util/array_values.h"
+#include "print/job/job.h"
 
 namespace vab::evaluations {
 
@@ -178,6 +179,7 @@ void TERMLISTIR1(const WeekRows& rows, const Value& aFld) {
   scope.declare("oPrint");
   scope.declare("oWin");
   scope.declare("oLapTxt");
+  PrintRunBack printBack;
   Job job;
   job.graphic = summary_print::graphicChosen();
   std::string& device = rt::currentTask().settings.device;

@@ -8,6 +8,7 @@
 #include "db/access/access.h"
 #include "platform/rt/clock.h"
 #include "platform/rt/memvar.h"
+#include "platform/rt/money.h"
 #include "platform/rt/numbers.h"
 #include "platform/rt/picture.h"
 #include "platform/rt/registry.h"
@@ -141,7 +142,7 @@ Value gather(table::WorkArea* w, int weekPos, bool fofado, bool progress) {
     const Value code = w->fieldGet(9);
     if (rt::isEmpty(code)) continue;
     const Value ordered = w->fieldGet(4);
-    if (!(w->fieldGet(7).numberOr(0) < ordered.numberOr(0))) continue;
+    if (rt::money::compare(w->fieldGet(7).numberOr(0), ordered.numberOr(0)) >= 0) continue;
     if (fofado && rt::rtrim(w->fieldGet(11).stringOr("")) != "I") continue;
     std::vector<Value> rec{w->fieldGet(1), w->fieldGet(2), w->fieldGet(3), ordered};
     if (weekPos > 0) rec.push_back(w->fieldGet(weekPos));
@@ -153,7 +154,7 @@ Value gather(table::WorkArea* w, int weekPos, bool fofado, bool progress) {
     }
     auto& row = items(suppliers[it->second]);
     row[1] = Value(row[1].numberOr(0) + 1, 0);
-    row[2] = Value(row[2].numberOr(0) + ordered.numberOr(0), 2);
+    row[2] = Value(rt::money::add(row[2].numberOr(0), ordered.numberOr(0)), 2);
     items(row[3]).push_back(Value::array(std::move(rec)));
   }
   if (progress) MOZIZ(Value("U"));

@@ -37,7 +37,7 @@ using lookup::common::block;
 
 namespace {
 
-constexpr int kF3 = -2, kF4 = -3, kF5 = -4, kF6 = -5, kF7 = -6, kF9 = -8, kF10 = -9, kF11 = -40;
+constexpr int kF2 = -1, kF3 = -2, kF4 = -3, kF5 = -4, kF6 = -5, kF7 = -6, kF9 = -8, kF10 = -9, kF11 = -40, kF12 = -41;
 
 Value at(const Value& array, size_t n) {
   return array.isArray() && array.asArray()->size() >= n ? array.asArray()->at(n) : Value();
@@ -253,6 +253,24 @@ void buildColumns(Entry& e) {
   e.columns = Value::array(std::move(cols));
 }
 
+// The recent prices of the item form's article for the order's payer, shown to the clerk.
+Value recentPrices(const Value& head) {
+  const Value article = at(util::varValue("aGet"), 3);
+  if (empty(article)) {
+    util::callIfExists("RMESSAGEBOX", {Value(), Value(), Value(pick3("Nincs megadva az áru !", "Kein Artikel angegeben !", "No article given !"))});
+    return Value();
+  }
+  const Value partner = empty(at(head, 7)) ? at(head, 6) : at(head, 7);
+  if (!rt::functionExists("RAARGYUJT"))
+    return util::callOrSay("RAARGYUJT", {}, pick3("Az utolsó árak", "Die letzten Preise", "The recent prices"));
+  const Value list = Value::array();
+  rt::callFunction("RAARGYUJT", {list, article, partner});
+  std::string shown = list.asArray()->items.empty() ? std::string("Nincs a kérésnek megfelelő adat !") : std::string("Az áru utolsó árai a partnernek:");
+  for (const Value& row : list.asArray()->items) shown += "|" + at(row, 1).stringOr("");
+  util::callIfExists("RMESSAGEBOX", {Value(), Value(), Value(shown)});
+  return Value();
+}
+
 // The keys of the browse and the key-help line; the form's own keys go into TBFnBlock.
 void setKeys(Entry& e, rt::PrivateScope& scope) {
   const int nJel = e.nJel;
@@ -335,6 +353,19 @@ void setKeys(Entry& e, rt::PrivateScope& scope) {
     SETKEY_R(kF4, block(promo, "{||PromoSzam(nRendSzam,nTet,dTeljDat),lPromoOk:=.T.}"));
     help += ",F4:Promóció";
   }
+  if (!e.args.lAj) {
+    // What travels with the order's crates and what its makers work from: the crate tickets
+    // (or crate labels, chosen in their copies dialog) and the production list of the stored
+    // order, its own crate form's values built by the tickets themselves.
+    SETKEY_R(kF2, block([number] {
+      return util::callOrSay("LADANYOM", {Value(""), number}, pick3("A ládajegyek", "Die Kistenzettel", "The crate tickets"));
+    }, "{||LadaNyom('',nRendSzam)}"));
+    SETKEY_R(kF12, block([number] {
+      return util::callOrSay("BEVLISPR", {number}, pick3("A gyártási lista", "Die Produktionsliste", "The production list"));
+    }, "{||BevLisPr(nRendSzam)}"));
+    help += std::string(",F2:") + pick3("Ládajegyek", "Kistenzettel", "Crate tickets") + ",F12:" +
+            pick3("Gyártási lista", "Produktionsliste", "Production list");
+  }
   if (f9) help += std::string(",F9:") + pick3("Tétel törlés", "Postenlöschung", "Delete item");
   e.keyHelp = help;
 
@@ -344,6 +375,12 @@ void setKeys(Entry& e, rt::PrivateScope& scope) {
   if (entry && lvozove) {
     fn.push_back(Value::array({Value(",F4:Promóció"), Value(kF4), block(promo, "{||PromoSzam(nRendSzam,nTet,dTeljDat)}")}));
     fn.push_back(Value::array({Value("F5:Göngyöleg"), Value(kF5), block(packaging, "{||GongyGen(6,@lGongyOk,nRendSzam)}")}));
+  }
+  if (entry && !e.args.lAj) {
+    // The prices the article being entered last went to the order's payer (its customer when
+    // no payer is given) at, on the latest invoices, delivery notes, orders and offers.
+    fn.push_back(Value::array({Value("F7:Utolsó árak"), Value(kF7), block([head] { return recentPrices(head); },
+                                                                         "{||RaArGyujt(aLista,aGet[3],aFejGet[7])}")}));
   }
   if (!fn.empty()) rt::assignVar("TBFnBlock", Value::array(std::move(fn)));
 
@@ -433,7 +470,7 @@ int RTETKARB(const ItemEntryArgs& args) {
   // 1: what is borrowed and given back.
   const Value afaPos = rt::publics::get("nAfapos"), netPos = rt::publics::get("nNetPos");
   const Value savedKeys = SAVSETK();
-  const Value keyF11 = SETKEY_R(kF11, Value());
+  const Value keyF11 = SETKEY_R(kF11, Value()), keyF12 = SETKEY_R(kF12, Value());
   e.nRendFej = areas.current();
   table::WorkArea* head = areas.currentArea();
   e.hasOsszErtek = head && head->fieldPos("ROSSZERTEK") > 0;
@@ -485,6 +522,7 @@ int RTETKARB(const ItemEntryArgs& args) {
   if (!DBSET(e.DB_TET, save, Value(1), &area)) {
     RESTSETK(savedKeys);
     SETKEY_R(kF11, keyF11);
+    SETKEY_R(kF12, keyF12);
     return 0;
   }
   e.nTet = static_cast<int>(area.numberOr(0));
@@ -712,6 +750,7 @@ int RTETKARB(const ItemEntryArgs& args) {
   rt::publics::set("nNetPos", netPos);
   RESTSETK(savedKeys);
   SETKEY_R(kF11, keyF11);
+  SETKEY_R(kF12, keyF12);
   return result;
 }
 

@@ -7,6 +7,7 @@
 #include "db/access/access.h"
 #include "platform/rt/error.h"
 #include "platform/rt/memvar.h"
+#include "platform/rt/money.h"
 #include "platform/rt/numbers.h"
 #include "platform/rt/registry.h"
 #include "platform/rt/strings.h"
@@ -67,7 +68,7 @@ bool ALBEIR(const Value& material, double quantity, const Value& desc, int area,
   const Value key = keyValue(r->fieldDef(1), material);
   bool ok = true;
   if (r->seek(key, false)) {
-    const double sum = r->fieldGet(2).numberOr(0) + quantity;
+    const double sum = rt::money::add(r->fieldGet(2).numberOr(0), quantity);
     if (!table::numberFits(rt::roundHalfAway(sum, amount.dec), amount)) {
       run.failed = true;
       run.tooLarge = articleText(material);

@@ -5,6 +5,7 @@
 
 #include "db/access/access.h"
 #include "platform/rt/memvar.h"
+#include "platform/rt/money.h"
 #include "platform/rt/numbers.h"
 #include "platform/rt/registry.h"
 #include "platform/rt/strings.h"
@@ -106,7 +107,7 @@ double settlementPrice(const Value& article) {
 void addToErtek(double v) {
   Value now;
   if (!rt::findVar("nErtek", now)) return;
-  rt::assignVar("nErtek", Value::number(now.numberOr(0) + v, 2));
+  rt::assignVar("nErtek", Value::number(rt::money::add(now.numberOr(0), v), 2));
 }
 
 void storeAt(Value& list, Value& count, uint32_t record) {

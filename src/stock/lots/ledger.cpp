@@ -172,7 +172,8 @@ Source readSource(const Value& article, const Value& price, const Value& number)
     if (rt::isEmpty(s.price)) s.price = row->fieldGet(8);
     if (rt::isEmpty(s.number)) s.number = row->fieldGet(1);
     if (const Value d = row->fieldGet(5); d.isDate()) s.date = d.asDate();
-    if (row->fieldCount() >= 12) s.sale = row->fieldGet(12);
+    // Field 12 is the sale price only where the movements keep one (elsewhere the entry date).
+    if (row->fieldCount() >= 12 && row->fieldDef(12).type == 'N') s.sale = row->fieldGet(12);
   } else if (startsWith(alias, "LELTAR")) {
     s.article = row->fieldGet(2);
     s.price = row->fieldGet(5);

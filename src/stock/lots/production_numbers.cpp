@@ -226,7 +226,7 @@ bool TERMSZAMGY(const Value& article, const Value& warehouse, const Value& quant
       for (; !lots->eof() && lots->fieldGet(2).numberOr(-1) == warehouse.numberOr(-2) && sameArticle(lots->fieldGet(3), article);
            lots->skip(1)) {
         if (lots->deleted()) continue;
-        const double free = lots->fieldGet(4).numberOr(0) - lots->fieldGet(5).numberOr(0);
+        const double free = rt::money::sub(lots->fieldGet(4).numberOr(0), lots->fieldGet(5).numberOr(0));
         if (free <= 0) continue;
         Value date = util::callIfExists("BBIZDAT");
         if (!date.isDate()) date = Value(rt::Date());

@@ -236,7 +236,7 @@ void KESZLREG(bool confirm) {
     table::WorkArea* before = areas.area(static_cast<int>(workArea.numberOr(0)));
     table::WorkArea* after = areas.area(stockArea);
     int nameWidth = -1;
-    const auto qty = [](table::WorkArea* w) { return w->fieldGet(3).numberOr(0) + w->fieldGet(6).numberOr(0) - w->fieldGet(8).numberOr(0); };
+    const auto qty = [](table::WorkArea* w) { return rt::money::sub(rt::money::add(w->fieldGet(3).numberOr(0), w->fieldGet(6).numberOr(0)), w->fieldGet(8).numberOr(0)); };
     for (before->goTop(); !before->eof(); before->skip(1)) {
       if (before->deleted()) continue;
       const Value warehouse = before->fieldGet(1);

@@ -13,6 +13,7 @@
 #include "platform/rt/dates.h"
 #include "platform/rt/files.h"
 #include "platform/rt/memvar.h"
+#include "platform/rt/money.h"
 #include "platform/rt/numbers.h"
 #include "platform/rt/picture.h"
 #include "platform/rt/registry.h"
@@ -252,7 +253,7 @@ void TJNYOM() {
   if (w) {
     for (w->goTop(); !w->eof(); w->skip(1)) {
       if (w->deleted() || w->fieldGet(1).numberOr(-1) != warehouse) continue;
-      const double qty = w->fieldGet(3).numberOr(0) + w->fieldGet(6).numberOr(0) - w->fieldGet(8).numberOr(0);
+      const double qty = rt::money::sub(rt::money::add(w->fieldGet(3).numberOr(0), w->fieldGet(6).numberOr(0)), w->fieldGet(8).numberOr(0));
       if (qty <= 0) continue;
       const Value article = w->fieldGet(2);
       const int area = table::workAreas().current();

@@ -78,7 +78,15 @@ std::string encode(const MovementUnit& u) {
   std::vector<Value> ops;
   for (const MovementOp& op : u.ops)
     ops.push_back(Value::array({opKindValue(op.kind), op.number, op.fill ? Value() : op.values, op.before}));
-  return rt::encodeMemFile({{"KIND", Value(u.kind)}, {"OPS", Value::array(std::move(ops))}, {"VOUCHER", u.voucher}});
+  rt::NamedValues vars{{"KIND", Value(u.kind)}, {"OPS", Value::array(std::move(ops))}, {"VOUCHER", u.voucher}};
+  // What the finisher needs to pass the voucher counter a stopped save drew from.
+  if (u.drawVoucher && !rt::isEmpty(u.voucher)) {
+    vars.push_back({"VDRAWN", Value(true)});
+    vars.push_back({"VDATE", u.voucherDate});
+    vars.push_back({"VSITE", u.voucherSite});
+    vars.push_back({"VFORM", u.voucherForm});
+  }
+  return rt::encodeMemFile(vars);
 }
 
 bool decode(const std::string& bytes, MovementUnit& u) {
@@ -94,6 +102,14 @@ bool decode(const std::string& bytes, MovementUnit& u) {
       u.kind = v.stringOr("");
     } else if (name == "VOUCHER") {
       u.voucher = v;
+    } else if (name == "VDRAWN") {
+      u.drawVoucher = v.logicalOr(false);
+    } else if (name == "VDATE") {
+      u.voucherDate = v;
+    } else if (name == "VSITE") {
+      u.voucherSite = v;
+    } else if (name == "VFORM") {
+      u.voucherForm = v;
     } else if (name == "OPS" && v.isArray()) {
       hasOps = true;
       for (const Value& o : v.asArray()->items) {
@@ -159,6 +175,46 @@ Held heldByJournals() {
 }
 
 bool counterTable() { return rt::publics::get("lKulcsDbf").logicalOr(false); }
+
+// The voucher counter of a unit: its next number (`take` false) or `count` numbers taken.
+Value voucherCounter(const MovementUnit& u, bool take, int count = 1) {
+  const Value form = !u.voucherForm.isNil() ? u.voucherForm : Value(u.voucherNumeric ? "N" : "C");
+  return UJSORSZ(Value("FORGBIZ"), Value(count), u.voucherDate, Value(take), Value(true), u.voucherSite, form);
+}
+std::string voucherText(const Value& v) {
+  return std::string(rt::alltrim(v.isNumeric() ? rt::str(v.asNumber(), 10, 0) : v.stringOr("")));
+}
+
+// Chooses the unit's voucher: the counter's next number that no open journal holds (the
+// counter passes the ones held). The counter passes the chosen one once the journal names it.
+bool chooseVoucher(MovementUnit& u, const std::set<std::string>& held) {
+  for (int guard = 0; guard < 1000; ++guard) {
+    const std::string text = voucherText(voucherCounter(u, false));
+    if (text.empty() || text == "0") return false;
+    if (held.count(text)) {
+      if (voucherCounter(u, true).numberOr(1) == 0) return false;  // the lock wait given up
+      continue;
+    }
+    u.voucher = Value(text);
+    return true;
+  }
+  return false;
+}
+
+// The counter passes the unit's voucher while it still stands on it. `next`: its next number
+// right after, NIL when the counter was past it already.
+bool passVoucher(const MovementUnit& u, Value* next = nullptr) {
+  if (voucherText(voucherCounter(u, false)) != voucherText(u.voucher)) return true;
+  if (voucherCounter(u, true).numberOr(1) == 0) return false;
+  if (next) *next = voucherCounter(u, false);
+  return true;
+}
+
+// A unit that stored nothing gives its voucher back while the counter stands right after it.
+void giveVoucherBack(const MovementUnit& u, const Value& next) {
+  if (next.isNil() || voucherText(voucherCounter(u, false)) != voucherText(next)) return;
+  voucherCounter(u, true, -1);
+}
 
 Value nextCounterNumber() { return UJSORSZ(Value("FORG"), Value(1), Value(), Value(false)); }
 
@@ -281,6 +337,10 @@ bool finishOne(const std::string& path, table::WorkArea& wa, const Value& forg) 
   table::workAreas().select(wa.number());
   passCounter(last);
   giveBack(wa, u.ops);
+  // A writer that died before its counter passed the voucher: passed now (a taken-back unit's
+  // voucher stays taken, as a voucher given up does).
+  if (u.drawVoucher && !rt::isEmpty(u.voucher)) passVoucher(u);
+  table::workAreas().select(wa.number());
   logFinished(u, whole);
   return true;
 }
@@ -444,23 +504,37 @@ MovementOutcome writeMovementUnit(MovementUnit& u) {
   if (numbers.size() < adds) return MovementOutcome::NoNumber;
   for (size_t i = 0, k = 0; i < u.ops.size(); ++i)
     if (u.ops[i].kind == MovementOp::Kind::Add) u.ops[i].number = Value::number(numbers[k++]);
-  if (u.drawVoucher && adds > 0) {
-    // Taken before the journal names it: a kill between leaves a voucher number unused, as a
-    // voucher given up does, never one voucher twice.
-    for (int guard = 0; guard < 1000; ++guard) {
-      const Value drawn = UJSORSZ(Value("FORGBIZ"), Value(1), u.voucherDate, Value(true), Value(true), u.voucherSite,
-                                  Value(u.voucherNumeric ? "N" : "C"));
-      std::string text(rt::alltrim(drawn.isNumeric() ? rt::str(drawn.asNumber(), 10, 0) : drawn.stringOr("")));
-      if (text.empty() || text == "0") return MovementOutcome::NoNumber;
-      if (held.vouchers.count(text)) continue;
-      u.voucher = Value(text);
-      break;
-    }
-    if (rt::isEmpty(u.voucher)) return MovementOutcome::NoNumber;
+  const bool drawVoucher = u.drawVoucher && adds > 0;
+  if (drawVoucher) {
+    u.voucher = Value();
+    if (!chooseVoucher(u, held.vouchers)) return MovementOutcome::NoNumber;
+    areas.select(wa.number());
   }
   Journal j;
   if (!makeJournal(u, numbers.empty() ? u.ops.front().number.numberOr(0) : numbers.front(), j)) return MovementOutcome::Refused;
   if (!numbers.empty()) passCounter(numbers.back());
+  // The voucher is passed only now that the journal names it: a station that dies in between
+  // leaves a journal whose finisher passes it.
+  Value voucherNext;
+  if (drawVoucher) {
+    const bool passed = passVoucher(u, &voucherNext);
+    areas.select(wa.number());
+    if (!passed) {
+      giveBack(wa, u.ops);
+      j.drop();
+      return MovementOutcome::NoNumber;
+    }
+  }
+  // Nothing kept: the numbers no record holds go back while the counters still stand right
+  // after them (a record appended and taken back keeps its voucher, as a cancelled one).
+  bool appended = false;
+  const auto storedNothing = [&] {
+    giveBack(wa, u.ops);
+    if (drawVoucher && !appended) giveVoucherBack(u, voucherNext);
+    areas.select(wa.number());
+    j.drop();
+    return MovementOutcome::Refused;
+  };
 
   bool anyKept = false;
   for (size_t i = 0; i < u.ops.size(); ++i) {
@@ -471,10 +545,9 @@ MovementOutcome writeMovementUnit(MovementUnit& u) {
     if (op.kind == MovementOp::Kind::Add) {
       if (!DB_IO(forg, DBIO_APPEND)) {
         takeBack(u, i, wa, forg);
-        giveBack(wa, u.ops);
-        j.drop();
-        return MovementOutcome::Refused;
+        return storedNothing();
       }
+      appended = true;
       if (op.fill) op.fill(wa);
       else putValues(wa, op.values);
       wa.fieldPut(1, op.number);
@@ -504,9 +577,7 @@ MovementOutcome writeMovementUnit(MovementUnit& u) {
       recordStep(j.path, "X " + std::to_string(n));
       if (!u.keepOthers) {
         takeBack(u, i, wa, forg);
-        giveBack(wa, u.ops);
-        j.drop();
-        return MovementOutcome::Refused;
+        return storedNothing();
       }
       continue;
     }

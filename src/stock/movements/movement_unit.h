@@ -5,7 +5,8 @@
 //   finishes what stopped saves left, then draws the records' numbers (the "FORG" counter, or
 //   the next number after the highest record) and, where asked, the voucher number; no number
 //   that a record or an open journal holds is drawn. The journal naming them is in place before
-//   the counter passes them, so a kill leaves no gap and no number twice.
+//   the counters pass them, so a kill leaves no gap and no number twice: the finisher of a
+//   stopped save passes them then.
 // - The journal. The unit's image (every record added with its values, every record changed or
 //   removed with its values before) goes to a journal file in the data directory, synced and
 //   held locked by the writer, before the first write; the same file family as the sales
@@ -54,10 +55,13 @@ struct MovementOp {
 struct MovementUnit {
   std::string kind;  // the writer, named in the processing log after a kill
   std::vector<MovementOp> ops;
-  // A voucher number drawn from the "FORGBIZ" counter for every record (field 9).
+  // A voucher number drawn from the "FORGBIZ" counter for every record (field 9), named in the
+  // journal before the counter passes it.
   bool drawVoucher = false;
   rt::Value voucherDate, voucherSite;
   bool voucherNumeric = false;
+  // The counter's form of the number as UJSORSZ takes it; NIL: "N" when voucherNumeric, else "C".
+  rt::Value voucherForm;
   rt::Value voucher;  // set by the unit: the voucher number as written
   // A record whose posting is refused is left out and the others kept; otherwise the whole unit
   // is taken back.

@@ -217,8 +217,8 @@ double ATLAR(const Value& warehouse, const Value& article) {
   table::WorkArea* wa = table::workAreas().currentArea();
   double price;
   if (wa->seek(db::RAKKULCS(warehouse, article), false) && !wa->deleted()) {
-    const double qty = wa->fieldGet(3).numberOr(0) + wa->fieldGet(6).numberOr(0) - wa->fieldGet(8).numberOr(0);
-    const double value = wa->fieldGet(4).numberOr(0) + wa->fieldGet(7).numberOr(0) - wa->fieldGet(9).numberOr(0);
+    const double qty = rt::money::sub(rt::money::add(wa->fieldGet(3).numberOr(0), wa->fieldGet(6).numberOr(0)), wa->fieldGet(8).numberOr(0));
+    const double value = rt::money::sub(rt::money::add(wa->fieldGet(4).numberOr(0), wa->fieldGet(7).numberOr(0)), wa->fieldGet(9).numberOr(0));
     // No quantity left: the settlement price stands in as the unit price.
     price = qty != 0 ? value / qty : articleField(article, 13).numberOr(0);
   } else {

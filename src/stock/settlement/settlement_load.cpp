@@ -46,7 +46,7 @@ void put(table::WorkArea& wa, const char* name, const Value& v) {
   if (const int pos = wa.fieldPos(name); pos > 0) wa.fieldPut(pos, v);
 }
 void add(table::WorkArea& wa, const char* name, double v) {
-  if (const int pos = wa.fieldPos(name); pos > 0) wa.fieldPut(pos, Value::number(rt::roundHalfAway(wa.fieldGet(pos).numberOr(0) + v, 2)));
+  if (const int pos = wa.fieldPos(name); pos > 0) wa.fieldPut(pos, Value::number(rt::roundHalfAway(rt::money::add(wa.fieldGet(pos).numberOr(0), v), 2)));
 }
 
 // The leading digits of a text as a number ("12a" 12, "x" 0).

@@ -99,7 +99,7 @@ struct Frozen {
     if (s->seek(db::RAKKULCS(Value(warehouse), article), false))
       for (; !s->eof() && s->fieldGet(1).numberOr(-1) == warehouse && rt::valuesEqual(s->fieldGet(2), article, true); s->skip(1))
         if (!s->deleted())
-          sum = rt::money::add(sum, s->fieldGet(3).numberOr(0) + s->fieldGet(6).numberOr(0) - s->fieldGet(8).numberOr(0));
+          sum = rt::money::add(sum, rt::money::sub(rt::money::add(s->fieldGet(3).numberOr(0), s->fieldGet(6).numberOr(0)), s->fieldGet(8).numberOr(0)));
     s->setOrder(order);
     s->goTo(rec);
     return sum;
@@ -108,8 +108,8 @@ struct Frozen {
   double averagePrice(const Value& article) const {
     if (!seek(article)) return 0;
     table::WorkArea* s = w();
-    const double q = s->fieldGet(3).numberOr(0) + s->fieldGet(6).numberOr(0) - s->fieldGet(8).numberOr(0);
-    const double v = s->fieldGet(4).numberOr(0) + s->fieldGet(7).numberOr(0) - s->fieldGet(9).numberOr(0);
+    const double q = rt::money::sub(rt::money::add(s->fieldGet(3).numberOr(0), s->fieldGet(6).numberOr(0)), s->fieldGet(8).numberOr(0));
+    const double v = rt::money::sub(rt::money::add(s->fieldGet(4).numberOr(0), s->fieldGet(7).numberOr(0)), s->fieldGet(9).numberOr(0));
     return q == 0 ? 0 : v / q;
   }
   double field(const Value& article, int pos) const {

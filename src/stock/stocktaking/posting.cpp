@@ -8,7 +8,6 @@
 #include <unordered_map>
 
 #include "db/access/access.h"
-#include "db/counters/counters.h"
 #include "platform/rt/clock.h"
 #include "platform/rt/dates.h"
 #include "platform/rt/files.h"
@@ -241,7 +240,8 @@ std::map<std::string, int> storedCorrections(const std::vector<Correction>& line
 
 }  // namespace
 
-bool storeCorrections(const std::vector<Correction>& lines, bool resume, bool post) {
+bool storeCorrections(const std::vector<Correction>& lines, bool resume, bool post, const Value& voucherSite,
+                      const std::function<void(bool, const std::string&)>& drawn) {
   const Value forg = pub("forg");
   if (!TableDesc::isDescriptor(forg)) return false;
   int voucherField = 0;
@@ -257,30 +257,73 @@ bool storeCorrections(const std::vector<Correction>& lines, bool resume, bool po
     movementUnitsFinish();
     stored = storedCorrections(lines);
   }
-  // A unit per voucher, in parts that keep each journal small.
+  // A unit per voucher, in parts that keep each journal small. A voucher still to be drawn
+  // groups the shortages or the surpluses.
+  struct Group {
+    std::string voucher;
+    bool draw = false, shortage = false, looked = false;
+    std::vector<const Correction*> lines;
+  };
   constexpr size_t kPart = 250;
-  std::map<std::string, std::vector<const Correction*>> byVoucher;
+  std::map<std::string, Group> groups;
   std::vector<std::string> order;
+  std::vector<const Group*> adopted;
+  const auto keyOf = [&](const Correction& c, const std::string& voucher) {
+    return correctionKey(c.code, c.out, c.in, c.date, c.article, c.quantity, voucherField > 0 ? voucher : "");
+  };
+  const auto takeStored = [&](const std::string& key) {
+    auto it = stored.find(key);
+    if (it == stored.end() || it->second <= 0) return false;
+    --it->second;
+    return true;
+  };
   for (const Correction& c : lines) {
+    const bool draw = c.voucher.empty() && voucherField == 9;
+    const std::string name = draw ? std::string(c.out > 0 ? "\x01K" : "\x01B") : c.voucher;
+    if (!groups.count(name)) order.push_back(name);
+    Group& g = groups[name];
+    g.draw = draw;
+    g.shortage = c.out > 0;
     if (resume) {
-      auto it = stored.find(correctionKey(c.code, c.out, c.in, c.date, c.article, c.quantity, voucherField > 0 ? c.voucher : ""));
-      if (it != stored.end() && it->second > 0) {
-        --it->second;
+      if (draw && !g.looked) {
+        // An earlier run that stored the group's first part under the voucher it drew: that
+        // voucher is the group's (its first line told by all but the voucher).
+        g.looked = true;
+        const std::string prefix = keyOf(c, "");
+        for (auto it = stored.lower_bound(prefix); it != stored.end() && it->first.compare(0, prefix.size(), prefix) == 0; ++it) {
+          if (it->second <= 0 || it->first.size() == prefix.size()) continue;
+          g.voucher = it->first.substr(prefix.size());
+          --it->second;
+          adopted.push_back(&g);
+          break;
+        }
+        if (!g.voucher.empty()) continue;
+      } else if (takeStored(keyOf(c, draw ? g.voucher : c.voucher))) {
         continue;
       }
     }
-    if (!byVoucher.count(c.voucher)) order.push_back(c.voucher);
-    byVoucher[c.voucher].push_back(&c);
+    g.lines.push_back(&c);
   }
+  // Told once the lines are grouped: the caller writes the voucher into them.
+  for (const Group* g : adopted)
+    if (drawn) drawn(g->shortage, g->voucher);
   int done = 0;
-  for (const std::string& voucher : order) {
-    const std::vector<const Correction*>& all = byVoucher[voucher];
-    for (size_t from = 0; from < all.size(); from += kPart) {
+  for (const std::string& name : order) {
+    Group& g = groups[name];
+    for (size_t from = 0; from < g.lines.size(); from += kPart) {
       MovementUnit u;
       u.kind = "LELTARFELD";
       u.postStock = post;
-      for (size_t i = from; i < std::min(all.size(), from + kPart); ++i) {
-        const Correction& c = *all[i];
+      // The unit draws the voucher inside its journal: a kill leaves it drawn only with its
+      // lines, and the lines never without it.
+      if (g.draw && g.voucher.empty()) {
+        u.drawVoucher = true;
+        u.voucherDate = Value(g.lines[from]->date);
+        u.voucherSite = voucherSite;
+        u.voucherForm = Value("");  // the counter's plain composed number
+      }
+      for (size_t i = from; i < std::min(g.lines.size(), from + kPart); ++i) {
+        const Correction& c = *g.lines[i];
         std::vector<Value> v(9);
         v[1] = Value::number(c.code);
         v[2] = Value::number(c.out);
@@ -289,13 +332,17 @@ bool storeCorrections(const std::vector<Correction>& lines, bool resume, bool po
         v[5] = Value(c.article);
         v[6] = Value::number(c.quantity, 2);
         v[7] = Value::number(c.price, 2);
-        if (voucherField == 9) v[8] = Value(c.voucher);
+        if (voucherField == 9 && !u.drawVoucher) v[8] = Value(g.draw ? g.voucher : c.voucher);
         MovementOp op;
         op.values = Value::array(std::move(v));
         u.ops.push_back(std::move(op));
       }
       step("post", ++done);
       if (writeMovementUnit(u) != MovementOutcome::Written) return false;
+      if (u.drawVoucher) {
+        g.voucher = trimmed(u.voucher);
+        if (drawn) drawn(g.shortage, g.voucher);
+      }
     }
   }
   return true;
@@ -407,12 +454,12 @@ rt::Date countDate(const std::string& lines, const Value& header) {
   return lines.size() > 3 ? rt::Date::stod(today.substr(0, 3) + lines.substr(3)) : rt::Date();
 }
 
-// The voucher number of the run's shortages (`shortage`) or surpluses.
-std::string voucherOf(bool shortage, const rt::Date& date, const std::string& lines, bool vozove, const Value& site) {
+// The voucher number of the run's shortages (`shortage`) or surpluses; empty with the counter
+// table, whose number the movement unit draws as it stores the lines.
+std::string voucherOf(bool shortage, const rt::Date& date, const std::string& lines, bool vozove) {
   if (flag("lKulcsDbf")) {
     if (vozove) return "L" + (lines.size() > 2 ? lines.substr(2, 6) : std::string()) + (shortage ? "K" : "B");
-    const Value n = UJSORSZ(Value("FORGBIZ"), Value(1), Value(date), Value(true), Value(true), site);
-    return trimmed(Value(DATATOSTR(n)));
+    return {};
   }
   const std::string ymd = date.empty() ? std::string(8, ' ') : date.dtos();
   return "L" + ymd.substr(2, 6) + (shortage ? "C" : "N");
@@ -640,12 +687,7 @@ void LELTARFELD(const Value& automatic) {
         plan.push_back(c);
       }
     }
-    std::string shortVoucher, surplusVoucher;
-    for (Correction& c : plan) {
-      std::string& v = c.out > 0 ? shortVoucher : surplusVoucher;
-      if (v.empty()) v = voucherOf(c.out > 0, date, lines, vozove, site);
-      c.voucher = v;
-    }
+    for (Correction& c : plan) c.voucher = voucherOf(c.out > 0, date, lines, vozove);
     prog.merge.clear();
     prog.planned = true;
     prog.lines = std::move(plan);
@@ -659,7 +701,14 @@ void LELTARFELD(const Value& automatic) {
   LELTARRESET();
   {
     Progress progress("Leltárkorrekciós bizonylatok létrehozása", static_cast<double>(prog.lines.size()));
-    if (!storeCorrections(prog.lines, planned, !fromRebuild)) {
+    // A voucher the unit drew is kept in the marker at once: a resumed run stores the rest of
+    // its lines under it.
+    const auto keepDrawn = [&](bool shortage, const std::string& voucher) {
+      for (Correction& c : prog.lines)
+        if (c.voucher.empty() && (c.out > 0) == shortage) c.voucher = voucher;
+      writeProgress(marker, prog);
+    };
+    if (!storeCorrections(prog.lines, planned, !fromRebuild, site, keepDrawn)) {
       say("A leltárkorrekciós bizonylatok írása megszakadt !|A feldolgozás ismételt indítása a hiányzó tételeket könyveli.");
       return;
     }

@@ -71,7 +71,13 @@ bool writeProgress(const std::string& path, const CountProgress& p);
 // records only, for the stock regeneration whose replay posts them). With `resume` the lines the
 // movement table already holds are passed over. False when a unit could not be stored: what is
 // missing stays for the next run.
-bool storeCorrections(const std::vector<Correction>& lines, bool resume, bool post);
+//
+// Lines without a voucher get one from the "FORGBIZ" counter (dated by the line, `voucherSite`),
+// one for the shortages and one for the surpluses, drawn by the unit that stores the first of
+// them; `drawn` is told each voucher so drawn (shortage, voucher) for the caller to keep. On a
+// resume a voucher an earlier run drew is found by its stored lines.
+bool storeCorrections(const std::vector<Correction>& lines, bool resume, bool post, const rt::Value& voucherSite = {},
+                      const std::function<void(bool, const std::string&)>& drawn = {});
 
 namespace posting_detail {
 // Called at each step of a posting ("merge", "zero", "diff", "plan", "post", "done" with a

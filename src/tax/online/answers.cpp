@@ -486,7 +486,9 @@ void logExchangeFailure(int kind, const std::string& failure) {
   posted.requestId = sent->requestId;
   const std::string number = rowNumber(posted, kind);
   if (rt::alltrim(number).empty()) return;
-  std::string words = "Hiba: " + invoiceOperation(kind) + ": " + rt::strtran(failure, "\r\n", " ");
+  // A step only interface 3.0 has is named by its 3.0 operation.
+  const std::string operation = invoiceOperation(kind).empty() ? invoiceOperation3(kind, {}) : invoiceOperation(kind);
+  std::string words = "Hiba: " + operation + ": " + rt::strtran(failure, "\r\n", " ");
   for (char& c : words)
     if (c == '\r' || c == '\n') c = ' ';
   words = leftChars(std::string(rt::alltrim(words)), kField7);

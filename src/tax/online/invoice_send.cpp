@@ -22,6 +22,8 @@
 #include "tax/online/log_tables.h"
 #include "tax/online/requests.h"
 #include "tax/online/service_post.h"
+#include "tax/online/v3/interface_version.h"
+#include "tax/online/v3/open_post3.h"
 #include "tax/online/v3/requests3.h"
 #include "util/byname.h"
 #include "util/workarea_save.h"
@@ -66,8 +68,6 @@ void removeSynced(const fs::path& p) {
 }
 
 fs::path markPath(const std::string& key) { return fs::path(exchangePath("xmlkuld/" + key + ".inflight")); }
-
-std::string nowStamp() { return rt::clock::today().dtos() + " " + rt::clock::timeString(); }
 
 // The claim of an invoice: an open-file-description lock, released when the holder closes it,
 // ends or is killed.
@@ -184,7 +184,7 @@ Value OSXmlFeltolt(const std::string& name, int kind, const Value& number) {
     const std::string suffix = "_I.xml";
     const std::string key = name.size() > suffix.size() && name.ends_with(suffix) ? name.substr(0, name.size() - suffix.size()) : name;
     mark = markPath(key);
-    if (!writeSynced(*mark, nowStamp() + "\n")) {
+    if (!writeSynced(*mark, v3::inFlightMarkText(rt::clock::now(), invoiceOperation3(1, body) == "manageAnnulment"))) {
       plainBox("Hiba: a küldés jelzője nem írható: xmlkuld/" + key);
       logExchangeFailure(kind, "a küldés jelzője nem írható: xmlkuld/" + key);
       return Value("");
@@ -232,7 +232,7 @@ Value OSXmlFeltolt(const std::string& name, int kind, const Value& number) {
 }
 
 SendOutcome ONLSZLAKULD(const std::string& givenNumber, const std::string& resume, bool annulment,
-                        const std::string& reason) {
+                        const std::string& reason, const std::string& code) {
   VAB_PROC("ONLSZLAKULD");
   const std::string number(rt::alltrim(givenNumber));
   if (number.empty()) {
@@ -261,6 +261,26 @@ SendOutcome ONLSZLAKULD(const std::string& givenNumber, const std::string& resum
       removeSynced(mark);
       token.clear();
       transaction = id;
+    } else if (online::interfaceVersion3()) {
+      // The service lists what it took: the post's transaction is found and asked about, or the
+      // post never reached it.
+      std::string markText;
+      rt::readFile(mark.string(), markText);
+      const v3::OpenPostFinding found = v3::findOpenPost(number, markText);
+      switch (found.kind) {
+        case v3::OpenPostFinding::Kind::Found:
+          writeLogRow({{1, Value(number)}, {2, Value::number(1)}, {3, Value(rt::clock::today())},
+                       {4, Value(rt::clock::timeString())}, {5, Value(found.transaction)}, {6, Value::number(1)},
+                       {7, Value("OK (queryTransactionList)")}});
+          removeSynced(mark);
+          token.clear();
+          transaction = found.transaction;
+          break;
+        case v3::OpenPostFinding::Kind::NotPosted: removeSynced(mark); break;
+        default:
+          showStatus(number + ": " + found.why);
+          return SendOutcome::Unsettled;
+      }
     } else {
       const std::optional<std::string> query = ONLSZLAREQUEST(2, number);
       if (!query || !sendFile(key + "_D.xml", *query)) return SendOutcome::Unsettled;
@@ -297,7 +317,7 @@ SendOutcome ONLSZLAKULD(const std::string& givenNumber, const std::string& resum
     token = textOf(OSXmlFeltolt(key + "_T.xml", 5));
   }
   if (!token.empty()) {
-    const std::optional<std::string> request = ONLSZLAREQUEST(1, number, token, annulment, reason);
+    const std::optional<std::string> request = ONLSZLAREQUEST(1, number, token, annulment, reason, code);
     token.assign(token.size(), '\0');
     if (!request || !sendFile(key + "_I.xml", *request)) return SendOutcome::Ran;
     transaction = textOf(OSXmlFeltolt(key + "_I.xml", 1));
@@ -329,13 +349,14 @@ VAB_REGISTER(tax_invoice_send) {
     const std::string name = a[1].stringOr("");
     return OSXmlFeltolt(name, static_cast<int>(a[2].numberOr(0)), a[3]);
   }, 2, 3);
+  // The third value is the annulment flag or its reason; a fourth gives the reason, a fifth the code.
   rt::registerFunction("ONLSZLAKULD", [](Args a) {
     const Value& third = a[3];
-    const std::string reason = third.isString() ? std::string(rt::alltrim(third.asString())) : std::string();
-    ONLSZLAKULD(numberArg(a[1]), a[2].isString() ? std::string(rt::alltrim(a[2].asString())) : std::string(),
-                !rt::isEmpty(third), reason);
+    const auto trimmedText = [](const Value& v) { return v.isString() ? std::string(rt::alltrim(v.asString())) : std::string(); };
+    const std::string reason = a[4].isString() ? trimmedText(a[4]) : trimmedText(third);
+    ONLSZLAKULD(numberArg(a[1]), trimmedText(a[2]), !rt::isEmpty(third), reason, trimmedText(a[5]));
     return Value();
-  }, 0, 3);
+  }, 0, 5);
   rt::registerFunction("ONLSZLALEKER", [](Args) {
     OSSZLADBF();
     if (!DIRSTRUELL()) return Value();

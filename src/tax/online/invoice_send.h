@@ -11,8 +11,10 @@
 //    answer is a sure one (a transaction id, or the service's rejection of this request);
 //  - a marked invoice (a kill, time-out, dropped connection or unreadable answer left its post
 //    open) is settled before anything is sent again: by a status query when the log holds the
-//    post's transaction id, else by a query of the invoice's data: found, a "DONE" row; not
-//    found, it is sent again; no sure answer, nothing is sent.
+//    post's transaction id, else (interface 1.1) by a query of the invoice's data: found, a
+//    "DONE" row; not found, it is sent again; or (interface 3.0) through the service's list of
+//    transactions, five minutes after the post: the post's transaction found, its status is
+//    asked; none of them the post's, it is sent again; no sure answer, nothing is sent.
 // The state lives in the log and the marks only.
 #pragma once
 
@@ -39,9 +41,9 @@ enum class SendOutcome {
 // ONLSZLAKULD: the send sequence for invoice `number`. `resume` of 48 characters is an exchange
 // token, of 12 or 16 a transaction id (status queries only); any other non-empty value sends
 // nothing. `annulment` makes the manage request a technical annulment, with `reason` (empty:
-// asked).
+// asked) and `code` (empty: "ERRATIC_DATA").
 SendOutcome ONLSZLAKULD(const std::string& number, const std::string& resume = {}, bool annulment = false,
-                        const std::string& reason = {});
+                        const std::string& reason = {}, const std::string& code = {});
 
 // The file key of an invoice in the exchange folders: the number without its outer blanks (the
 // forwarding edition: right-aligned in 8), separators made "_".

@@ -280,7 +280,11 @@ void annulFromList(const Value& row) {
                                                     Value("A(z) " + number + " számla technikai érvénytelenítését kéri a NAV-tól ?"),
                                                     Value(), Value("NI")});
   if (!yes(answer)) return;
-  util::callOrSay("ONLSZLAKULD", {at(row, kNumber), Value(), Value(true)}, "A számla technikai érvénytelenítése");
+  // The owner chooses the code and gives the reason; Esc asks nothing of the service.
+  const Value chosen = util::callOrSay("ONLSZLAERVENYT", {Value(number)}, "A technikai érvénytelenítés adatai");
+  if (!chosen.isArray() || chosen.asArray()->size() < 2) return;
+  util::callOrSay("ONLSZLAKULD", {at(row, kNumber), Value(), Value(true), chosen.asArray()->at(2), chosen.asArray()->at(1)},
+                  "A számla technikai érvénytelenítése");
 }
 
 void OSFELADELL(const Value& atExitArg) {

@@ -21,8 +21,8 @@ void OSDUPLTORL(const rt::Value& rows, const rt::Value& browse);
 // The status column's {foreground, background}.
 rt::Value OSSZLACOLOR(const std::string& status);
 
-// F7: the technical annulment of the row's invoice, after the rights check and the clerk's yes
-// (the question names the invoice and proposes No).
+// F7: the technical annulment of the row's invoice, after the rights check, the clerk's yes
+// (the question names the invoice and proposes No) and the annulment form (code and reason).
 void annulFromList(const rt::Value& row);
 
 }  // namespace vab::tax

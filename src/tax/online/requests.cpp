@@ -16,6 +16,7 @@
 #include "platform/rt/task.h"
 #include "platform/table/table.h"
 #include "tax/exports/xml_writer.h"
+#include "tax/online/annulment_form.h"
 #include "tax/online/log_tables.h"
 #include "tax/online/request_sign.h"
 #include "tax/online/v3/interface_version.h"
@@ -30,6 +31,7 @@ using rt::Value;
 
 namespace {
 
+constexpr const char* kDefaultAnnulmentCode = "ERRATIC_DATA";
 constexpr const char* kDefaultAnnulmentReason = "NAV-nak 2018.08.10.-én bejelentett hiba: érték számolási hiba";
 
 std::optional<SentRequest>& sentRequest() {
@@ -60,7 +62,8 @@ std::string taxpayerTaxNumber(const std::string& number) {
 }
 
 // The technical annulment document, Base64-encoded; the plain text is kept in ANNUL.TXT.
-std::string annulmentDocument(const std::string& number, const std::string& timestamp, const std::string& reason) {
+std::string annulmentDocument(const std::string& number, const std::string& timestamp, const std::string& reason,
+                               const std::string& code) {
   SETALSEGM(std::nullopt);
   std::string doc = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n";
   doc += std::string("<Invoice xmlns=\"") + kDataNamespace + "\">\r\n";
@@ -68,7 +71,7 @@ std::string annulmentDocument(const std::string& number, const std::string& time
   doc += XMLSZNYIT("invoiceAnnulment");
   doc += XMLSZADAT("annulmentReference", finance::RTRIMW(number));
   doc += XMLSZADAT("annulmentTimestamp", timestamp);
-  doc += XMLSZADAT("annulmentCode", "ERRATIC_DATA");
+  doc += XMLSZADAT("annulmentCode", code);
   doc += XMLSZADAT("annulmentReason", finance::RTRIMW(reason));
   doc += XMLSZZAR("invoiceAnnulment");
   doc += "</Invoice>\r\n";
@@ -183,8 +186,14 @@ std::string ZTSZOFTVER() {
 }
 
 std::optional<std::string> ONLSZLAREQUEST(int kind, const std::string& givenNumber, const std::string& tokenOrTransaction,
-                                          bool annulment, const std::string& annulmentReason) {
+                                          bool annulment, const std::string& annulmentReason,
+                                          const std::string& givenCode) {
   OSSZLADBF();
+  const std::string annulmentCode = givenCode.empty() ? std::string(kDefaultAnnulmentCode) : givenCode;
+  if (kind == 1 && annulment && !annulmentCodeAllowed(annulmentCode)) {
+    util::callIfExists("RMESSAGEBOX", {Value(), Value(), Value("Ismeretlen technikai érvénytelenítési kód: " + annulmentCode)});
+    return std::nullopt;
+  }
   std::string number = givenNumber;
   if (LFURO() && kind != 4) {
     const double n = rt::parseNumber(number);
@@ -225,7 +234,7 @@ std::optional<std::string> ONLSZLAREQUEST(int kind, const std::string& givenNumb
         reason = trimmed(answer.stringOr(""));
         if (reason.empty()) return std::nullopt;
       }
-      invoice = annulmentDocument(number, timestamp, reason);
+      invoice = annulmentDocument(number, timestamp, reason, annulmentCode);
       crc = CRCSZAMSTR(invoice);
       operationCode = 0;
     }
@@ -237,7 +246,7 @@ std::optional<std::string> ONLSZLAREQUEST(int kind, const std::string& givenNumb
   // A firm set to the interface in force gets its documents; what was gathered above is the same.
   if (online::interfaceVersion3())
     return v3::taskRequest({kind, givenNumber, number, requestId, now, tokenOrTransaction, invoice, operationCode, annulment,
-                            reason, taxNumber});
+                            reason, taxNumber, annulmentCode});
 
   static constexpr const char* kRoots[] = {"", "ManageInvoiceRequest", "QueryInvoiceDataRequest",
                                            "QueryInvoiceStatusRequest", "QueryTaxpayerRequest", "TokenExchangeRequest"};

@@ -32,10 +32,12 @@ std::string ZTSZOFTVER();
 
 // ONLSZLAREQUEST: the request document of `kind` for invoice `number`; `tokenOrTransaction` is
 // the exchange token (kind 1) or the transaction id (kind 3); `annulment` makes a manage request
-// the technical annulment of the invoice, with `annulmentReason` as its reason. Nullopt when a
-// manage request cannot be built (no token: after the message; no invoice data document).
+// the technical annulment of the invoice, with `annulmentReason` as its reason and
+// `annulmentCode` as its code (empty: "ERRATIC_DATA"). Nullopt when a manage request cannot be
+// built (no token: after the message; no invoice data document; a code the interface lacks).
 std::optional<std::string> ONLSZLAREQUEST(int kind, const std::string& number, const std::string& tokenOrTransaction = {},
-                                          bool annulment = false, const std::string& annulmentReason = {});
+                                          bool annulment = false, const std::string& annulmentReason = {},
+                                          const std::string& annulmentCode = {});
 
 // ONLSZLABASICRESPONSE: the skeleton of a basic answer.
 std::string ONLSZLABASICRESPONSE();

@@ -23,6 +23,7 @@ std::string invoiceOperation3(int kind, std::string_view body) {
   switch (kind) {
     case 1: return body.find("<ManageAnnulmentRequest") != std::string_view::npos ? "manageAnnulment" : "manageInvoice";
     case 3: return "queryTransactionStatus";
+    case 6: return "queryTransactionList";
     default: return invoiceOperation(kind);
   }
 }

@@ -18,7 +18,7 @@ std::string invoiceServicePrefix(bool testService);
 std::string invoiceOperation(int kind);
 
 // The operation of a request kind of interface 3.0: as above, but 1 is "manageAnnulment" for a
-// technical annulment and 3 "queryTransactionStatus".
+// technical annulment, 3 "queryTransactionStatus", and 6 "queryTransactionList" (which 1.1 lacks).
 std::string invoiceOperation3(int kind, std::string_view body);
 
 // Posts `body` (the request document) to "/invoiceService/<operation>" of the service (a document

@@ -150,6 +150,17 @@ void codeTables() {
     megye.push_back({{"MEGYEKOD", Value(code)}, {"MEGYENEV", Value(counties[i])}});
   }
   rows("megye", megye);
+  // The statistical activity codes of the trades the demo's partners are in: the divisions and
+  // their classes, the picker going from one to the other.
+  const auto ksh = [](const char* code, const char* name, bool final) {
+    return Fields{{"KOD", Value(code)}, {"KSHNEV", Value(name)}, {"KSHLEVEL", Value(final ? "I" : "N")}};
+  };
+  rows("kshkod", {ksh("41", "Épületek építése", false), ksh("4120", "Lakó- és nem lakó épület építése", true),
+                  ksh("43", "Speciális szaképítés", false), ksh("4322", "Víz-, gáz-, fűtés-, légkondicionáló-szerelés", true),
+                  ksh("46", "Nagykereskedelem (kivéve: jármű, motorkerékpár)", false),
+                  ksh("4674", "Fémáru, szerelvény, fűtési berendezés nagykereskedelme", true),
+                  ksh("47", "Kiskereskedelem (kivéve: gépjármű, motorkerékpár)", false),
+                  ksh("4752", "Vasáru-, festék-, üvegkiskereskedelem", true)});
 
   rows("meegys", {{{"KOD", Value("DB")}, {"NEV", Value("darab")}, {"NEVN", Value("Stück")}, {"NEVA", Value("piece")}},
                   {{"KOD", Value("KG")}, {"NEV", Value("kilogramm")}, {"NEVN", Value("Kilogramm")}, {"NEVA", Value("kilogram")}},
@@ -206,11 +217,12 @@ void siteRecord() {
   if (w->eof() || !DB_IO(site, DBIO_RLOCK)) fail("no site record");
   w->fieldPut("TPNEV", Value("Központ"));
   w->fieldPut("TPCIM", Value("1051 Budapest, Fő tér 1."));
-  w->fieldPut("TPPOSTCIM", Value("1051 Budapest, Fő tér 1."));
+  // The firm takes its post at a post-office box: the invoice prints both addresses.
+  w->fieldPut("TPPOSTCIM", Value("1364 Budapest, Pf. 45."));
   w->fieldPut("TPTELEFON", Value("+36 1 123 4567"));
-  w->fieldPut("TPADOSZAM", Value::number(12345678242.0));
+  w->fieldPut("TPADOSZAM", Value::number(12345676242.0));
   w->fieldPut("TPBANKSZ", Value("11700000-12345678-00000000"));
-  w->fieldPut("TPEUADO", Value("HU12345678"));
+  w->fieldPut("TPEUADO", Value("HU12345676"));
   DB_IO(site, DBIO_COMMIT);
   DB_IO(site, DBIO_UNLOCK);
   DB_IO(site, DBIO_CLOSE);
@@ -265,6 +277,7 @@ const std::vector<Article>& articles() {
       {"S-008", "Munkavédelmi kesztyű", "PÁR", "SZER", 950, 450, 40},
       {"S-009", "Tapétavágó kés", "DB", "SZER", 1100, 520, 20},
       {"S-010", "Szerelés", "ÓRA", "SZER", 9000, 0, 0},
+      {"K-011", "Rögzítő készlet M8", "CS", "KOTO", 1150, 336, 0},
   };
   return list;
 }
@@ -296,11 +309,11 @@ void masterData() {
     for (int code = 1; code <= 4; ++code)
       if (UJSORSZ(Value("PARTNER"), Value(1), Value(), Value(true)).numberOr(0) != code) fail("the partner codes are not 1 to 4");
   rows("partner", {partner(1, "Kovács és Társa Építőipari Kft.", "Kovács és Társa", "H", "01", "Budapest|1134|Váci út 12.",
-                           "12121212-2-41", "HU12121212", "ÁT"),
+                           "12121216-2-41", "HU12121216", "ÁT"),
                    partner(2, "Alföldi Barkácsáruház Bt.", "Alföldi Barkács", "H", "03", "Kecskemét|6000|Rákóczi út 5.",
-                           "23232323-2-03", "HU23232323", "ÁT"),
+                           "23232327-2-03", "HU23232327", "ÁT"),
                    partner(3, "Dunamenti Szerelő Zrt.", "Dunamenti", "H", "13", "Szentendre|2000|Dunakanyar krt. 8.",
-                           "34343434-2-13", "HU34343434", "ÁT"),
+                           "34343438-2-13", "HU34343438", "ÁT"),
                    partner(4, "Wiener Baumarkt GmbH", "Wiener Baumarkt", "AT", "", "Wien|1100|Favoritenstraße 100.", "",
                            "ATU12345678", "ÁT"),
                    partner(190, "Készpénzes vevő", "Készpénzes vevő", "H", "", "", "", "", "KP")});
@@ -362,6 +375,116 @@ void bankData(const fs::path& dir) {
                   {"KCSEKK", Value(account)},  {"KBANK", Value("OTP")},      {"KKESZ", Value(false)}};
   };
   rows("kivonat", {statement(1, "1", 1, forint), statement(2, "E-1", 1, euro)});
+}
+
+// The tables of the parts the demo switches on: their presence is what switches each on (the
+// processing log, the change trace, contracts, contact persons and their activity codes, the
+// partner archive, partner discounts, promotional and partner prices, purchase batches, delivery
+// notes, bills of materials, counts, bank exchange rates and their banks, supplier invoices,
+// agents). Each is
+// made from the catalogue, as a new data directory makes the others.
+const char* const kPartTables[] = {"FELDNAPL", "TRANZF", "TRANZT", "SZERZOD",  "PSZEMELY", "TEVKOD",   "RPARTNER",
+                                   "RSZEMELY", "SPECAR", "PARTAR", "BESZALL",  "KGYKSZL",  "SZALLFEJ", "SZALLTET",
+                                   "BEEPUL",   "LELTAR", "LFEJ",   "LTET",     "ARF",      "ARFM",     "VBANK",    "BSZLAFEJ",
+                                   "BSZLATET", "UGYNOKOK", "OSSZAMLA", "OSUGYINT"};
+
+void partTables(const fs::path& dir) {
+  for (const char* t : kPartTables) addTable(dir, t);
+  // The partner discounts keep one column per article group, in the groups' record order.
+  const db::CatalogueTable* t = db::Catalogue::builtin().table("PARTKEDV");
+  if (!t || t->fields.size() != 2) fail("the catalogue has no partner discount table of two fields");
+  db::CatalogueTable discounts = *t;
+  db::CatalogueField second = discounts.fields.back();
+  second.name = "PKEDV2";
+  discounts.fields.push_back(second);
+  db::createCatalogueTable(dir.string(), discounts);
+  // The purchase batches are kept with their exact purchase prices.
+  writeMarker(dir, "EGZAKTAR.TXT", "");
+  // The invoices and delivery notes also indexed by their order's number (the order's invoiced
+  // values are worked out from them).
+  writeMarker(dir, "SZLAFRSZ.TXT", "");
+  // The cash desk the finance part records in; the finance catalogue finds its table at the
+  // first start and keeps it.
+  addTable(dir, "PENZTAR");
+  // The cash vouchers' legal titles and signatories.
+  addTable(dir, "KPJC");
+  addTable(dir, "SZEMELY");
+  direct(dir, "PENZTAR", {{{"PTKOD", Value(1)}, {"PTNEV", Value("Házipénztár")}, {"PTFOK", Value("381")}, {"PTDEV", Value("   ")},
+                           {"PTCIMLET", Value("20000;10000;5000;2000;1000;500;200;100;50;20;10;5")},
+                           {"PTDEVSZ", Value::number(0, 5)}}});
+}
+
+// A few rows in the tables of those parts, consistent with the partners and articles.
+void partData() {
+  rows("szallmod", {{{"SZMKOD", Value(1)}, {"SZMNEV", Value("Saját szállítás")}, {"SZMNEVN", Value("Eigene Lieferung")},
+                     {"SZMNEVA", Value("Own delivery")}},
+                    {{"SZMKOD", Value(2)}, {"SZMNEV", Value("Futárszolgálat")}, {"SZMNEVN", Value("Kurierdienst")},
+                     {"SZMNEVA", Value("Courier")}},
+                    {{"SZMKOD", Value(3)}, {"SZMNEV", Value("Vevő viszi el")}, {"SZMNEVN", Value("Selbstabholung")},
+                     {"SZMNEVA", Value("Collected by the customer")}}});
+  rows("deviza", {{{"DEVKOD", Value("EUR")}, {"DEVNEV", Value("Euró")}, {"DEVEGYS", Value(1)}, {"DEVARF", Value::number(395, 4)}},
+                  {{"DEVKOD", Value("USD")}, {"DEVNEV", Value("Amerikai dollár")}, {"DEVEGYS", Value(1)}, {"DEVARF", Value::number(365, 4)}},
+                  {{"DEVKOD", Value("CHF")}, {"DEVNEV", Value("Svájci frank")}, {"DEVEGYS", Value(1)}, {"DEVARF", Value::number(410, 4)}}});
+  // Rates of two days, whatever day of the year the demo is made on.
+  const auto rate = [](const char* currency, int back, double middle) {
+    return Fields{{"ARDEV", Value(currency)}, {"ARBANK", Value("MNB  ")}, {"ARDAT", Value(rt::clock::today() - back)}, {"AREGYS", Value(1)},
+                  {"ARVETEL", Value::number(middle * 0.985, 4)}, {"ARELAD", Value::number(middle * 1.015, 4)},
+                  {"ARKOZEP", Value::number(middle, 4)}};
+  };
+  rows("vbank", {{{"VBKOD", Value("MNB  ")}, {"VBNEV", Value("Magyar Nemzeti Bank")}}, {{"VBKOD", Value("OTP  ")}, {"VBNEV", Value("OTP Bank")}}});
+  rows("arf", {rate("EUR", 1, 395), rate("USD", 1, 365), rate("CHF", 1, 410), rate("EUR", 0, 396), rate("USD", 0, 366),
+               rate("CHF", 0, 411)});
+  rows("szerzod", {{{"SZSORSZAM", Value(1)}, {"SZSZAM", Value("SZ-1")}, {"SZPARTNER", Value(1)}, {"SZDATUM", Value(daysBack(20))},
+                    {"SZKEZDDAT", Value(daysBack(20))}, {"SZVEGDAT", Value(daysBack(20) + 365)}, {"SZCIKK", Value("S-010")},
+                    {"SZMENNY", Value::number(40, 2)}, {"SZERTEK", Value::number(360000, 2)}}});
+  rows("tevkod", {{{"TKOD", Value("VEZ")}, {"TNEV", Value("Vezetés")}}, {{"TKOD", Value("BES")}, {"TNEV", Value("Beszerzés")}},
+                  {{"TKOD", Value("PÜ")}, {"TNEV", Value("Pénzügy")}}});
+  const auto person = [](int partner, const char* surname, const char* first, const char* position, const char* phone,
+                         const char* mail) {
+    return Fields{{"SZKOD", Value(partner)},   {"VEZETEKNEV", Value(surname)}, {"SZEMNEV", Value(first)},
+                  {"BEOSZTAS", Value(position)}, {"TELEFON1", Value(phone)},   {"EMAIL", Value(mail)},
+                  {"FELVDAT", Value(daysBack(30))}};
+  };
+  rows("pszemely", {person(1, "Kovács", "István", "ügyvezető", "+36 1 234 5678", "kovacs.istvan@example.hu"),
+                    person(1, "Fehér", "Judit", "beszerző", "+36 1 234 5679", "feher.judit@example.hu"),
+                    person(2, "Tóth", "Gábor", "boltvezető", "+36 76 123 456", "toth.gabor@example.hu"),
+                    person(3, "Varga", "Éva", "pénzügyi vezető", "+36 26 987 654", "varga.eva@example.hu")});
+  rows("rpartner", {{{"PSZAM", Value(90)}, {"PNEV", Value("Régi Vasudvar Kft.")}, {"PRNEV", Value("Régi Vasudvar")},
+                     {"PORSZ", Value("H")}, {"PMEGYE", Value("08")}, {"PCIM", Value("Győr|9021|Baross út 3.")},
+                     {"PADO", Value("45454549-2-08")}, {"PVFOLY", Value("311")}, {"PSZFOLY", Value("454")}, {"PFIZMOD", Value("ÁT")}}});
+  rows("rszemely", {person(90, "Németh", "Ferenc", "tulajdonos", "+36 96 111 222", "nemeth.ferenc@example.hu")});
+  rows("partkedv", {{{"PARTKOD", Value(1)}, {"PKEDV1", Value::number(5, 2)}, {"PKEDV2", Value::number(3, 2)}},
+                    {{"PARTKOD", Value(2)}, {"PKEDV1", Value::number(8, 2)}, {"PKEDV2", Value::number(0, 2)}}});
+  rows("specar", {{{"SPARCIKK", Value("S-004")}, {"SPARKEZD", Value(daysBack(2))}, {"SPARVEG", Value(daysBack(2) + 30)},
+                   {"SPARAR1", Value::number(1990, 2)}, {"SPARAR2", Value::number(1990, 2)}, {"SPARAR3", Value::number(1990, 2)},
+                   {"SPARAR4", Value::number(1990, 2)}}});
+  rows("partar", {{{"PAPARTKOD", Value(1)}, {"PACIKKSZ", Value("K-003")}, {"PANETAR", Value::number(52, 2)},
+                   {"PAKEZDDAT", Value(daysBack(10))}, {"PADEVNEM", Value("HUF")}, {"PAVEGDAT", Value(daysBack(10) + 365)}},
+                  {{"PAPARTKOD", Value(2)}, {"PACIKKSZ", Value("S-001")}, {"PANETAR", Value::number(4200, 2)},
+                   {"PAKEZDDAT", Value(daysBack(10))}, {"PADEVNEM", Value("HUF")}, {"PAVEGDAT", Value(daysBack(10) + 365)}}});
+  // The fixing set is made of a threaded rod, two nuts and two washers.
+  rows("beepul", {{{"BJASZAM", Value("K-011")}, {"BJAASZAM", Value("K-008")}, {"BJMENNY", Value::number(1, 3)}},
+                  {{"BJASZAM", Value("K-011")}, {"BJAASZAM", Value("K-004")}, {"BJMENNY", Value::number(2, 3)}},
+                  {{"BJASZAM", Value("K-011")}, {"BJAASZAM", Value("K-005")}, {"BJMENNY", Value::number(2, 3)}}});
+  rows("ugynokok", {{{"UKOD", Value(1)}, {"UNEV", Value("Nagy Péter")}}, {{"UKOD", Value(2)}, {"UNEV", Value("Kiss Réka")}}});
+}
+
+// An open count of warehouse `site`, begun today.
+void countHeader(int site) {
+  rows("lfej", {{{"LFSZAM", Value(1)}, {"LFRAKTAR", Value(site)}, {"LFDATUM", Value(rt::clock::today())},
+                 {"LFMEGJ1", Value("Év végi leltár")}, {"LFSTATUSZ", Value("1")}, {"LFIDO", Value("080000")}}});
+}
+
+// A supplier's invoice for goods, unpaid, with its one line.
+void supplierInvoice(int site) {
+  const rt::Date day = daysBack(6);
+  rows("bszlafej", {{{"BSZLASZAM", Value(1)}, {"BSZHIVSZ", Value("DSZ-2041")}, {"BSZALLDAT", Value(day)}, {"BSZLADAT", Value(day)},
+                     {"BHATIDO", Value(day + 15)}, {"BSZALLKOD", Value(3)}, {"BFIZMOD", Value("ÁT")},
+                     {"BSZOSSZEG", Value::number(127000, 2)}, {"BNETOSSZ", Value::number(100000, 2)}, {"BROGZKOD", Value(1)},
+                     {"BROGZDAT", Value(day)}, {"BKESZ", Value(0)}, {"BUTALANDO", Value::number(127000, 2)},
+                     {"BMEGJ", Value("Szerszámok")}, {"BTELEP", Value(site)}, {"BFIZETOKOD", Value(3)}, {"BFOKSZ", Value("454")}}});
+  rows("bszlatet", {{{"BTSZAM", Value(1)}, {"BTTETEL", Value(1)}, {"BMEGNEV", Value("Szerszámok")}, {"BAFA", Value("27")},
+                     {"BNETTO", Value::number(100000, 2)}, {"BFOKSZAM", Value("261")}}});
 }
 
 // The receipt of every stock-kept article into warehouse 1, each line a movement record numbered
@@ -486,6 +609,7 @@ void fill(const fs::path& dir, const db::NewDataDir& spec) {
   // The register of expected receipts and expenses with its title codes.
   addTable(dir, "VARHATO");
   addTable(dir, "VPJC");
+  partTables(dir);
   users(dir);
   rt::callFunction("FILESTPH");
   rt::callFunction("FILES");
@@ -497,6 +621,20 @@ void fill(const fs::path& dir, const db::NewDataDir& spec) {
   codeTables();
   masterData();
   bankData(dir);
+  // The finance part's tables made and described as its first start makes them; the supplier
+  // invoices are among them.
+  if (!rt::callFunction("FILES_KP").logicalOr(false)) fail("the finance part did not start");
+  table::workAreas().closeAll();
+  rows("kpjc", {{{"KPJCKOD", Value("VEV")}, {"KPJCNEV", Value("Vevői befizetés")}, {"KPFOK", Value("311")}},
+                {{"KPJCKOD", Value("SZA")}, {"KPJCNEV", Value("Szállítói kifizetés")}, {"KPFOK", Value("454")}},
+                {{"KPJCKOD", Value("BAN")}, {"KPJCNEV", Value("Készpénzfelvétel bankból")}, {"KPFOK", Value("384")}},
+                {{"KPJCKOD", Value("ARU")}, {"KPJCNEV", Value("Készpénzes árbevétel")}, {"KPFOK", Value("911")}}});
+  // The signatories: K cashier, E checker, U authoriser, P the one who pays or receives.
+  rows("szemely", {{{"SZKOD", Value(1)}, {"SZNEV", Value("Kovács Anna")}, {"SZJOG", Value("KEUP")}},
+                   {{"SZKOD", Value(2)}, {"SZNEV", Value("Szabó Béla")}, {"SZJOG", Value("K  P")}}});
+  partData();
+  countHeader(spec.site);
+  supplierInvoice(spec.site);
   receipt(spec.site);
   const std::string first =
       invoice(spec.site, 1, "ÁT", 8, 3, {{"K-003", 100, 0}, {"K-004", 100, 0}, {"K-005", 100, 0}, {"S-010", 2, 0}});
@@ -547,9 +685,11 @@ db::NewDataDirReport createDemoDataDir(const db::NewDataDir& spec) {
       fail("cannot move the demo data directory to " + target.string() + ": " + std::strerror(errno));
     rt::syncDir(parent.string());
     report.dir = target.string();
-    report.tables += 10;  // the EU countries, the expected items and their titles, the rights table, the finance
-                          // parameters and the five bank tables
-    for (const char* m : {"KEREKIT.TXT", "SZLAPDF.TXT", "KPVEVO.TXT", "PENZUGY.TXT"}) report.markerFiles.emplace_back(m);
+    // The set-up adds the tables of the parts it switches on to those of a new data directory.
+    report.tables = 0;
+    for (const fs::directory_entry& e : fs::directory_iterator(target))
+      if (rt::fileMaskMatch("*.DBF", e.path().filename().string())) ++report.tables;
+    for (const char* m : {"KEREKIT.TXT", "SZLAPDF.TXT", "KPVEVO.TXT", "PENZUGY.TXT", "EGZAKTAR.TXT", "SZLAFRSZ.TXT"}) report.markerFiles.emplace_back(m);
     return report;
   } catch (...) {
     fs::remove_all(temp, ec);

@@ -1,6 +1,8 @@
 // The demo firm: a data directory as an installation's set-up leaves it (the code tables a
-// Hungarian firm starts with, the site record, two users) with a little life in it (partners,
-// articles in two groups, a receipt of stock, two invoices and their print), every document
+// Hungarian firm starts with, the site record, two users) with every part of the system on and
+// a little life in it (partners with contact persons and a contract, articles in two groups and
+// a bill of materials, prices, a cash desk, bank accounts and rates, a count, a supplier's
+// invoice, a receipt of stock, two invoices and their print), every document
 // stored through the program's own saving and posting routines and dated relative to the day it
 // is made.
 #pragma once

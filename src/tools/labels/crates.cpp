@@ -1,7 +1,8 @@
 // What travels with the crates of a customer order: the crate tickets (the order's products with
 // their best-before day, the weighing, the customer, the route) and the crate address labels on
-// the label printer. Both read the open order form's PRIVATE arrays `aGet` and `aGetFej`; from
-// the menu the clerk names the order (and the crates) instead.
+// the label printer. Both read the open crate form's PRIVATE arrays `aGet` and `aGetFej`; the
+// customer order's item entry names its order instead, and from the menu the clerk does: the
+// crates are asked then.
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
@@ -96,11 +97,8 @@ std::string bestBefore(double production, double keepDays) {
   return buf;
 }
 
-// From the menu, with no order form open: the clerk names the order (its number and customer
-// come back). NIL when the clerk leaves or the order is not there (said).
-Value askedOrder(const std::string& title) {
-  const Value number = askOne(title, "Rendelés száma", Value::number(0), "9999999999");
-  if (number.isNil()) return {};
+// The order's number and customer, NIL when the order is not there (said).
+Value orderOf(const Value& number) {
   const Value order = Value::number(number.numberOr(0));
   const Value customer = lookUp("rendfej", order, 6);
   if (rt::isEmpty(customer)) {
@@ -108,6 +106,14 @@ Value askedOrder(const std::string& title) {
     return {};
   }
   return Value::array({order, customer});
+}
+
+// From the menu, with no order form open: the clerk names the order. NIL when the clerk leaves
+// or the order is not there.
+Value askedOrder(const std::string& title) {
+  const Value number = askOne(title, "Rendelés száma", Value::number(0), "9999999999");
+  if (number.isNil()) return {};
+  return orderOf(number);
 }
 
 // The crates of each type, as the order form counts them: one form, Page Down confirms, Esc
@@ -255,7 +261,7 @@ void LADANYOM1(const Value& number, const Value& count, const Value& type) {
     }
   }
   code(5);
-  R_SAY(13, 0, Value("Rend.sz:" + rt::str(at(aGet, 1).numberOr(0), 6, 0)));
+  R_SAY(13, 0, Value("Rend.sz:" + orderNumberText(at(aGet, 1))));
   R_SAY(13, 20, Value("Járat:" + rt::str(at(aGetFej, 3).numberOr(0), 2, 0)));
   std::string last = type.stringOr("") + " :" + rt::str(number.numberOr(0), 2, 0);
   if (!rt::isEmpty(count)) last += "/" + std::string(rt::alltrim(DATATOSTR(count)));
@@ -265,13 +271,16 @@ void LADANYOM1(const Value& number, const Value& count, const Value& type) {
   job.preview(callIfExists("TESZTPRN"));
 }
 
-void LADANYOM(const Value& mode) {
+void LADANYOM(const Value& mode, const Value& orderNumber) {
   Value formValues;
   rt::PrivateScope scope;
-  if (!rt::findVar("aGet", formValues) || !formValues.isArray()) {
-    // From the menu: the order and its crates asked as the order form would hold them, weighed
-    // today, with no route, weighers or remark.
-    const Value order = askedOrder("Ládajegyek");
+  // An order form without crate counts of its own (the customer order's) names its order; its
+  // own form values (a header's) are no crate form's.
+  const bool named = orderNumber.isNumeric();
+  if (named || !rt::findVar("aGet", formValues) || !formValues.isArray()) {
+    // The order (asked from the menu) and its crates asked as the crate form would hold them,
+    // weighed today, with no route, weighers or remark.
+    const Value order = named ? orderOf(orderNumber) : askedOrder("Ládajegyek");
     if (order.isNil()) return;
     const std::optional<std::vector<double>> crates = askedCrates();
     if (!crates) return;
@@ -308,9 +317,9 @@ VAB_REGISTER(tools_crates) {
   using rt::Args;
   rt::registerFunction("DayOfYear", [](Args a) { return DayOfYear(a[1], a[2]); }, 1, 2);
   rt::registerEntryPoint("LADANYOM", [](Args a) {
-    LADANYOM(a[1]);
+    LADANYOM(a[1], a[2]);
     return Value();
-  }, 0, 1);
+  }, 0, 2);
   rt::registerFunction("LADANYOM1", [](Args a) {
     LADANYOM1(a[1], a[2], a[3]);
     return Value();

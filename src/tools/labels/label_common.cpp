@@ -1,5 +1,7 @@
 #include "tools/labels/label_common.h"
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 
 #include "platform/rt/memvar.h"
@@ -68,6 +70,12 @@ std::vector<std::string> markerLines(const std::string& text) {
 }
 
 double leadingNumber(const std::string& text) { return rt::val(rt::alltrim(text)).value; }
+
+std::string orderNumberText(const Value& number) {
+  const double n = std::trunc(number.numberOr(0));
+  const int digits = static_cast<int>(std::string(rt::alltrim(rt::str(n, 20, 0))).size());
+  return rt::str(n, std::max(6, digits), 0);
+}
 
 std::string barcodeText(const Value& barcode) {
   if (barcode.isNumeric()) return std::string(rt::alltrim(DATATOSTR(barcode)));

@@ -20,6 +20,9 @@ rt::Value askOne(const std::string& title, const std::string& label, const rt::V
 std::vector<std::string> markerLines(const std::string& text);
 // The number at the front of a text (leading blanks skipped); 0 without one.
 double leadingNumber(const std::string& text);
+// An order number right-aligned in six positions, or in as many as its digits need: the order
+// numbers of this system (year, site, counter) are ten digits long and never print as stars.
+std::string orderNumberText(const rt::Value& number);
 // The Code 39 text of a barcode value: "*", the value, "*". A number is written without its
 // leading blanks; a text stays as it is, trailing blanks and leading zeros included.
 std::string code39Value(const rt::Value& barcode);

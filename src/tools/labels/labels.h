@@ -44,14 +44,15 @@ void BARCODEK();
 
 // The crate tickets of the open order form (LADANYOM), one ticket (LADANYOM1), its content
 // lines (FFOGYKERES) and one crate address label (LADACIM1).
-void LADANYOM(const rt::Value& mode);
+void LADANYOM(const rt::Value& mode, const rt::Value& orderNumber = {});
 // Day n of the current year as a date (true as second argument), or a date's day number.
 rt::Value DayOfYear(const rt::Value& value, const rt::Value& toDate);
 void LADANYOM1(const rt::Value& number, const rt::Value& count, const rt::Value& type);
 std::vector<std::string> FFOGYKERES(const rt::Value& order);
 void LADACIM1(const rt::Value& number, const rt::Value& count, const rt::Value& type);
 
-// BEVLISPR: the production list of an order from the form's values and item records.
+// BEVLISPR: the production list of an order from the form's values and item records; a
+// number instead of the values names a stored order, whose items are listed.
 void BEVLISPR(const rt::Value& values, const rt::Value& first, const rt::Value& step, const rt::Value& items);
 // KOVCIKK: the current table on the last record whose field equals the key.
 bool KOVCIKK(const rt::Value& key, int field);

@@ -52,13 +52,11 @@ namespace {
 
 void productionList(const Value& values, const Value& first, const Value& step, const Value& items, int count);
 
-// From the menu, with no order form open: the clerk names the order, whose items (with a
-// quantity, not deleted) stand in for the form's product lines: the article's name, the
-// quantity, the unit, and no production identifier. Every product is listed in the order's
-// sequence.
-void productionListAsked() {
-  const Value number = askOne("Gyártási lista", "Rendelés száma", Value::number(0), "9999999999");
-  if (number.isNil()) return;
+// The list of a stored order (named by the customer order's form, or asked from the menu):
+// its items (with a quantity, not deleted) stand in for the crate form's product lines: the
+// article's name, the quantity, the unit, and no production identifier. Every product is
+// listed in the order's sequence.
+void productionListOf(const Value& number) {
   const Value order = Value::number(number.numberOr(0));
   const Value agtor = util::varValue("agtor");
   const Value customer = callIfExists("KODKIF", {util::varValue("rendfej"), order, Value(6), Value(false)});
@@ -99,8 +97,13 @@ void productionListAsked() {
 }  // namespace
 
 void BEVLISPR(const Value& values, const Value& first, const Value& step, const Value& items) {
+  if (values.isNumeric()) {
+    productionListOf(values);
+    return;
+  }
   if (!values.isArray()) {
-    productionListAsked();
+    const Value number = askOne("Gyártási lista", "Rendelés száma", Value::number(0), "9999999999");
+    if (!number.isNil()) productionListOf(number);
     return;
   }
   productionList(values, first, step, items, static_cast<int>(callIfExists("ARUMEZODB").numberOr(1)));
@@ -143,7 +146,7 @@ void productionList(const Value& values, const Value& first, const Value& step, 
   job.segment("10.Courier New CE");
   code(2);
   code(5);
-  R_SAY(1, 0, Value(rt::str(at(values, 1).numberOr(0), 6, 0) + " sz. rendelés"));
+  R_SAY(1, 0, Value(orderNumberText(at(values, 1)) + " sz. rendelés"));
   R_SAY(2, 0, callIfExists("KODKIF", {util::varValue("partner"), at(values, 2), Value(2), Value(false)}));
   R_SAY(4, 0, Value("Termék                       Gyárt.azon"));
   code(6);

@@ -16,6 +16,7 @@
 #include "platform/rt/error.h"
 #include "platform/rt/codepage.h"
 #include "platform/rt/memvar.h"
+#include "platform/rt/money.h"
 #include "platform/rt/numbers.h"
 #include "platform/rt/registry.h"
 #include "platform/rt/strings.h"
@@ -169,7 +170,10 @@ void AKODJAV() {
         for (uint32_t r : rows) {
           a->goTo(r);
           int i = 0;
-          for (int f : {3, 6, 8, 4, 7, 9}) total[static_cast<size_t>(i++)] += a->fieldGet(f).numberOr(0);
+          for (int f : {3, 6, 8, 4, 7, 9}) {
+            double& acc = total[static_cast<size_t>(i++)];
+            acc = rt::money::add(acc, a->fieldGet(f).numberOr(0));
+          }
           if (r != keeper) merged.insert(r);
         }
         sums[keeper] = total;

@@ -10,6 +10,7 @@
 #include "db/keys/keys.h"
 #include "platform/rt/clock.h"
 #include "platform/rt/memvar.h"
+#include "platform/rt/money.h"
 #include "platform/rt/numbers.h"
 #include "platform/rt/registry.h"
 #include "platform/rt/strings.h"
@@ -78,7 +79,7 @@ bool PUDATELL(const Value& get) {
 double PUHATRALEK() {
   table::WorkArea* a = table::workAreas().currentArea();
   if (!a || a->eof()) return 0;
-  const double left = db::SZFEJSZORZO() * (a->fieldGet(kAmount).numberOr(0) - std::fabs(a->fieldGet(kPaid).numberOr(0)));
+  const double left = db::SZFEJSZORZO() * rt::money::sub(a->fieldGet(kAmount).numberOr(0), std::fabs(a->fieldGet(kPaid).numberOr(0)));
   return rt::parseNumber(rt::str(left, 12, 2));
 }
 

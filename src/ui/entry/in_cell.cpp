@@ -10,6 +10,7 @@
 #include "platform/gui/fiber.h"
 #include "platform/rt/dates.h"
 #include "platform/rt/memvar.h"
+#include "platform/rt/money.h"
 #include "platform/rt/numbers.h"
 #include "platform/rt/registry.h"
 #include "platform/rt/strings.h"
@@ -89,7 +90,7 @@ struct Total {
   void lower(double by) const {
     if (!tracked) return;
     const Value now = var("OsszFt");
-    rt::assignVar("OsszFt", Value::number(now.numberOr(0) - by, 2));
+    rt::assignVar("OsszFt", Value::number(rt::money::sub(now.numberOr(0), by), 2));
   }
 };
 

@@ -12,12 +12,14 @@
 #include "platform/rt/types.h"
 #include "platform/rt/utf8.h"
 #include "platform/table/table.h"
+#include "ui/box_place.h"
 #include "ui/browse/barlayout.h"
 #include "ui/entry/entry_window.h"
 #include "ui/form/form_values.h"
 #include "ui/lookup/lookup_common.h"
 #include "ui/lookup/picker_levels.h"
 #include "util/byname.h"
+#include "util/environment.h"
 #include "util/fieldput.h"
 
 namespace vab::lookup {
@@ -232,6 +234,17 @@ Value KODKERES(PickerCall& c) {
 
   const Value buttons = KPBGEN(oWin, oBrowse, keyLineOf(c.xTitle, caller, lang));
   KKSIZECALC(oWin, oBrowse, true);
+  if (ownWindow) {
+    // Narrow codes (or none yet) still leave the title and the whole button bar readable, and
+    // the picker opens over the form whose field asked for it.
+    double needed = 0;
+    for (const auto& b : browse::controlsOf(buttons)) needed = std::max(needed, b->position().x + b->size().width + 5 + ABLAKKERET());
+    if (const double change = needed - win->size().width; change > 0) {
+      win->setSize({needed, win->size().height});
+      grid->setSize({grid->size().width + change, grid->size().height});
+    }
+    placeOverOwner(*win);
+  }
   win->drawingArea().setEventBlock(gui::ev::Resize, blockOf([](Args a) {
     if (auto me = browse::controlOf(a[3])) KSIZE(*me, gui::sizeFromValue(a[2]));
     return Value();

@@ -257,7 +257,7 @@ TEST_F(MenuTableTest, AnEmptyTableIsFilledOnceByTwoProcesses) {
                                       "Szállítói rendelések", "Számlaformátum", "Számlapéldány szöveg", "Számlanyomtatás beállítása",
                                       "Pénztárgép", "Pénztárgép teszt", "Bizonylatok pdf-be",
                                       // The captions as this table's 30 characters hold them.
-                                      "Online számla rendszer elérés", "Online számla forgalom lista",
+                                      "Online számla rendszer elérés", "Online számla forgalom lista", "Online szállítói számlák",
                                       "NAV-nak bejelentendő számlák e", "Online számla techn.felhasznál"}));
   EXPECT_EQ(captions(*sub(*sub(*bar, 2), 7)),
             (std::vector<std::string>{"Rendelés felvétele", "Rendelések módosítása", "Rendelések törlése", "Rendelések áttekintése", "-",

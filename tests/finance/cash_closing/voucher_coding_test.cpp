@@ -682,6 +682,18 @@ TEST_F(CcodeCoding, PostedVoucherInACompensatingInstallationIsNotListed) {
   EXPECT_EQ(messages, std::vector<std::string>{"A bizonylat főkönyvi feladása már megtörtént,|nem javítható !"});
 }
 
+// Enter on the list of vouchers to code while it is empty: no voucher under the cursor, nothing
+// listed, asked or changed, and no runtime error.
+TEST_F(CcodeCoding, EmptyListHasNoVoucherToCode) {
+  headers();
+  ASSERT_TRUE(DBSELECT(rt::publics::get("ptarfej"), Value(false), Value(1)));
+  const int headArea = table::workAreas().current();
+  EXPECT_NO_THROW(KONT_LST(Value(), Value()));
+  EXPECT_EQ(lists, 0);
+  EXPECT_TRUE(messages.empty());
+  EXPECT_EQ(table::workAreas().current(), headArea);
+}
+
 // ---- the coded mark ----------------------------------------------------------------------------
 
 TEST_F(CcodeCoding, CodedMarkGoesOnlyIntoAOneCharacterField) {

@@ -12,6 +12,10 @@
 #include "finance/bank_posting/currency_arith.h"
 #include "finance/settlement/paid_amount.h"
 #include "finance/settlement/slink_fixture.h"
+#include "finance/tables/money.h"
+#include "platform/rt/money.h"
+#include "sales/lines/cash_sale/cash_sale_fixture.h"
+#include "sales/lines/cash_sale/totals.h"
 #include "sales/helpers/partner_helpers.h"
 
 namespace vab::testing::oracle {
@@ -131,6 +135,88 @@ TEST_F(RemainderOracle, OpenAndPaidAmountsOfCurrencyInvoicesPaidInParts) {
   }
   EXPECT_EQ(t.firstDiff, "");
   EXPECT_GT(t.ties, 10);
+}
+
+// The cash sale: lines of four VAT codes in the sale's work table, the net and the gross with
+// the VAT rounded once per code (totals at one decimal or in whole forints), and the payable in
+// cash rounded to 0 or 5 forints: units 0 to 2.49 down, 2.50 to 7.49 to 5, 7.50 up.
+class CashSaleOracle : public CashSaleTest {};
+
+// KEREKIT5 done exactly on the fillér.
+Dec toFive(Dec x) {
+  const Dec f = at(x, 2);
+  const i128 m = f.u < 0 ? -f.u : f.u;
+  i128 forints = m / 1000 * 10;
+  if (m % 1000 >= 750) forints += 10;
+  else if (m % 1000 >= 250) forints += 5;
+  return {f.u < 0 ? -forints : forints, 0};
+}
+
+TEST_F(CashSaleOracle, NetGrossAndTheCashPayable) {
+  add("agtor", {{"ASZAM", Value("B18")}, {"AAFA", Value("18")}});
+  add("agtor", {{"ASZAM", Value("B05")}, {"AAFA", Value(" 5")}});
+  struct Article {
+    const char* code;
+    int percent;
+  };
+  const Article kArticles[] = {{"123", 27}, {"B18", 18}, {"B05", 5}, {"AM", 0}};
+  Gen g;
+  Tally t;
+  for (const int totalPlaces : {1, 0}) {
+    setKerekit(totalPlaces == 0 ? "0" : nullptr);
+    for (int n = 0; n < 100; ++n) {
+      std::vector<WorkLine> lines;
+      std::vector<int> order;
+      std::vector<Dec> nets;
+      std::string inputs = "sale " + std::to_string(totalPlaces) + "-" + std::to_string(n) + ":";
+      const int count = static_cast<int>(g.in(1, 6));
+      for (int k = 0; k < count; ++k) {
+        const Dec qty = g.in(0, 2) == 0 ? Dec{g.in(1, 40) * 50, 2} : Dec{g.in(1, 5000), 2};
+        const Dec price = g.amount(2000000), disc = g.in(0, 1) == 0 ? Dec{0, 1} : Dec{g.in(0, 500), 1};
+        const int c = static_cast<int>(g.in(0, 3));
+        lines.push_back({kArticles[c].code, nearest(qty), nearest(price), nearest(disc)});
+        inputs += " " + text(qty) + " x " + text(price) + " less " + text(disc) + " % (" + kArticles[c].code + ")";
+        const Dec unitExact = percentOff(price, disc);
+        t.noteTie(unitExact, 1);
+        const Dec net = at(mul(qty, at(unitExact, 1)), 1);
+        size_t i = 0;
+        while (i < order.size() && order[i] != c) ++i;
+        if (i == order.size()) {
+          order.push_back(c);
+          nets.push_back({0, 1});
+        }
+        nets[i] = oracle::add(nets[i], net);
+      }
+      Dec net{0, 1};
+      for (const Dec& x : nets) net = oracle::add(net, x);
+      Dec gross = net;
+      for (size_t i = 0; i < nets.size(); ++i) {
+        const Dec vat = percentOf(nets[i], {kArticles[order[i]].percent, 0});
+        t.noteTie(vat, 0);
+        gross = oracle::add(gross, at(vat, 0));
+      }
+      t.noteTie(net, totalPlaces);
+      workTable(lines);
+      const double gotNet = sales::cash_sale::SZSZLAOSSZ(Value(true)), gotGross = sales::cash_sale::SZSZLAOSSZ();
+      t.check("SZSZLAOSSZ net", inputs, gotNet, at(net, totalPlaces));
+      t.check("SZSZLAOSSZ gross", inputs, gotGross, at(gross, totalPlaces));
+      // The payable in cash, and the VAT shown beside it as the gross less the net.
+      const Dec payable = toFive(at(gross, totalPlaces));
+      t.check("KEREKIT5 of the gross", inputs, finance::KEREKIT5(gotGross), payable);
+      t.check("VAT shown", inputs, rt::money::sub(gotGross, gotNet), sub(at(gross, totalPlaces), at(net, totalPlaces)));
+    }
+  }
+  // Amounts at the fillér around every boundary of the cash rounding, and sums of three amounts
+  // whose doubles fall just below 12.50 or 17.50.
+  for (int n = 0; n < 3000; ++n) {
+    const Dec x = n % 3 == 0 ? Dec{g.in(-100000, 100000) * 250 + g.in(-1, 1), 2} : Dec{g.in(-99999999, 99999999), 2};
+    t.check("KEREKIT5", text(x), finance::KEREKIT5(nearest(x)), toFive(x));
+  }
+  t.check("KEREKIT5", "12.2 + 0.1 + 0.2", finance::KEREKIT5(12.2 + 0.1 + 0.2), Dec{15, 0});
+  t.check("KEREKIT5", "17.2 + 0.1 + 0.2", finance::KEREKIT5(17.2 + 0.1 + 0.2), Dec{20, 0});
+  EXPECT_EQ(t.firstDiff, "");
+  EXPECT_GT(t.ties, 20);
+  EXPECT_GT(t.cases, 3500);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <deque>
 #include <fstream>
+#include <memory>
 #include <span>
 #include <sstream>
 #include <string>
@@ -16,7 +17,11 @@
 #include "master/partners/partner_fixture.h"
 #include "other_workstation.h"
 #include "platform/print/printer_device.h"
+#include "platform/rt/error.h"
+#include "platform/rt/registry.h"
 #include "platform/rt/strings.h"
+#include "platform/rt/task.h"
+#include "print/graphic/rprinter.h"
 #include "print/text/printer_codes.h"
 
 namespace vab::testing {
@@ -160,6 +165,50 @@ TEST_F(Labels, APartnerLabelReachesTheCharacterPrinterByteForByte) {
                                bold + "\r\n" + sp10 + "1111" + std::string(26 + 3, ' ') + plain +             // postcode
                                "\f\x1b@";
   EXPECT_EQ(print(1), expected);
+}
+
+// A runtime error part way through the labels (an address read for a row, the graphic job's
+// preview) ends them with the output back on the screen and the run's graphic job closed.
+TEST_F(Labels, ARuntimeErrorMidPrintLeavesTheScreenAndNoJobOpen) {
+  partnersOnList(2);
+  const auto fail = [](const char* where) { throw rt::RuntimeError(rt::makeError(rt::EG_ARG, where, "Argument error")); };
+  std::shared_ptr<RPrinter> job;
+  rt::registerFunction("PRNTJELZ", [](rt::Args) { return Value(); });
+  rt::registerFunction("RPREVIEW", [&](rt::Args) -> Value {
+    job = currentRPrinter();
+    fail("RPREVIEW");
+    return Value();
+  });
+  struct Case {
+    const char* what;
+    bool graphic;
+  } cases[] = {{"graphic", true}, {"character printer", false}};  // the address read fails from the second on
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    rt::publics::set("SMGrafic", Value(c.graphic));
+    rt::publics::set("SMPdf", Value(false));
+    job.reset();
+    if (!c.graphic)
+      rt::registerFunction("CIMGEN", [&](rt::Args) -> Value {
+        fail("CIMGEN");
+        return Value();
+      });
+    rt::currentTask().settings.device = "SCREEN";
+    std::string error;
+    try {
+      print(1);
+    } catch (const rt::RuntimeError& e) {
+      error = e.what();
+    }
+    EXPECT_FALSE(error.empty()) << "the labels ran to their end";
+    EXPECT_EQ(rt::currentTask().settings.device, "SCREEN");
+    if (c.graphic) {
+      ASSERT_TRUE(job);
+      EXPECT_TRUE(job->destroyed()) << "the job was left open";
+    }
+    EXPECT_FALSE(currentRPrinter());
+    table::workAreas().closeAll();
+  }
 }
 
 TEST_F(Labels, RowsAndPagesFollowTheLayout) {

@@ -5,6 +5,7 @@
 #include <mutex>
 #include <thread>
 
+#include "decimal_oracle.h"
 #include "platform/rt/strings.h"
 #include "platform/rt/task.h"
 #include "print/report/slist_table.h"
@@ -132,6 +133,44 @@ TEST_F(SlistTest, SumsAddTheValuesAsShown) {
   ASSERT_EQ(shown.rows.size(), 2u);
   EXPECT_NEAR(shown.rows[0][1].numberOr(0), 3.03, 1e-9);
   EXPECT_NEAR(shown.rows[1][1].numberOr(0), 3.03, 1e-9);
+}
+
+// The subtotals of a list such as the debtors' (each partner's open amounts, then the total):
+// amounts in thousandths shown at two decimals, many of them at the half fillér, and each
+// group's row and the total row the exact sum of the amounts as shown.
+TEST_F(SlistTest, SubtotalsAreTheExactSumsOfTheAmountsAsShown) {
+  namespace o = vab::testing::oracle;
+  constexpr int kRows = 1200, kPerKey = 40;
+  o::Gen g;
+  o::Tally t;
+  std::vector<o::Dec> amounts;
+  for (int i = 0; i < kRows; ++i)
+    amounts.push_back(i % 3 == 0 ? o::Dec{g.in(-20000, 200000) * 10 + 5, 3} : o::Dec{g.in(-2000000, 200000000), 3});
+  makeSource(kRows, kPerKey, true);
+  std::vector<double> values;
+  for (const o::Dec& a : amounts) values.push_back(o::nearest(a));
+  const Value col = arr({Value("Tartozás"), block([&values] {
+                           const uint32_t r = table::workAreas().currentArea()->recNo();
+                           return Value::number(r >= 1 && r <= values.size() ? values[r - 1] : 0, 2);
+                         }),
+                         Value("N")});
+  SLIST(browseData(arr({col}), arr({num(1), col})), kWin, num(1), Value(), Value());
+  ASSERT_EQ(shown.rows.size(), static_cast<size_t>(kRows / kPerKey + 1));
+  o::Dec total{0, 2};
+  for (int k = 0; k <= kRows / kPerKey; ++k) {
+    o::Dec group{0, 2};
+    std::string inputs = k < kRows / kPerKey ? "group " + std::to_string(k) + ":" : "total";
+    for (int i = k * kPerKey; i < std::min(kRows, (k + 1) * kPerKey); ++i) {
+      t.noteTie(amounts[static_cast<size_t>(i)], 2);
+      group = o::add(group, o::at(amounts[static_cast<size_t>(i)], 2));
+      inputs += " " + o::text(amounts[static_cast<size_t>(i)]);
+    }
+    if (k == kRows / kPerKey) group = total;
+    else total = o::add(total, group);
+    t.check("subtotal", inputs, shown.rows[static_cast<size_t>(k)][1].numberOr(-1), group);
+  }
+  EXPECT_EQ(t.firstDiff, "");
+  EXPECT_GT(t.ties, 300);
 }
 
 TEST_F(SlistTest, StopAnswers) {

@@ -6,9 +6,15 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <memory>
 
 #include "correspondence_fixture.h"
 #include "platform/rt/types.h"
+#include "platform/rt/registry.h"
+#include "reports/correspondence/cheques.h"
+#include "platform/rt/task.h"
+#include "platform/rt/error.h"
 #include "print/graphic/rprinter.h"
 #include "print/job/print_state.h"
 #include "reports/correspondence/address_labels.h"
@@ -123,6 +129,67 @@ TEST_F(CorrGraphic, TheAddressLabelGoesToTheFirstZDesignerPrinter) {
   ASSERT_EQ(jobs[0].pages.size(), 1u);
   EXPECT_EQ(jobs[0].pages[0], (std::vector<std::string>{"Nagyon Hosszu Nevu Partner", "Kft. Budapest", "Vac", "Fo u. 1.", "2600"}));
   EXPECT_FALSE(jobs[0].direct.logicalOr(true)) << "asked unless the marker says print at once";
+}
+
+// A runtime error part way through a print (the preview of a graphic job, an address read for a
+// character printer's row) ends the cheques, envelopes and labels with the output back on the
+// screen and the run's graphic job closed.
+TEST_F(CorrGraphic, ARuntimeErrorMidPrintLeavesTheScreenAndNoJobOpen) {
+  partners(3);
+  marker("PRETIKET.TXT", "1\r\n9\r\n0\r\n0\r\n20");
+  marker("PRBORIT3.TXT", "67\r\n1\r\n120\r\n1\r\nLPT1\r\nFELNEM\r\n0\r\n0");
+  const auto fail = [](const char* where) { throw rt::RuntimeError(rt::makeError(rt::EG_ARG, where, "Argument error")); };
+  std::shared_ptr<RPrinter> job;
+  rt::registerFunction("RPREVIEW", [&](rt::Args) -> Value {
+    job = currentRPrinter();
+    fail("RPREVIEW");
+    return Value();
+  });
+  const auto labels = [] {
+    ASSERT_TRUE(DBSELECT(rt::publics::get("partner"), Value(false), Value(1)));
+    const Value area(table::workAreas().current());
+    ETIKETT(area, area);
+  };
+  struct Case {
+    const char* what;
+    bool graphic;
+    const char* failing;  // the routine that raises the error part way (besides the preview)
+    std::function<void()> run;
+  } cases[] = {
+      {"cheques, graphic", true, nullptr, [] { reports::CSEKKNYOM(); }},
+      {"envelope, graphic", true, nullptr, [] { BORITPR(Value(3), Value(3)); }},
+      {"labels, graphic", true, nullptr, labels},
+      // The failing routines stay failing for the cases after them.
+      {"cheques, character printer", false, "PARTCIM", [] { reports::CSEKKNYOM(); }},
+      {"labels, character printer", false, "LVOGAP", labels},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    rt::publics::set("SMGrafic", Value(c.graphic));
+    job.reset();
+    if (c.failing) {
+      const std::string name = c.failing;
+      rt::registerFunction(name, [&fail, name](rt::Args) -> Value {
+        fail(name.c_str());
+        return Value();
+      });
+    }
+    rt::currentTask().settings.device = "SCREEN";
+    std::string error;
+    try {
+      c.run();
+    } catch (const rt::RuntimeError& e) {
+      error = e.what();
+    }
+    EXPECT_FALSE(error.empty()) << "the print ran to its end: the error was not raised part way";
+    EXPECT_EQ(rt::currentTask().settings.device, "SCREEN");
+    if (c.graphic) {
+      ASSERT_TRUE(job);
+      EXPECT_TRUE(job->destroyed()) << "the job was left open";
+    }
+    EXPECT_FALSE(currentRPrinter());
+    table::workAreas().closeAll();
+  }
 }
 
 }  // namespace

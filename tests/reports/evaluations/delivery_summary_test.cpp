@@ -8,10 +8,16 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <optional>
 #include <sstream>
 
 #include "platform/print/print_test_util.h"
+#include "platform/print/printer_device.h"
 #include "platform/rt/codepage.h"
+#include "platform/rt/error.h"
+#include "platform/rt/task.h"
+#include "print/graphic/rprinter.h"
 #include "print/pdf/pdf_object.h"
 #include "reports/doclists/item_lists_fixture.h"
 #include "reports/evaluations/delivery_summary.h"
@@ -155,6 +161,47 @@ TEST_F(DeliverySummaryTest, AMissingDescriptorIsSaidAndNothingElseHappens) {
   for (const Value& arg : {Value(), Value(""), Value("nincsilyen")}) evaluations::KISZALLOSSZ(arg);
   EXPECT_EQ(messages, (std::vector<std::string>(3, "Állomány megadás hiányzik !")));
   EXPECT_TRUE(windows.empty());
+}
+
+// A runtime error part way through the summary (the character printer's port mapped to no
+// printer, the graphic job's preview) ends it with the output back on the screen and its
+// graphic job closed.
+TEST_F(DeliverySummaryTest, ARuntimeErrorMidPrintLeavesTheOutputOnTheScreen) {
+  const print::PortResolver kept = print::portResolver();
+  print::setPortResolver([](const std::string&) { return std::optional<print::RawTarget>(); });
+  rt::registerFunction("PRINTEROK", [](rt::Args) { return Value(true); });
+  std::shared_ptr<RPrinter> job;
+  rt::registerFunction("RPREVIEW", [&job](rt::Args) -> Value {
+    job = currentRPrinter();
+    throw rt::RuntimeError(rt::makeError(rt::EG_ARG, "RPREVIEW", "Argument error"));
+  });
+  rt::publics::set("SMPdf", Value(false));
+  struct Case {
+    const char* what;
+    bool graphic;
+  } cases[] = {{"character printer", false}, {"graphic", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    rt::publics::set("SMGrafic", Value(c.graphic));
+    print::PrinterDevice::setPrintFile("LPT3");
+    rt::currentTask().settings.device = "SCREEN";
+    answers.push_back(rowsWith({}));
+    std::string error;
+    try {
+      evaluations::KISZALLOSSZ(Value("szlafej"));
+    } catch (const rt::RuntimeError& e) {
+      error = e.what();
+    }
+    EXPECT_FALSE(error.empty()) << "the print ran to its end";
+    EXPECT_EQ(rt::currentTask().settings.device, "SCREEN");
+    if (c.graphic) {
+      ASSERT_TRUE(job);
+      EXPECT_TRUE(job->destroyed()) << "the job was left open";
+    }
+    print::PrinterDevice::close();
+    table::workAreas().closeAll();
+  }
+  print::setPortResolver(kept);
 }
 
 }  // namespace

@@ -7,12 +7,16 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <memory>
+#include <optional>
 #include <span>
 #include <sstream>
 
 #include "platform/gui/testdriver.h"
 #include "platform/print/print_test_util.h"
 #include "platform/print/printer_device.h"
+#include "platform/rt/error.h"
+#include "print/graphic/rprinter.h"
 #include "print/job/print_state.h"
 #include "print/pdf/pdf_object.h"
 #include "print/text/printer_codes.h"
@@ -128,6 +132,49 @@ TEST_F(RoundPrint, ThePdfIsHeadedByItsCarrierAndSumsItsGoods) {
   EXPECT_EQ(goods, (std::vector<std::string>{"B-2 Bútorlap 1.5", "A-1 Ágybetét 4.0", "C-3 Csavar 1.0"})) << text;
   EXPECT_EQ(text.find("SZ-7"), std::string::npos);
   EXPECT_NE(text.find("Megjegyzés:Csengessen"), std::string::npos);
+}
+
+// A runtime error part way through the round (the character printer's port mapped to no
+// printer, the graphic job's preview) ends it with the output back on the screen and its graphic
+// job closed.
+TEST_F(RoundPrint, ARuntimeErrorMidPrintLeavesTheScreenAndNoJobOpen) {
+  const print::PortResolver kept = print::portResolver();
+  print::setPortResolver([](const std::string&) { return std::optional<print::RawTarget>(); });
+  rt::registerFunction("PRINTEROK", [](rt::Args) { return Value(true); });
+  std::shared_ptr<RPrinter> job;
+  rt::registerFunction("RPREVIEW", [&job](rt::Args) -> Value {
+    job = currentRPrinter();
+    throw rt::RuntimeError(rt::makeError(rt::EG_ARG, "RPREVIEW", "Argument error"));
+  });
+  rt::publics::set("SMPdf", Value(false));
+  struct Case {
+    const char* what;
+    bool graphic;
+  } cases[] = {{"graphic", true}, {"character printer", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    rt::publics::set("SMGrafic", Value(c.graphic));
+    print::PrinterDevice::setPrintFile("LPT3");
+    rt::currentTask().settings.device = "SCREEN";
+    job.reset();
+    weeks = {3};
+    browsed = 0;
+    std::string error;
+    try {
+      printRound();
+    } catch (const rt::RuntimeError& e) {
+      error = e.what();
+    }
+    EXPECT_FALSE(error.empty()) << "the print ran to its end";
+    EXPECT_EQ(rt::currentTask().settings.device, "SCREEN");
+    if (c.graphic) {
+      ASSERT_TRUE(job);
+      EXPECT_TRUE(job->destroyed()) << "the job was left open";
+    }
+    print::PrinterDevice::close();
+    table::workAreas().closeAll();
+  }
+  print::setPortResolver(kept);
 }
 
 }  // namespace vab::evaluations::test

@@ -105,11 +105,15 @@ TEST_F(StockCheck, PackingUnitQuestion) {
 
 TEST_F(StockCheck, AveragePrice) {
   seed("agtor", {{{"ASZAM", Value("E-500")}, {"AELSZAR", Value::number(7.5)}}});
-  seed("raktar", {opening(1, "E-500", 4, 50), opening(2, "E-500", 0, 0)});
+  // Warehouse 4: 0.1 opening and 0.2 in, 0.3 out, which in binary fractions leaves 5.6e-17.
+  FieldValues spent = opening(4, "E-500", 0.1, 1.5);
+  spent.insert(spent.end(), {{"RNOVEKM", Value(0.2, 3)}, {"RNOVEKE", Value(3.0, 2)}, {"RCSOKKM", Value(0.3, 3)}, {"RCSOKKE", Value(4.45, 2)}});
+  seed("raktar", {opening(1, "E-500", 4, 50), opening(2, "E-500", 0, 0), spent});
   EXPECT_DOUBLE_EQ(stock::ATLAR(Value(1), Value("E-500")), 12.5);
   EXPECT_DOUBLE_EQ(stock::ATLAR(Value(0), Value("E-500")), 7.5);
   EXPECT_DOUBLE_EQ(stock::ATLAR(Value(3), Value("E-500")), 7.5) << "no stock record";
   EXPECT_DOUBLE_EQ(stock::ATLAR(Value(2), Value("E-500")), 7.5) << "nothing left";
+  EXPECT_DOUBLE_EQ(stock::ATLAR(Value(4), Value("E-500")), 7.5) << "nothing left of thousandths";
 }
 
 }  // namespace

@@ -87,9 +87,12 @@ class TaxReportCheckTest : public TaxLogTest {
     });
     rt::registerFunction("ONLSZLATASK", [this](rt::Args a) { return taskRuns.push_back(a[1]), Value(); });
     rt::registerFunction("ONLSZLAKULD", [this](rt::Args a) {
-      annulled.push_back(std::string(rt::rtrim(a[1].stringOr(""))) + (a[3].logicalOr(false) ? " annul" : ""));
+      annulled.push_back(std::string(rt::rtrim(a[1].stringOr(""))) + (a[3].logicalOr(false) ? " annul" : "") +
+                         (a[5].isString() ? " " + a[5].asString() + ": " + a[4].stringOr("") : ""));
       return Value();
     });
+    // The annulment form as the owner fills it in (NIL: left with Esc).
+    rt::registerFunction("ONLSZLAERVENYT", [this](rt::Args) { return annulmentForm; });
     rt::registerFunction("RMESSAGEBOX", [this](rt::Args a) {
       const std::string q = a[3].stringOr("");
       messages.push_back(q);
@@ -199,6 +202,7 @@ class TaxReportCheckTest : public TaxLogTest {
   std::vector<std::pair<int, int>> presses;  // {list row, key}
   std::map<std::string, std::string> answers;
   std::vector<std::string> progress, annulled, letters;
+  Value annulmentForm;
   std::vector<Value> taskRuns;
   std::vector<ListShown> shown;
   std::map<int, bool> keys;
@@ -402,7 +406,11 @@ TEST_F(TaxReportCheckTest, F7AsksNamingTheInvoiceAndNeedsFullRights) {
   rt::publics::set("nIllKulcs", Value(9));
   answers = {{"2024000005", "J"}};
   run();
-  EXPECT_EQ(annulled, std::vector<std::string>{"2024000005 annul"});
+  // The annulment form left with Esc: nothing is sent.
+  EXPECT_TRUE(annulled.empty());
+  annulmentForm = Value::array({Value("ERRATIC_INVOICE_NUMBER"), Value("Elírt sorszám")});
+  run();
+  EXPECT_EQ(annulled, std::vector<std::string>{"2024000005 annul ERRATIC_INVOICE_NUMBER: Elírt sorszám"});
   for (int k : {kF2, kF3, kF4, kF6, kF7, kF9}) EXPECT_TRUE(keys[k]) << k;
 }
 

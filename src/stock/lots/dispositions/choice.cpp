@@ -471,7 +471,7 @@ void DISPVALT(int nDirection, double nQuantity) {
   if (!w || w->eof()) return;
   const Value kell = util::varValue("nMennyKell");
   const double have = w->fieldGet(2).numberOr(0);
-  const double q = nDirection == 1 ? std::min(w->fieldGet(3).numberOr(0), kell.numberOr(0) + have) : 0.0;
+  const double q = nDirection == 1 ? std::min(w->fieldGet(3).numberOr(0), rt::money::add(kell.numberOr(0), have)) : 0.0;
   if (DB_IO(Value(table::workAreas().current()), DBIO_RLOCK)) w->fieldPut(2, Value::number(std::max(q, 0.0)));
   DISPOSUMIR(nQuantity);
   const Value browse = util::callIfExists("GETKBROWS");
@@ -503,7 +503,7 @@ void BSZVISSZA(const Value& nLot, double nQuantity) {
   if (DBSET(beszall, save, Value(1), &area)) {
     table::WorkArea* w = table::workAreas().currentArea();
     if (w && w->seek(nLot, false) && DB_IO(area, DBIO_RLOCK)) {
-      w->fieldPut(5, Value::number(w->fieldGet(5).numberOr(0) - nQuantity));
+      w->fieldPut(5, Value::number(rt::money::sub(w->fieldGet(5).numberOr(0), nQuantity)));
       DB_IO(area, DBIO_COMMIT);
       DB_IO(area, DBIO_UNLOCK);
     }

@@ -32,12 +32,13 @@ std::optional<std::string> checked(const BuiltRequest& b, const std::string& num
 
 }  // namespace
 
-std::string annulmentDocument(const std::string& number, const std::string& timestamp, const std::string& reason) {
+std::string annulmentDocument(const std::string& number, const std::string& timestamp, const std::string& reason,
+                              const std::string& code) {
   XmlOut x;
   x.open("InvoiceAnnulment", std::string("xmlns=\"") + kAnnulNamespace + "\"");
   x.data("annulmentReference", std::string(rt::alltrim(number)));
   x.data("annulmentTimestamp", timestamp);
-  x.data("annulmentCode", "ERRATIC_DATA");
+  x.data("annulmentCode", code);
   x.data("annulmentReason", std::string(rt::alltrim(reason)));
   x.close();
   return x.text();
@@ -54,7 +55,7 @@ std::optional<std::string> taskRequest(const TaskRequest& r) {
     case 1: {
       annulmentPosted() = r.annulment;
       if (r.annulment) {
-        const std::string annul = annulmentDocument(number, ctx.timestamp, r.annulmentReason);
+        const std::string annul = annulmentDocument(number, ctx.timestamp, r.annulmentReason, r.annulmentCode);
         rt::writeFileAtomic(rt::resolveTaskPath("ANNUL.TXT"), annul);
         const SchemaCheck check = checkAgainstSchema(annul, OnlineSchema::InvoiceAnnulment3);
         if (!check.valid) {

@@ -26,10 +26,12 @@ struct TaskRequest {
   bool annulment = false;
   std::string annulmentReason;
   std::string taxNumber;           // kind 4
+  std::string annulmentCode = "ERRATIC_DATA";
 };
 
 // The technical annulment document of interface 3.0 (invoiceAnnulment.xsd).
-std::string annulmentDocument(const std::string& number, const std::string& timestamp, const std::string& reason);
+std::string annulmentDocument(const std::string& number, const std::string& timestamp, const std::string& reason,
+                              const std::string& code = "ERRATIC_DATA");
 
 // The request document, or nullopt (after the message) when it cannot be built or its check fails.
 std::optional<std::string> taskRequest(const TaskRequest& r);

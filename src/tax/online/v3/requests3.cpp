@@ -264,4 +264,20 @@ std::optional<std::string> decodeExchangeToken(std::string_view encoded, std::st
 
 std::string requestIdOf(std::string_view xml) { return firstText(xml, "requestId"); }
 
+BuiltRequest queryInvoiceDigest(const RequestContext& ctx, int page, std::string_view direction, std::string_view dateFrom,
+                                std::string_view dateTo) {
+  XmlOut x = start("QueryInvoiceDigestRequest", ctx);
+  x.data("page", std::to_string(page));
+  x.data("invoiceDirection", direction);
+  x.open("invoiceQueryParams");
+  x.open("mandatoryQueryParams");
+  x.open("invoiceIssueDate");
+  x.data("dateFrom", dateFrom);
+  x.data("dateTo", dateTo);
+  x.close();
+  x.close();
+  x.close();
+  return finish(x);
+}
+
 }  // namespace vab::tax::v3

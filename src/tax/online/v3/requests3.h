@@ -101,4 +101,10 @@ std::optional<std::string> decodeExchangeToken(std::string_view encoded, std::st
 // The request document's id (the text of its requestId element); "" when it has none.
 std::string requestIdOf(std::string_view xml);
 
+// A page (1, 2, ...) of the digest of the invoices issued from `dateFrom` to `dateTo`
+// ("yyyy-mm-dd", the service takes at most 35 days between them), as supplier ("OUTBOUND") or
+// as customer ("INBOUND": the suppliers' invoices to the firm).
+BuiltRequest queryInvoiceDigest(const RequestContext& ctx, int page, std::string_view direction, std::string_view dateFrom,
+                                std::string_view dateTo);
+
 }  // namespace vab::tax::v3

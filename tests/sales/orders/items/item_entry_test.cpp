@@ -166,7 +166,7 @@ class ItemEntryTest : public SalesTest {
       s.inFrame = VOLTPROC(Value::array({Value("RTETKARB")}), Value(1));
       const Value head = a[1].asArray()->at(1);
       s.title = head.asArray()->at(2).stringOr("");
-      for (int k : {-1, -2, -3, -4, -5, -6, -7, -8, -9, -40}) s.keys[k] = SETKEY_R(k);
+      for (int k : {-1, -2, -3, -4, -5, -6, -7, -8, -9, -40, -41}) s.keys[k] = SETKEY_R(k);
       table::WorkArea* w = table::workAreas().currentArea();
       s.recno = w ? w->recNo() : 0;
       s.eof = !w || w->eof();
@@ -437,7 +437,7 @@ TEST_F(ItemEntryTest, KeysAsDecidedAndEveryHotKeyBack) {
   item("rendtet", 50, 1, "123", 2, 1000, "0000000123 1");
   backToHeader();
   std::map<int, Value> before;
-  for (int k : {-1, -2, -3, -4, -5, -6, -7, -8, -9, -40}) {
+  for (int k : {-1, -2, -3, -4, -5, -6, -7, -8, -9, -40, -41}) {
     before[k] = Value(rt::CodeBlock::fromFunction([](rt::Args) { return Value(); }, "{||NIL}"));
     SETKEY_R(k, before[k]);
   }
@@ -635,13 +635,16 @@ TEST_F(ItemEntryTest, KeysByModeKindAndInstallation) {
     std::vector<std::string> help, notHelp;
     size_t formKeys;
   } cases[] = {
-      {1, false, "", "TESZT KFT", {-2, -5}, {-8, -3, -4}, {",F3:Készletet mutat", ",F6:Ár beválasztás"}, {",F9:"}, 0},
-      {1, false, "LVOZOVE", "VOZOVE-KU KFT", {-8, -3}, {}, {",F4:Promóció", ",F9:Tétel törlés"}, {}, 2},
-      {1, false, "FOFADO", "FOFA KFT", {-8}, {}, {",F9:Tétel törlés"}, {}, 1},
-      {2, true, "", "TESZT KFT", {-4, -8, -5}, {}, {",F9:Tétel törlés"}, {}, 0},  // F5: the offer at purchase prices
-      {4, false, "", "TESZT KFT", {-2}, {-5, -8, -4}, {",F3:Készletet mutat"}, {",F6:", ",F9:"}, 0},
+      // An order's crate tickets (F2) and production list (F12) in every mode, the recent prices
+      // in its item form while it is entered; an offer has none of them.
+      {1, false, "", "TESZT KFT", {-2, -5, -1, -41}, {-8, -3, -4}, {",F3:Készletet mutat", ",F6:Ár beválasztás", ",F2:Ládajegyek", ",F12:Gyártási lista"},
+       {",F9:"}, 1},
+      {1, false, "LVOZOVE", "VOZOVE-KU KFT", {-8, -3}, {}, {",F4:Promóció", ",F9:Tétel törlés"}, {}, 3},
+      {1, false, "FOFADO", "FOFA KFT", {-8}, {}, {",F9:Tétel törlés"}, {}, 2},
+      {2, true, "", "TESZT KFT", {-4, -8, -5}, {-1, -41}, {",F9:Tétel törlés"}, {",F2:", ",F12:"}, 0},  // F5: the offer at purchase prices
+      {4, false, "", "TESZT KFT", {-2, -1, -41}, {-5, -8, -4}, {",F3:Készletet mutat", ",F2:Ládajegyek"}, {",F6:", ",F9:"}, 0},
       {4, false, "LW_C", "TIMEP KFT", {-3}, {}, {",F4:Száll.rendelés"}, {}, 0},
-      {2, false, "NOPANUZI", "NOPAN KFT", {-6}, {}, {",F7:Kedvezményt beállít"}, {}, 0},
+      {2, false, "NOPANUZI", "NOPAN KFT", {-6}, {}, {",F7:Kedvezményt beállít"}, {}, 1},
   };
   double number = 90;
   for (const Case& c : cases) {

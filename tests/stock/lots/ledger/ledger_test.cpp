@@ -41,6 +41,25 @@ TEST_F(LedgerTest, APostedSourceMakesOneLotThatAPostAgainOverwrites) {
   }
 }
 
+// A receipt posted from the row of a movement table that keeps no sale price: its field 12 is
+// the entry date, which the lot never takes for a price.
+TEST_F(LedgerTest, AMovementRowWithoutASalePriceMakesItsLot) {
+  const rt::Date day = rt::Date::fromYmd(2025, 3, 14);
+  appendRecord("forg", FieldValues{{"FSZAM", Value(7)},        {"FMOZGAS", Value(3)},          {"FBERAKTAR", Value(1)},
+                                   {"FDATUM", Value(day)},     {"FCIKK", Value("A-100")},      {"FMENNY", Value::number(10, 2)},
+                                   {"FAR", Value::number(600, 2)}, {"FROGZDAT", Value(day)}});
+  ASSERT_EQ(table::workAreas().currentArea()->fieldDef(12).type, 'D');
+  EXPECT_EQ(rt::callFunction("BSZHFELDE", {Value(1), Value(1), Value::number(10), Value(), Value(), Value::number(600), Value("A-100"),
+                                           Value::number(7)})
+                .numberOr(-1),
+            0);
+  const std::vector<Lot> l = lots();
+  ASSERT_EQ(l.size(), 1u);
+  EXPECT_EQ(l[0].received, 10);
+  EXPECT_EQ(l[0].price, 600);
+  EXPECT_EQ(l[0].design, "20250314");
+}
+
 TEST_F(LedgerTest, OneSourceInTwoWarehousesAndAReversalOfOne) {
   receive(1, 1, 5, 10, "A-100", 900);
   receive(2, 1, 7, 10, "A-100", 900);

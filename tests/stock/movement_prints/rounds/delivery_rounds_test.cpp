@@ -56,7 +56,9 @@ class DeliveryRounds : public MovementPrintTest {
 };
 
 TEST_F(DeliveryRounds, ListsThePositiveStockOfTheWarehouseUnderTheHeader) {
-  seed("raktar", {stock(1, "A-100", 2, 4, 1), stock(1, "B-200", 1, 0, 1), stock(1, "C-300", 0, 0, 2), stock(2, "B-200", 8)});
+  // F-600: 0.1 and 0.2 in, 0.3 out leaves nothing, though its binary fractions leave 5.6e-17.
+  seed("raktar", {stock(1, "A-100", 2, 4, 1), stock(1, "B-200", 1, 0, 1), stock(1, "C-300", 0, 0, 2), stock(2, "B-200", 8),
+                  stock(1, "F-600", 0.1, 0.2, 0.3)});
   seed("raktar", {stock(1, "D-400", 3)}, /*deleted=*/true);
   seed("agtor", {{{"ASZAM", Value("E-500")}, {"ANEV", Value("Szög")}}});
   seed("raktar", {stock(1, "E-500", 0.5)});

@@ -3,7 +3,11 @@
 // refuses a second posting, and the tables a run must have to itself.
 #include <signal.h>
 
+#include <set>
+
 #include "db/counters/counters.h"
+#include "platform/rt/numbers.h"
+#include "platform/rt/strings.h"
 #include "util/value_text.h"
 #include "station_process.h"
 #include "stock/stocktaking/post/count_post_fixture.h"
@@ -183,14 +187,13 @@ TEST_F(CountPostTest, ATableHeldElsewhereStopsTheRunWithAMessage) {
 }
 
 // A station killed before any single write of the posting: the next run completes it, and
-// nothing is posted twice.
+// nothing is posted twice. With the counter table the vouchers are drawn with their lines: each
+// kill leaves the two vouchers drawn once, in order and without a gap, or not at all.
 TEST_F(CountPostTest, KilledBeforeEveryWriteTheRerunCompletesAndNeverPostsTwice) {
+  rt::publics::set("cTphKod", Value("1"));
   prices("C-300", 12.5);
   frozen({{1, "A-100", 6, 60}, {1, "B-200", 10, 150}});
   lines({{"A-100", 5}, {"A-100", 3}, {"B-200", 4}, {"C-300", 7}});
-  const std::vector<PostedCorrection> expected{{10, 0, 1, kDay, "A-100", 2, 10, "L240315N"},
-                                   {11, 1, 0, kDay, "B-200", 6, 15, "L240315C"},
-                                   {10, 0, 1, kDay, "C-300", 7, 12.5, "L240315N"}};
   table::workAreas().closeAll();
   const fs::path pristine = dir_ / "PRISTINE";
   fs::create_directories(pristine);
@@ -202,39 +205,99 @@ TEST_F(CountPostTest, KilledBeforeEveryWriteTheRerunCompletesAndNeverPostsTwice)
       if (e.is_regular_file()) fs::remove(e.path());
     for (const auto& e : fs::directory_iterator(pristine)) fs::copy_file(e.path(), data_ / e.path().filename());
   };
-  int killedRuns = 0;
-  for (int killAt = 1;; ++killAt) {
-    SCOPED_TRACE("killed before write " + std::to_string(killAt));
-    restore();
-    const pid_t child = ::fork();
-    if (child == 0) {
-      auto writes = std::make_shared<int>(0);
-      const auto count = [writes, killAt] {
-        if (++*writes == killAt) ::raise(SIGKILL);
-      };
-      table::DbfFile::setWriteHook(count);
-      table::IndexFile::setWriteHook(count);
+  const Value day(rt::Date::fromYmd(2024, 3, 15));
+  const auto counter = [&] { return UJSORSZ(Value("FORGBIZ"), Value(1), day, Value(false)).numberOr(0); };
+  const double first = UJSORSZ(Value("FORGBIZ"), Value(1), day, Value(false), Value(true), Value("1")).numberOr(0);
+  const double counterBefore = counter();
+  const auto journals = [&] {
+    int n = 0;
+    for (const auto& e : fs::directory_iterator(data_)) n += rt::upper(e.path().filename().string()).ends_with(".JRN");
+    return n;
+  };
+  struct Case {
+    const char* what;
+    bool counterTable;
+    std::string surplus, shortage;
+    double drawn;  // numbers the counter passes
+  } cases[] = {
+      {"the count's own vouchers", false, "L240315N", "L240315C", 0},
+      {"counter vouchers", true, rt::fixedText(first, 0), rt::fixedText(first + 1, 0), 2},
+  };
+  for (const Case& c : cases) {
+    rt::publics::set("lKulcsDbf", Value(c.counterTable));
+    const std::vector<PostedCorrection> expected{{10, 0, 1, kDay, "A-100", 2, 10, c.surplus},
+                                                 {11, 1, 0, kDay, "B-200", 6, 15, c.shortage},
+                                                 {10, 0, 1, kDay, "C-300", 7, 12.5, c.surplus}};
+    int killedRuns = 0;
+    for (int killAt = 1;; ++killAt) {
+      SCOPED_TRACE(std::string(c.what) + ", killed before write " + std::to_string(killAt));
+      restore();
+      const pid_t child = ::fork();
+      if (child == 0) {
+        auto writes = std::make_shared<int>(0);
+        const auto count = [writes, killAt] {
+          if (++*writes == killAt) ::raise(SIGKILL);
+        };
+        table::DbfFile::setWriteHook(count);
+        table::IndexFile::setWriteHook(count);
+        post();
+        ::_exit(0);
+      }
+      int status = 0;
+      ::waitpid(child, &status, 0);
+      const bool killed = WIFSIGNALED(status);
+      table::workAreas().closeAll();
+      // The run after it, on another station.
       post();
-      ::_exit(0);
+      EXPECT_EQ(movements(), expected);
+      EXPECT_EQ(live(1, "A-100"), 8);
+      EXPECT_EQ(live(1, "B-200"), 4);
+      EXPECT_EQ(live(1, "C-300"), 7);
+      EXPECT_EQ(text("LEL40315.TXT"), okMarker());
+      EXPECT_EQ(counter(), counterBefore + c.drawn);
+      EXPECT_EQ(journals(), 0);
+      table::workAreas().closeAll();
+      const std::vector<CountedLine> after = countLines();
+      EXPECT_EQ(std::count_if(after.begin(), after.end(), [](const CountedLine& l) { return !l.deleted; }), 3);
+      if (!killed) break;
+      ++killedRuns;
+      if (::testing::Test::HasFailure()) break;
     }
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    const bool killed = WIFSIGNALED(status);
-    table::workAreas().closeAll();
-    // The run after it, on another station.
-    post();
-    EXPECT_EQ(movements(), expected);
-    EXPECT_EQ(live(1, "A-100"), 8);
-    EXPECT_EQ(live(1, "B-200"), 4);
-    EXPECT_EQ(live(1, "C-300"), 7);
-    EXPECT_EQ(text("LEL40315.TXT"), okMarker());
-    const std::vector<CountedLine> after = countLines();
-    EXPECT_EQ(std::count_if(after.begin(), after.end(), [](const CountedLine& l) { return !l.deleted; }), 3);
-    if (!killed) break;
-    ++killedRuns;
-    if (::testing::Test::HasFailure()) break;
+    EXPECT_GT(killedRuns, 10) << c.what;
   }
-  EXPECT_GT(killedRuns, 10);
+}
+
+// Two stations storing count corrections at once, each voucher drawn by its unit: every
+// voucher once, the counter past all of them and no number left out.
+TEST_F(CountPostTest, TwoStationsStoringAtOnceDrawDifferentVouchers) {
+  rt::publics::set("lKulcsDbf", Value(true));
+  rt::publics::set("cTphKod", Value("1"));
+  const rt::Date date = rt::Date::fromYmd(2024, 3, 15);
+  const Value day(date);
+  const double first = UJSORSZ(Value("FORGBIZ"), Value(1), day, Value(false), Value(true), Value("1")).numberOr(0);
+  const double counterBefore = UJSORSZ(Value("FORGBIZ"), Value(1), day, Value(false)).numberOr(0);
+  table::workAreas().closeAll();
+  constexpr int kRuns = 8;
+  const fs::path go = dir_ / "GO";
+  std::vector<pid_t> stations;
+  for (const char* article : {"A-100", "B-200"})
+    stations.push_back(elsewhere([&, article] {
+      if (!waitFor(go)) return 2;
+      for (int i = 0; i < kRuns; ++i) {
+        count::Correction shortage{11, 1, 0, date, article, 1, 10, ""}, surplus{10, 0, 1, date, article, 2, 10, ""};
+        if (!count::storeCorrections({shortage, surplus}, false, false, Value("1"))) return 3;
+      }
+      return 0;
+    }));
+  touch(go);
+  for (const pid_t p : stations) EXPECT_EQ(reap(p), 0);
+  const std::vector<PostedCorrection> m = movements();
+  ASSERT_EQ(m.size(), 4u * kRuns);
+  std::set<std::string> vouchers, wanted;
+  for (const PostedCorrection& c : m) vouchers.insert(c.voucher);
+  for (int k = 0; k < 4 * kRuns; ++k) wanted.insert(rt::fixedText(first + k, 0));
+  EXPECT_EQ(vouchers, wanted);
+  EXPECT_EQ(UJSORSZ(Value("FORGBIZ"), Value(1), day, Value(false)).numberOr(0), counterBefore + 4 * kRuns);
 }
 
 // The menu call chooses the count and asks before it starts.
