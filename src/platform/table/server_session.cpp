@@ -357,26 +357,10 @@ bool Session::tryLock(int32_t table, int32_t object, Mode mode, const void* owne
   return true;
 }
 
-void Session::unlock(int32_t table, int32_t object, const void* owner) {
-  auto it = locks_.find(std::make_pair(table, object));
-  if (it == locks_.end()) return;
-  auto o = it->second.owners.find(owner);
-  if (o == it->second.owners.end()) return;
-  if (--o->second > 0) return;
-  it->second.owners.erase(o);
-  if (!it->second.owners.empty()) return;
-  Params p;
-  p.num(table).num(object);
-  const Mode mode = it->second.mode;
-  locks_.erase(it);
-  // Waited for: another session that asks next must find the lock free.
-  giveBack(mode == Mode::Exclusive ? "SELECT pg_advisory_unlock($1::int4, $2::int4)"
-                                   : "SELECT pg_advisory_unlock_shared($1::int4, $2::int4)",
-           p);
-}
+void Session::unlock(int32_t table, int32_t object, const void* owner) { unlockMany(table, {object}, owner); }
 
-std::string Session::unlockList(int32_t table, const std::vector<int32_t>& objects, const void* owner, Params& p) {
-  std::string list;
+std::vector<Session::Release> Session::released(int32_t table, const std::vector<int32_t>& objects, const void* owner) {
+  std::vector<Release> out;
   for (int32_t object : objects) {
     auto it = locks_.find(std::make_pair(table, object));
     if (it == locks_.end()) continue;
@@ -385,41 +369,41 @@ std::string Session::unlockList(int32_t table, const std::vector<int32_t>& objec
     if (--o->second > 0) continue;
     it->second.owners.erase(o);
     if (!it->second.owners.empty()) continue;
-    const Mode mode = it->second.mode;
+    out.push_back({table, object, it->second.mode});
     locks_.erase(it);
-    if (!list.empty()) list += ", ";
-    p.num(table);
-    const std::string t = std::to_string(p.size());
-    p.num(object);
-    list += std::string(mode == Mode::Exclusive ? "pg_advisory_unlock" : "pg_advisory_unlock_shared") + "($" + t +
-            "::int4, $" + std::to_string(p.size()) + "::int4)";
   }
-  return list;
+  return out;
 }
 
-void Session::giveBack(const std::string& sql, const Params& p) {
+void Session::giveBack(const std::vector<Release>& locks) {
+  if (locks.empty()) return;
   if (txDepth_ > 0) {
-    afterCommit_.emplace_back(sql, p);
+    afterCommit_.insert(afterCommit_.end(), locks.begin(), locks.end());
     return;
+  }
+  // Waited for: another session that asks next must find the locks free.
+  std::string sql;
+  Params p;
+  for (const Release& l : locks) {
+    sql += sql.empty() ? "SELECT " : ", ";
+    p.num(l.table).num(l.object);
+    sql += std::string(l.mode == Mode::Exclusive ? "pg_advisory_unlock" : "pg_advisory_unlock_shared") + "($" +
+           std::to_string(p.size() - 1) + "::int4, $" + std::to_string(p.size()) + "::int4)";
   }
   run(sql, p, rt::EG_LOCK, "unlock");
 }
 
 void Session::runAfterCommit() {
-  std::vector<std::pair<std::string, Params>> todo;
+  std::vector<Release> todo;
   todo.swap(afterCommit_);
-  for (const auto& [sql, p] : todo) {
-    try {
-      run(sql, p, rt::EG_LOCK, "unlock");
-    } catch (...) {
-    }
+  try {
+    giveBack(todo);
+  } catch (...) {
   }
 }
 
 void Session::unlockMany(int32_t table, const std::vector<int32_t>& objects, const void* owner) {
-  Params p;
-  const std::string list = unlockList(table, objects, owner, p);
-  if (!list.empty()) giveBack("SELECT " + list, p);
+  giveBack(released(table, objects, owner));
 }
 
 void Session::noteLock(int32_t table, int32_t object, Mode mode, const void* owner) {

@@ -157,13 +157,19 @@ class Session {
     Mode mode = Mode::Shared;
     std::map<const void*, int> owners;  // handle -> count
   };
-  std::string unlockList(int32_t table, const std::vector<int32_t>& objects, const void* owner, Params& p);
+  struct Release {
+    int32_t table, object;
+    Mode mode;
+  };
+  // The locks of `owner` among `objects` that the server is to give back (held by no other
+  // handle of the session), taken off the session's books.
+  std::vector<Release> released(int32_t table, const std::vector<int32_t>& objects, const void* owner);
   std::map<std::pair<int32_t, int32_t>, Held> locks_;
   std::map<int32_t, uint64_t> writes_;
   // Within a transaction a lock is given back on the server only after the commit (or the
   // rollback): another station must not read what the lock guards before it is committed.
-  std::vector<std::pair<std::string, Params>> afterCommit_;
-  void giveBack(const std::string& sql, const Params& p);
+  std::vector<Release> afterCommit_;
+  void giveBack(const std::vector<Release>& locks);
   void runAfterCommit();
 };
 

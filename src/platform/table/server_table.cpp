@@ -1426,7 +1426,9 @@ class ServerBag : public IndexFile {
   void endUpdate(bool ended) override {
     if (t_) t_->endUpdate(ended);
   }
-  bool beginAppend(uint32_t) override { return false; }
+  // A new record's keys go in with its first write: the blank record (marked deleted until then)
+  // is in no order meanwhile.
+  bool beginAppend(uint32_t) override { return t_ != nullptr; }
   void endAppend(uint32_t) override {}
   void setAppendCheck(std::function<bool(uint32_t)>) override {}
 
