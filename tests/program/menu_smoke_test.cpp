@@ -121,28 +121,47 @@ struct RowRun {
   bool later = false;  // it said that it needs a later part of the system
 };
 
+// A fresh demo firm made by the command line as README gives it, the program about to start on
+// it: dated from the day it was made, the run-wide switches of an earlier test forgotten, and
+// nothing outside the program started (a PDF shown, a mail program).
+void startOnTheDemoFirm(const std::string& name, fs::path& dir) {
+  gui::test::app();
+  dir = testing::freshDir(name);
+  ASSERT_EQ(testing::runVab({"--create-data", dir.string(), "--firm", "Demo Kft.", "--site", "1", "--demo"}), 0);
+  rt::clock::setFixed(std::nullopt);
+  const rt::Date today = rt::clock::today();
+  sales::print_switches_detail::reset();
+  proclog_detail::reset();
+  dispatch_detail::reset();
+  prices::detail::forgetTotalsDecimals();
+  rt::clock::setFixedLocal(today.year(), today.month(), today.day(), 10);
+  ::setenv("HCIM", "T1", 1);
+  detail::resetIdentity();
+  testing::useWorkDir(dir);
+  testing::startIn(dir);
+  table::workAreas().closeAll();
+  rt::publics::clearAll();
+  os::setCommandStarter([](const std::vector<std::string>&) { return true; });
+}
+
+// The owner (user 1) logs in.
+testing::ProgramStep ownerLogsIn() {
+  return {"the log-in", [] { return testing::mainWindowTitled("Belépés") != nullptr; },
+          [] {
+            auto w = testing::mainWindowTitled("Belépés");
+            auto fields = gui::test::controls(*w, gui::ControlKind::EntryField);
+            ASSERT_EQ(fields.size(), 2u) << allTexts(*w);
+            gui::test::sendKeys(fields[0], "1");
+            gui::test::sendKey(fields[0], key::Enter);
+            gui::test::sendKeys(fields[1], "demo");
+            gui::test::sendKey(fields[1], key::Enter);
+          }};
+}
+
 class MenuSmoke : public ::testing::TestWithParam<std::string> {
  protected:
   void SetUp() override {
-    gui::test::app();
-    dir_ = testing::freshDir("vab-smoke-" + asciiName(GetParam()));
-    ASSERT_EQ(testing::runVab({"--create-data", dir_.string(), "--firm", "Demo Kft.", "--site", "1", "--demo"}), 0);
-    // The demo's documents are dated from the day it was made.
-    rt::clock::setFixed(std::nullopt);
-    const rt::Date today = rt::clock::today();
-    sales::print_switches_detail::reset();
-    proclog_detail::reset();
-    dispatch_detail::reset();
-    prices::detail::forgetTotalsDecimals();
-    rt::clock::setFixedLocal(today.year(), today.month(), today.day(), 10);
-    ::setenv("HCIM", "T1", 1);
-    detail::resetIdentity();
-    testing::useWorkDir(dir_);
-    testing::startIn(dir_);
-    table::workAreas().closeAll();
-    rt::publics::clearAll();
-    // Nothing outside the program is started (a PDF shown, a mail program).
-    os::setCommandStarter([](const std::vector<std::string>&) { return true; });
+    ASSERT_NO_FATAL_FAILURE(startOnTheDemoFirm("vab-smoke-" + asciiName(GetParam()), dir_));
   }
   void TearDown() override {
     testing::forgetClerkState();
@@ -322,16 +341,7 @@ TEST_P(MenuSmoke, EveryRowOpensTakesAnEntryAndCloses) {
   std::vector<RowRun> runs;
   std::string stuck, quit;
   const std::vector<testing::ProgramStep> steps = {
-      {"the log-in", [] { return testing::mainWindowTitled("Belépés") != nullptr; },
-       [] {
-         auto w = testing::mainWindowTitled("Belépés");
-         auto fields = gui::test::controls(*w, gui::ControlKind::EntryField);
-         ASSERT_EQ(fields.size(), 2u) << allTexts(*w);
-         gui::test::sendKeys(fields[0], "1");
-         gui::test::sendKey(fields[0], key::Enter);
-         gui::test::sendKeys(fields[1], "demo");
-         gui::test::sendKey(fields[1], key::Enter);
-       }},
+      ownerLogsIn(),
       testing::cashVoucherSettingStep(),
       {"the program started", [] { return ROOTWINDOW() && ROOTWINDOW()->isVisible() && !splashWindow(); },
        [&] {
@@ -372,23 +382,7 @@ TEST_P(MenuSmoke, EveryRowOpensTakesAnEntryAndCloses) {
 class MenuWholeRuns : public ::testing::Test {
  protected:
   void SetUp() override {
-    gui::test::app();
-    dir_ = testing::freshDir("vab-smoke-whole-runs");
-    ASSERT_EQ(testing::runVab({"--create-data", dir_.string(), "--firm", "Demo Kft.", "--site", "1", "--demo"}), 0);
-    rt::clock::setFixed(std::nullopt);
-    const rt::Date today = rt::clock::today();
-    sales::print_switches_detail::reset();
-    proclog_detail::reset();
-    dispatch_detail::reset();
-    prices::detail::forgetTotalsDecimals();
-    rt::clock::setFixedLocal(today.year(), today.month(), today.day(), 10);
-    ::setenv("HCIM", "T1", 1);
-    detail::resetIdentity();
-    testing::useWorkDir(dir_);
-    testing::startIn(dir_);
-    table::workAreas().closeAll();
-    rt::publics::clearAll();
-    os::setCommandStarter([](const std::vector<std::string>&) { return true; });
+    ASSERT_NO_FATAL_FAILURE(startOnTheDemoFirm("vab-smoke-whole-runs", dir_));
     keptProvider_ = printerProvider();
     PrinterProvider p;
     p.names = [] { return std::vector<std::string>{"Irodai"}; };
@@ -452,16 +446,7 @@ TEST_F(MenuWholeRuns, TheOrderAidsOfTheArticlesMenuDoTheirWork) {
     EXPECT_EQ(t->lastError(), "") << row;
   };
   const std::vector<testing::ProgramStep> steps = {
-      {"the log-in", [] { return testing::mainWindowTitled("Belépés") != nullptr; },
-       [] {
-         auto w = testing::mainWindowTitled("Belépés");
-         auto fields = gui::test::controls(*w, gui::ControlKind::EntryField);
-         ASSERT_EQ(fields.size(), 2u) << allTexts(*w);
-         gui::test::sendKeys(fields[0], "1");
-         gui::test::sendKey(fields[0], key::Enter);
-         gui::test::sendKeys(fields[1], "demo");
-         gui::test::sendKey(fields[1], key::Enter);
-       }},
+      ownerLogsIn(),
       testing::cashVoucherSettingStep(),
       {"the program started", [] { return ROOTWINDOW() && ROOTWINDOW()->isVisible() && !splashWindow(); },
        [&] {
