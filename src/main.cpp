@@ -14,7 +14,9 @@
 #include "db/dict/create.h"
 #include "tools/demo/demo_firm.h"
 #include "platform/rt/numbers.h"
+#include "platform/rt/error.h"
 #include "platform/rt/registry.h"
+#include "platform/table/server.h"
 
 namespace {
 
@@ -23,6 +25,7 @@ const char* kUsage =
     "       vab [--version | --help]\n"
     "       vab --create-data DIR --firm NAME --site N\n"
     "       vab --create-data DIR --demo [--firm NAME] [--site N]\n"
+    "       vab --copy-data FROM TO\n"
     "\n"
     "  --create-data DIR  make a new data directory DIR with every table, empty, and the site\n"
     "                     record of the firm; refused when DIR already holds tables\n"
@@ -31,6 +34,9 @@ const char* kUsage =
     "                     refused when DIR exists\n"
     "  --firm NAME        the user firm's name (with --create-data; the demo's: \"Demo Kft.\")\n"
     "  --site N           the site number, 1 or more (with --create-data; the demo's: 1)\n"
+    "  --copy-data FROM TO  copy every table of the data directory FROM to the database server\n"
+    "                     database TO (postgresql://[user@]host[:port]/database), or back;\n"
+    "                     each table is checked record by record against its source\n"
     "\n"
     "Without options vab starts on the data directory it is run in; SITE is the own site number,\n"
     "LANGUAGE a marker of the interface language (D: German, E: English).\n";
@@ -47,6 +53,23 @@ bool parseSite(const char* text, int& out) {
   if (errno != 0 || end == text || *end != '\0' || v < 1 || v > 1000000) return false;
   out = static_cast<int>(v);
   return true;
+}
+
+int copyData(const char* from, const char* to) {
+  try {
+    const vab::table::server::CopyReport r = vab::table::server::copyData(from, to);
+    std::printf("vab: copied %zu tables, %llu records, each checked against its source\n", r.tables.size(),
+                static_cast<unsigned long long>(r.records));
+    return 0;
+  } catch (const vab::rt::RuntimeError& e) {
+    const auto& i = e.info();
+    std::fprintf(stderr, "vab: the data were not copied: %s%s%s\n", i.description.c_str(), i.fileName.empty() ? "" : ": ",
+                 i.fileName.c_str());
+    return 1;
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "vab: the data were not copied: %s\n", e.what());
+    return 1;
+  }
 }
 
 int createData(const vab::db::NewDataDir& spec, bool demo) {
@@ -94,6 +117,11 @@ int main(int argc, char** argv) {
     if (a == "--version") {
       std::printf("vab %s\n", VAB_VERSION);
       return 0;
+    }
+    if (a == "--copy-data") {
+      if (i + 2 >= argc) return usageError("--copy-data needs FROM and TO");
+      if (argc != 4) return usageError("--copy-data goes alone");
+      return copyData(argv[i + 1], argv[i + 2]);
     }
     if (a == "--demo") {
       if (demo) return usageError("--demo given twice");

@@ -27,6 +27,8 @@
 #include "platform/rt/numbers.h"
 #include "platform/rt/safe_write.h"
 #include "platform/rt/task.h"
+#include "platform/table/index.h"
+#include "platform/table/server.h"
 
 namespace vab::table {
 
@@ -242,6 +244,7 @@ std::string resolveFileName(std::string_view name, std::string_view ext) {
   size_t sep = p.find_last_of("/\\");
   size_t dot = p.rfind('.');
   if (!ext.empty() && (dot == std::string::npos || (sep != std::string::npos && dot < sep))) p += ext;
+  if (server::isServerPath(p)) return server::normalPath(p);
   p = rt::resolveTaskPath(p);
   struct stat st;
   if (::stat(p.c_str(), &st) == 0) return p;
@@ -591,13 +594,11 @@ DbfFile::~DbfFile() {
   if (fd_ >= 0) ::close(fd_);  // drops every OFD lock of this handle
 }
 
-void DbfFile::create(const std::string& path, const std::vector<FieldDef>& in, Engine engine) {
-  auto eng = [engine] { return engineName(engine); };
+std::vector<FieldDef> checkedStructure(const std::vector<FieldDef>& in, Engine engine) {
   bool fox = engine == Engine::FoxCdx;
   if (in.empty() || in.size() > 1024)
     rt::throwError(rt::makeError(rt::EG_ARG, "DBCREATE", "Table structure has no fields", {}, engineName(engine)));
   std::vector<FieldDef> fields;
-  bool memo = false;
   int recLen = 1;
   for (const FieldDef& f0 : in) {
     FieldDef f = f0;
@@ -614,7 +615,7 @@ void DbfFile::create(const std::string& path, const std::vector<FieldDef>& in, E
       case 'F': ok = ok && f.len >= 1 && f.len <= 20 && f.dec >= 0 && (f.dec == 0 || f.dec <= f.len - 2); break;
       case 'D': f.len = 8; f.dec = 0; break;
       case 'L': f.len = 1; f.dec = 0; break;
-      case 'M': f.len = fox ? 4 : 10; f.dec = 0; memo = true; break;
+      case 'M': f.len = fox ? 4 : 10; f.dec = 0; break;
       default: ok = false;
     }
     if (!ok)
@@ -625,6 +626,17 @@ void DbfFile::create(const std::string& path, const std::vector<FieldDef>& in, E
   }
   if (recLen > 65535)
     rt::throwError(rt::makeError(rt::EG_LIMIT, "DBCREATE", "Record too long", {}, engineName(engine)));
+  return fields;
+}
+
+void DbfFile::create(const std::string& path, const std::vector<FieldDef>& in, Engine engine) {
+  if (server::isServerPath(path)) return server::createTable(path, in, engine);
+  auto eng = [engine] { return engineName(engine); };
+  bool fox = engine == Engine::FoxCdx;
+  std::vector<FieldDef> fields = checkedStructure(in, engine);
+  bool memo = std::any_of(fields.begin(), fields.end(), [](const FieldDef& f) { return f.type == 'M'; });
+  int recLen = 1;
+  for (const FieldDef& f : fields) recLen += f.len;
   int headerLen = 32 + 32 * static_cast<int>(fields.size()) + 1 + (fox ? kFoxBacklink : 0);
   std::vector<uint8_t> head(static_cast<size_t>(headerLen) + 1, 0);
   head[0] = fox ? 0x30 : (memo ? 0x83 : 0x03);
@@ -676,6 +688,7 @@ void DbfFile::create(const std::string& path, const std::vector<FieldDef>& in, E
 }
 
 bool tableHeld(const std::string& path) {
+  if (server::isServerPath(path)) return server::tableHeld(path);
   int fd = openDataFile(path, O_RDONLY);
   if (fd < 0) return false;
   const bool held = !ofdFree(fd, kOpenLock);
@@ -688,6 +701,7 @@ std::unique_ptr<DbfFile> DbfFile::open(const std::string& name, Engine engine, b
   auto eng = [engine] { return engineName(engine); };
   if (shared) *shared = false;
   std::string path = resolveFileName(name, ".DBF");
+  if (server::isServerPath(path)) return server::openTable(path, engine, exclusive, readOnly, shared);
   if (!finishPack(path)) {  // a pack is replacing the files right now
     if (shared) *shared = true;
     return nullptr;
@@ -800,6 +814,23 @@ void DbfFile::parseHeader(const std::vector<uint8_t>& head, off_t fileSize) {
   uint32_t fits = static_cast<uint32_t>((fileSize - headerLen_) / recordLen_);
   recCount_ = std::min(count, fits);
   sizeHolds_ = fits;
+}
+
+std::unique_ptr<IndexFile> DbfFile::openIndexFile(const std::string& path, IndexFormat format,
+                                                  const OpenOptions& options) {
+  return IndexFile::open(path, format, options);
+}
+
+std::unique_ptr<IndexFile> DbfFile::createIndexFile(const std::string& path, IndexFormat format) {
+  return IndexFile::create(path, format);
+}
+
+bool DbfFile::indexFileExists(const std::string& path) { return ::access(path.c_str(), F_OK) == 0; }
+
+bool DbfFile::removeIndexFile(const std::string& path) { return ::unlink(path.c_str()) == 0 || errno == ENOENT; }
+
+bool DbfFile::renameIndexFile(const std::string& from, const std::string& to) {
+  return ::rename(from.c_str(), to.c_str()) == 0;
 }
 
 int DbfFile::fieldIndex(std::string_view name) const {

@@ -37,6 +37,10 @@ struct FieldDef {
   int dec = 0;
 };
 
+// A structure as DBCREATE takes it, checked for `engine`: names upper case, the fixed widths of
+// D, L and M fields set; a bad one raises EG_ARG, too long a record EG_LIMIT.
+std::vector<FieldDef> checkedStructure(const std::vector<FieldDef>& fields, Engine engine);
+
 // Whether a number can be stored in a numeric field of that definition as it is (finite, its
 // digits within the width): what a check of outside data asks before anything is written.
 bool numberFits(double v, const FieldDef& f);
@@ -67,6 +71,9 @@ bool tableHeld(const std::string& path);
 
 class MemoFile;
 class DbfFile;
+class IndexFile;
+struct OpenOptions;
+enum class IndexFormat : uint8_t;
 
 // The block reads of a walk over a shared table (DbfFile::beginBlockReads) while this lives.
 class BlockReads {
@@ -87,6 +94,10 @@ class BlockReads {
 
 // An open DBF file. Not thread-safe: one work area uses one DbfFile; other work areas (other
 // tasks, other processes) open their own and meet through the locks.
+//
+// A table on a database server (a path that names the server, see server.h) is opened and
+// created through the same calls: its handle is a DbfFile whose records, locks and index orders
+// live on the server, the record images in memory being laid out as in a DBF file.
 class DbfFile {
  public:
   struct FieldInfo : FieldDef {
@@ -96,7 +107,7 @@ class DbfFile {
 
   enum class OpenResult { Ok, Shared };  // Shared: another handle holds the table exclusively
 
-  ~DbfFile();
+  virtual ~DbfFile();
   DbfFile(const DbfFile&) = delete;
   DbfFile& operator=(const DbfFile&) = delete;
 
@@ -125,7 +136,7 @@ class DbfFile {
   int recordLen() const { return recordLen_; }
   bool hasMemo() const { return memo_ != nullptr; }
   // Last-update date of the header.
-  rt::Date lastUpdate() const;
+  virtual rt::Date lastUpdate() const;
 
   // The record count as last seen; refreshCount() re-reads it from the header, trusting the
   // smaller of the header count and the records the file size holds (a writer killed between
@@ -137,21 +148,21 @@ class DbfFile {
   // per record; this handle's own writes go through the file, which the mapping shows at once);
   // shared tables read each record fresh.
   uint32_t recCount() const { return recCount_; }
-  uint32_t refreshCount();
+  virtual uint32_t refreshCount();
   // The count, read from the file unless it was already read during this hold of the header lock.
-  uint32_t heldCount();
+  virtual uint32_t heldCount();
 
-  void readRecord(uint32_t recno, uint8_t* buf);
+  virtual void readRecord(uint32_t recno, uint8_t* buf);
   // Records first .. first+count-1 (all within recCount()) into `buf`, one after another, in
   // as few reads as it takes: a walk over the whole table (an index build) reads so.
-  void readRecords(uint32_t first, uint32_t count, uint8_t* buf);
+  virtual void readRecords(uint32_t first, uint32_t count, uint8_t* buf);
   // Records read through this handle so far (readRecord and readRecords, each record once), for
   // checks that a screenful costs only its rows. Readable from another thread.
   uint64_t recordReads() const { return recordReads_.load(std::memory_order_relaxed); }
   // A hint: record `recno` is to be read soon (a table held exclusively brings it into the
   // processor's cache when it is mapped).
-  void prefetchRecord(uint32_t recno) const;
-  void writeRecord(uint32_t recno, const uint8_t* buf);
+  virtual void prefetchRecord(uint32_t recno) const;
+  virtual void writeRecord(uint32_t recno, const uint8_t* buf);
   // A walk that only reads (a search back for a document, a look-up in a small table) may take
   // a shared table's records a block at a time while it stands in a BlockReads: each block is
   // read at once, waiting out writers of any of its records, so a block shows its records as
@@ -160,24 +171,24 @@ class DbfFile {
   // unlock through this handle drops the block. The walk takes no lock elsewhere while it
   // stands in one (a lock taken is a moment after which reads must be fresh). `forward`: the
   // walk goes towards the end of the table.
-  void beginBlockReads(bool forward, bool whole = false);
-  void endBlockReads();
+  virtual void beginBlockReads(bool forward, bool whole = false);
+  virtual void endBlockReads();
   // The most a whole-table block (BlockReads::Whole) holds.
   static constexpr size_t kWholeReadLimit = size_t(8) << 20;
   // Appends a record under the header lock; returns its number. A shared table gives the new
   // record its lock (a file lock held here covers it already); when the header lock or the new
   // record's lock (another handle's file lock holds it) cannot be had, nothing is written and
   // 0 is returned.
-  uint32_t appendRecord(const uint8_t* buf);
+  virtual uint32_t appendRecord(const uint8_t* buf);
   // Under the header lock, for work that goes before the record: takes the new record's lock
   // (false when another handle's file lock holds it); appendRecord in the same hold finds it held.
-  bool appendable();
+  virtual bool appendable();
   // Empties the table (exclusive use).
-  void zap();
+  virtual void zap();
   // Gives field `index` (0-based) another name in the header; records and memos are untouched
   // (exclusive use). The name is upper-cased; an empty one, one longer than 10 characters or one
   // another field has raises EG_ARG.
-  void renameField(int index, std::string_view name);
+  virtual void renameField(int index, std::string_view name);
   // Keeps the records for which keep(recno, buffer) is true (exclusive use); returns the new count.
   // The kept records and their memos (only theirs: the memo file shrinks to the live entries) go
   // to a new table and memo file beside the old ones, which replace the old pair by renames once
@@ -186,15 +197,15 @@ class DbfFile {
   // the renames, so the table never meets the wrong memo file. With `sequence`, the records are
   // written in its order (only those it names, when keep() also holds them) instead of the file's;
   // `step` hears the same steps as the hook below.
-  uint32_t pack(const std::function<bool(uint32_t, const uint8_t*)>& keep, const std::vector<uint32_t>* sequence = nullptr,
-                const std::function<void(int step)>& step = {});
+  virtual uint32_t pack(const std::function<bool(uint32_t, const uint8_t*)>& keep,
+                        const std::vector<uint32_t>* sequence = nullptr, const std::function<void(int step)>& step = {});
   // Puts `newTable` and `newMemo` (none when empty; it takes the name `memoName`) in place of
   // this table's files as pack() does, under this handle's exclusive hold, which must reach the
   // new table too (its handle held open exclusively by the caller until this returns): a process
   // killed between the renames leaves the note for the next open. The old memo file, when
   // `memoName` is another name, stays for the caller to remove. Failing before the note, it
   // removes the new files and the old pair stays the table.
-  void replaceWith(const std::string& newTable, const std::string& newMemo, const std::string& memoName);
+  virtual void replaceWith(const std::string& newTable, const std::string& newMemo, const std::string& memoName);
   // Tests: called after each step of a pack or replaceWith (1: new pair written, 2: note
   // written, 3: memo file replaced, 4: table replaced, 5: note removed).
   static void setPackStepHook(std::function<void(int step)> hook);
@@ -207,14 +218,14 @@ class DbfFile {
   // Writes buffered records, then the header count (no sync); flush() also asks the disk. When
   // the disk is full, the whole records that fit are kept and counted, the others stay held
   // back, and the write error (naming the table) is raised.
-  void writeBack();
+  virtual void writeBack();
   // Writes the buffered records when `recno` is one of them (before its memo goes out).
-  void writeBackThrough(uint32_t recno);
+  virtual void writeBackThrough(uint32_t recno);
   // The first record held back (recCount()+1 when none); dropUnwritten() forgets the held-back
   // records (their number is returned), when they cannot be written.
   uint32_t firstUnwritten() const { return private_ ? diskCount_ + 1 : recCount_ + 1; }
-  uint32_t dropUnwritten();
-  void flush();
+  virtual uint32_t dropUnwritten();
+  virtual void flush();
 
   // Field values of a record buffer. Character fields keep their full width.
   rt::Value getField(const uint8_t* rec, int index);
@@ -227,34 +238,48 @@ class DbfFile {
   // Locks. All report failure by returning false; nothing waits (but for the header lock while
   // a record beyond the known count is looked for). An exclusive table is always locked; a
   // shared table locks no record that does not exist.
-  bool lockRecord(uint32_t recno);
-  void unlockRecord(uint32_t recno);
-  bool lockFile();
-  void unlockAll();
+  virtual bool lockRecord(uint32_t recno);
+  virtual void unlockRecord(uint32_t recno);
+  virtual bool lockFile();
+  virtual void unlockAll();
   // unlockAll, and the header lock, when held only once (by the caller), goes in the same call;
   // the caller's unlockHeader then finds nothing to release.
-  void unlockAllWithHeader();
+  virtual void unlockAllWithHeader();
   // While on, a shared table keeps the write lock a record write takes (readers of the record
   // wait it out) until unlockAllWithHeader gives it back in the same call, or until turned
   // off: a record flushed with its keys just before the unlock costs one call less.
-  void keepWriteLock(bool on);
-  bool isRecordLocked(uint32_t recno) const;
+  virtual void keepWriteLock(bool on);
+  virtual bool isRecordLocked(uint32_t recno) const;
   // Whether another handle (of this process or another) holds record `recno`'s lock, or a
   // file lock.
-  bool recordHeldElsewhere(uint32_t recno) const;
+  virtual bool recordHeldElsewhere(uint32_t recno) const;
   bool fileLocked() const { return fileLocked_; }
   std::vector<uint32_t> lockedRecords() const { return {locked_.begin(), locked_.end()}; }
   // The header lock that serialises appends (and index updates). Taken again by its holder it
   // nests: only the last unlockHeader releases it.
-  bool lockHeader(int tries = 2000);
-  void unlockHeader();
+  virtual bool lockHeader(int tries = 2000);
+  virtual void unlockHeader();
   bool headerLocked() const { return exclusive_ || headerDepth_ > 0; }
   // Names the current hold of the header lock: a number of its own for each hold, 0 while it is
   // not held (and for an exclusive table).
   const uint64_t* headerHold() const { return &holdId_; }
 
- private:
+  // The index files of this table's orders: NTX and CDX files beside a DBF file, the orders
+  // kept on the server for a server table. `path` is resolved (extension included).
+  virtual std::unique_ptr<IndexFile> openIndexFile(const std::string& path, IndexFormat format,
+                                                   const OpenOptions& options);
+  virtual std::unique_ptr<IndexFile> createIndexFile(const std::string& path, IndexFormat format);
+  virtual bool indexFileExists(const std::string& path);
+  // False when it exists and cannot be removed.
+  virtual bool removeIndexFile(const std::string& path);
+  virtual bool renameIndexFile(const std::string& from, const std::string& to);
+  // Whether the table lives on a database server.
+  virtual bool onServer() const { return false; }
+
+ protected:
   DbfFile() = default;
+
+ private:
   const char* eng() const { return engineName(engine_); }  // errors name the table's engine
   void parseHeader(const std::vector<uint8_t>& head, off_t fileSize);
   void touchDate();
@@ -279,6 +304,9 @@ class DbfFile {
   uint32_t writePacked(const std::function<bool(uint32_t, const uint8_t*)>& keep, const std::vector<uint32_t>* sequence,
                        int tableFd, const std::string& tablePath, const std::string& memoPath);
 
+
+ protected:
+  // What a server table's handle sets up as a file's handle reads it from the header.
   std::string path_;
   Engine engine_ = Engine::DbfNtx;
   int fd_ = -1;

@@ -28,6 +28,7 @@
 #include "platform/table/bus_chain.h"
 #include "platform/table/dbf.h"
 #include "platform/table/index_impl.h"
+#include "platform/table/server.h"
 
 namespace vab::table {
 
@@ -48,6 +49,7 @@ thread_local bool t_repairing = false;
 void IndexFile::setWriteHook(std::function<void()> hook) { writeHook() = std::move(hook); }
 
 std::unique_ptr<IndexFile> IndexFile::open(const std::string& path, IndexFormat format, const OpenOptions& options) {
+  if (server::isServerPath(path)) return server::openIndex(path, format);
   return format == IndexFormat::Ntx ? detail::openNtx(path, options) : detail::openCdx(path, options);
 }
 

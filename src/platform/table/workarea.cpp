@@ -43,15 +43,20 @@ std::function<void(const std::string&, const std::string&)>& repairNotice() {
 // Holds the table's header lock for a scope: index updates and builds run under it.
 class HeaderLock {
  public:
-  HeaderLock(DbfFile& f, const char* op) : f_(f) {
-    if (!f_.lockHeader(g_indexLockTries.load())) areaError(rt::EG_LOCK, op, "Index lock failed");
+  // A server table needs none: a record goes out with its keys in one statement, and an append
+  // waits for another station's header lock on the server itself.
+  HeaderLock(DbfFile& f, const char* op) : f_(f), held_(!f.onServer()) {
+    if (held_ && !f_.lockHeader(g_indexLockTries.load())) areaError(rt::EG_LOCK, op, "Index lock failed");
   }
-  ~HeaderLock() { f_.unlockHeader(); }
+  ~HeaderLock() {
+    if (held_) f_.unlockHeader();
+  }
   HeaderLock(const HeaderLock&) = delete;
   HeaderLock& operator=(const HeaderLock&) = delete;
 
  private:
   DbfFile& f_;
+  bool held_;
 };
 
 IndexFormat formatOf(Engine e) { return e == Engine::FoxCdx ? IndexFormat::Cdx : IndexFormat::Ntx; }
@@ -1089,7 +1094,7 @@ void WorkArea::addIndexFile(const std::string& path) {
   opt.shared = !file_->exclusive();
   // The file and its tag directory are read while no writer is half-way through them.
   HeaderLock lock(*file_, "SET INDEX");
-  auto bag = IndexFile::open(p, formatOf(engine()), opt);
+  auto bag = file_->openIndexFile(p, formatOf(engine()), opt);
   holdKeysBehindRecords(*bag);
   IndexFile* raw = bag.get();
   bags_.push_back(std::move(bag));
@@ -1266,29 +1271,29 @@ void WorkArea::createIndex(const IndexCreate& spec) {
   // goes first, for the same reason. The header lock keeps other builders of this table's
   // indexes off the building name; one left by a dead builder is started afresh.
   std::string building;
-  if (fmt == IndexFormat::Cdx && ::access(path.c_str(), F_OK) == 0) {
-    bag = IndexFile::open(path, fmt, opt);
+  if (fmt == IndexFormat::Cdx && file_->indexFileExists(path)) {
+    bag = file_->openIndexFile(path, fmt, opt);
     interrupted = bag->interrupted();
     if (interrupted) bag->beginRepair();
   } else {
     building = path + "~";
-    if (::unlink(path.c_str()) != 0 && errno != ENOENT)
+    if (!file_->removeIndexFile(path))
       areaError(rt::EG_CREATE, "INDEX ON", "Cannot replace index file: " + path);
   }
   try {
-    if (!building.empty()) bag = IndexFile::create(building, fmt);
+    if (!building.empty()) bag = file_->createIndexFile(building, fmt);
     tmp.bag = bag.get();
     tmp.order = &bag->addOrder(os);
     rebuildOrder(tmp, spec.progress);
     file_->writeBack();
     bag->flush();
-    if (!building.empty() && ::rename(building.c_str(), path.c_str()) != 0)
+    if (!building.empty() && !file_->renameIndexFile(building, path))
       areaError(rt::EG_WRITE, "INDEX ON", "Cannot put index file in place: " + path);
   } catch (const rt::RuntimeError& e) {
     if (!building.empty()) {
       if (bag) bag->discard();
       bag.reset();
-      ::unlink(building.c_str());
+      file_->removeIndexFile(building);
       if (e.info().fileName == building) {  // the clerk is told of the index, not its building name
         rt::ErrorInfo info = e.info();
         info.fileName = path;
@@ -1303,7 +1308,7 @@ void WorkArea::createIndex(const IndexCreate& spec) {
     // A new file is cached for the build and known by its building name; it is opened again
     // under its own (for sharing, when the table is shared).
     bag.reset();
-    bag = IndexFile::open(path, fmt, opt);
+    bag = file_->openIndexFile(path, fmt, opt);
     Order* reopened = bag->findOrder(os.tag);
     if (!reopened) areaError(rt::EG_CORRUPTION, "INDEX ON", "Index order lost: " + os.tag);
     tmp.bag = bag.get();

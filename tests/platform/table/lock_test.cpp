@@ -15,7 +15,7 @@
 #include <thread>
 
 #include "platform/rt/error.h"
-#include "table_fixture.h"
+#include "backend_fixture.h"
 
 using namespace vab;
 using namespace vab::table;
@@ -122,10 +122,28 @@ class LockShared : public TableTest {
   }
 };
 
-class LockProcesses : public LockShared, public ::testing::WithParamInterface<Engine> {};
+// Each case on each engine, with the table in files and on a database server (processes are
+// stations, each with its own sessions).
+class LockProcesses : public LockShared, public ::testing::WithParamInterface<Backend> {
+ protected:
+  void SetUp() override {
+    LockShared::SetUp();
+    if (GetParam().server) {
+      db_ = std::make_unique<vab::testing::TestDatabase>();
+      ASSERT_TRUE(db_->ok()) << db_->error();
+      location_ = db_->location();
+    }
+  }
+  void TearDown() override {
+    LockShared::TearDown();
+    db_.reset();
+  }
+  Engine engine() const { return GetParam().engine; }
+  std::unique_ptr<vab::testing::TestDatabase> db_;
+};
 
 TEST_P(LockProcesses, ProcessesAndTasksAppendAndUpdateUnderLocks) {
-  Engine e = GetParam();
+  Engine e = engine();
   std::string index = makeCounterTable(true, e);
   const int processes = 3, threadsEach = 2;
   std::vector<pid_t> children;
@@ -154,11 +172,11 @@ TEST_P(LockProcesses, ProcessesAndTasksAppendAndUpdateUnderLocks) {
 // afresh: an entry another handle inserted just ahead of the walk and records it rewrote, ahead
 // of the walk and behind it, are all met as they are now.
 TEST_P(LockProcesses, SharedWalkInIndexOrderSeesAnotherHandlesWrites) {
-  const std::string index = makeCounterTable(true, GetParam());
-  WorkArea& w = open("CNT", true, GetParam(), "W");
+  const std::string index = makeCounterTable(true, engine());
+  WorkArea& w = open("CNT", true, engine(), "W");
   w.addIndexFile(index);
   for (const char* t : {"b", "d", "f", "h"}) add(w, {Value(t), Value(1)});  // records 2 to 5
-  WorkArea& r = open("CNT", true, GetParam(), "R");
+  WorkArea& r = open("CNT", true, engine(), "R");
   r.addIndexFile(index);
   r.setOrder(1);
   auto at = [&] { return rtrim(r.fieldGet("TAG").asString()) + std::to_string(r.fieldGet("WHO").asInt()); };
@@ -189,8 +207,7 @@ TEST_P(LockProcesses, SharedWalkInIndexOrderSeesAnotherHandlesWrites) {
   EXPECT_TRUE(r.eof());
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, LockProcesses, ::testing::Values(Engine::DbfNtx, Engine::FoxCdx),
-                         [](const auto& info) { return std::string(engineName(info.param)); });
+INSTANTIATE_TEST_SUITE_P(Engines, LockProcesses, allBackends(), backendName);
 
 TEST_F(LockShared, TasksOfOneProcessExcludeEachOther) {
   makeCounterTable(false);
@@ -638,7 +655,7 @@ TEST_F(LockShared, TagsAddedAndReplacedOnASharedCompoundIndexBesideAnAppender) {
 // and the area where it was. The holder itself appends under its file lock; once it unlocks,
 // the next append here succeeds with its record locked.
 TEST_P(LockProcesses, AppendRefusedWhileAnotherProcessHoldsTheFileLock) {
-  const Engine e = GetParam();
+  const Engine e = engine();
   const std::string index = makeCounterTable(true, e);
   int up[2], down[2];
   ASSERT_EQ(::pipe(up), 0);
@@ -707,7 +724,7 @@ TEST_P(LockProcesses, AppendRefusedWhileAnotherProcessHoldsTheFileLock) {
 // Two appending processes and one that appends under file locks: every record is there once,
 // whole, and in the index.
 TEST_P(LockProcesses, AppendersAndAFileLockHolderLoseNothing) {
-  const Engine e = GetParam();
+  const Engine e = engine();
   const std::string index = makeCounterTable(true, e);
   const int workers = 3;
   int start[2];

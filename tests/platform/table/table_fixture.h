@@ -20,6 +20,7 @@
 #include "platform/rt/task.h"
 #include "platform/table/dbf.h"
 #include "platform/table/index.h"
+#include "platform/table/server.h"
 #include "platform/table/table.h"
 
 namespace vab::table::testing {
@@ -52,7 +53,12 @@ class TableTest : public ::testing::Test {
     if (!keep_) std::filesystem::remove_all(dir_);
   }
 
-  std::string path(const std::string& file) const { return (dir_ / file).string(); }
+  // A file of the test's folder; on the server back end (location_ set), the table or index of
+  // that name in the test's database.
+  std::string path(const std::string& file) const {
+    if (!location_.empty()) return server::pathOf(location_, std::filesystem::path(file).filename().string());
+    return (dir_ / file).string();
+  }
 
   static std::vector<uint8_t> readBytes(const std::string& p) {
     std::ifstream in(p, std::ios::binary);
@@ -81,6 +87,7 @@ class TableTest : public ::testing::Test {
   }
 
   std::filesystem::path dir_;
+  std::string location_;
   bool keep_ = false;
   std::unique_ptr<rt::Task> task_;
   std::unique_ptr<rt::TaskScope> scope_;

@@ -2,7 +2,7 @@
 // child's order, and index maintenance on append, field writes, delete and pack.
 #include "platform/rt/error.h"
 #include "platform/rt/registry.h"
-#include "table_fixture.h"
+#include "backend_fixture.h"
 
 using namespace vab;
 using namespace vab::table;
@@ -11,10 +11,9 @@ using rt::Value;
 
 namespace {
 
-class WorkAreaIndex : public TableTest, public ::testing::WithParamInterface<Engine> {
+// Every case runs on each engine, with the tables in files and on a database server.
+class WorkAreaIndex : public BackendTest {
  protected:
-  Engine engine() const { return GetParam(); }
-
   // NEV / KOD pairs in record order.
   WorkArea& makeTable(const std::vector<std::pair<std::string, int>>& recs, bool exclusive = false) {
     createTable(path("T"), {{"NEV", 'C', 8, 0}, {"KOD", 'N', 5, 0}}, engine());
@@ -299,6 +298,7 @@ TEST_P(WorkAreaIndex, ThirteenDigitCodesAreKeysOfTheirFullWidth) {
 // The header lock is held by another handle when the record goes out: neither the record nor
 // its keys are written, and the next flush writes both.
 TEST_P(WorkAreaIndex, ChangeWhoseIndexLockTimedOutStaysPending) {
+  if (onServer()) GTEST_SKIP() << "a server table's record goes out with its keys in one statement, under no index lock";
   WorkArea& a = makeTable({{"A", 1}, {"B", 2}});
   index(a, "TK", "KOD");
   WorkArea& other = open("T", true, engine(), "OTHER");
@@ -346,7 +346,6 @@ TEST_P(WorkAreaIndex, ChangeWhoseIndexLockTimedOutStaysPending) {
   expectConsistent(a, 3);
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, WorkAreaIndex, ::testing::Values(Engine::DbfNtx, Engine::FoxCdx),
-                         [](const auto& info) { return std::string(engineName(info.param)); });
+INSTANTIATE_TEST_SUITE_P(Engines, WorkAreaIndex, allBackends(), backendName);
 
 }  // namespace

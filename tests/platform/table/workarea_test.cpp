@@ -5,7 +5,7 @@
 #include "platform/rt/files.h"
 #include "platform/rt/macro.h"
 #include "platform/rt/registry.h"
-#include "table_fixture.h"
+#include "backend_fixture.h"
 
 using namespace vab;
 using namespace vab::table;
@@ -14,7 +14,8 @@ using rt::Value;
 
 namespace {
 
-class WorkAreaTest : public TableTest {
+// Each case with the tables in files and on a database server.
+class WorkAreaTest : public BackendTest {
  protected:
   // Records 1..n with KOD = recno, NEV = "N<recno>"; the numbers in `deleted` are marked.
   WorkArea& makeTable(const std::string& file, int n, std::vector<int> deleted = {}) {
@@ -42,7 +43,7 @@ class WorkAreaTest : public TableTest {
 
 using V = std::vector<uint32_t>;
 
-TEST_F(WorkAreaTest, SkipAcrossDeletedRecordsWithSetDeletedOnAndOff) {
+TEST_P(WorkAreaTest, SkipAcrossDeletedRecordsWithSetDeletedOnAndOff) {
   WorkArea& a = makeTable("T", 6, {1, 3, 4, 6});
   rt::currentTask().settings.deleted = true;
   EXPECT_EQ(walk(a), (V{2, 5}));
@@ -81,7 +82,7 @@ TEST_F(WorkAreaTest, SkipAcrossDeletedRecordsWithSetDeletedOnAndOff) {
   EXPECT_EQ(a.fieldGet("NEV").asString(), "        ");  // blank phantom record
 }
 
-TEST_F(WorkAreaTest, EmptyTableAndAllHiddenAreBothEofAndBof) {
+TEST_P(WorkAreaTest, EmptyTableAndAllHiddenAreBothEofAndBof) {
   for (int n : {0, 3}) {
     SCOPED_TRACE(n);
     workAreas().closeAll();
@@ -99,7 +100,7 @@ TEST_F(WorkAreaTest, EmptyTableAndAllHiddenAreBothEofAndBof) {
   }
 }
 
-TEST_F(WorkAreaTest, FiltersHideRecordsAndDeletedRecordsStayHiddenOrShown) {
+TEST_P(WorkAreaTest, FiltersHideRecordsAndDeletedRecordsStayHiddenOrShown) {
   WorkArea& a = makeTable("F", 8, {2, 4});
   auto evenBlock = rt::CodeBlock::fromFunction(
       [](rt::Args) { return Value(workAreas().need("t").fieldGet("KOD").asInt() % 2 == 0); });
@@ -122,7 +123,7 @@ TEST_F(WorkAreaTest, FiltersHideRecordsAndDeletedRecordsStayHiddenOrShown) {
 // Whether a walk would pass over the current record: deleted under SET DELETED, out of the
 // filter, the scope or the order's FOR condition. And a record image put back leaves the record
 // as it was, with nothing written.
-TEST_F(WorkAreaTest, HiddenRecordsAndARecordImagePutBack) {
+TEST_P(WorkAreaTest, HiddenRecordsAndARecordImagePutBack) {
   WorkArea& a = makeTable("H", 6, {2});
   struct Case {
     const char* what;
@@ -187,7 +188,7 @@ TEST_F(WorkAreaTest, HiddenRecordsAndARecordImagePutBack) {
   EXPECT_TRUE(readBytes(path("H.DBF")) == before);
 }
 
-TEST_F(WorkAreaTest, RelationByRecordNumberAndByFieldText) {
+TEST_P(WorkAreaTest, RelationByRecordNumberAndByFieldText) {
   WorkArea& child = makeTable("CHILD", 5);
   createTable(path("PARENT"), {{"KOD", 'N', 5, 0}});
   WorkArea& parent = open("PARENT");
@@ -221,7 +222,7 @@ TEST_F(WorkAreaTest, RelationByRecordNumberAndByFieldText) {
   parent.goTop();
 }
 
-TEST_F(WorkAreaTest, AppendDeleteRecallPackZap) {
+TEST_P(WorkAreaTest, AppendDeleteRecallPackZap) {
   WorkArea& a = makeTable("P", 5);
   workAreas().closeAll();
   WorkArea& x = open("P", false);
@@ -242,13 +243,15 @@ TEST_F(WorkAreaTest, AppendDeleteRecallPackZap) {
   x.zap();
   EXPECT_EQ(x.lastRec(), 0u);
   EXPECT_TRUE(x.eof());
-  EXPECT_EQ(readBytes(path("P.DBF")).size(), static_cast<size_t>(x.file().headerLen() + 1));
+  if (!onServer()) {
+    EXPECT_EQ(readBytes(path("P.DBF")).size(), static_cast<size_t>(x.file().headerLen() + 1));
+  }
   ASSERT_TRUE(x.append());
   EXPECT_EQ(x.recNo(), 1u);
   (void)a;
 }
 
-TEST_F(WorkAreaTest, SharedTablesNeedLocksAndExclusiveOpensAreRefused) {
+TEST_P(WorkAreaTest, SharedTablesNeedLocksAndExclusiveOpensAreRefused) {
   makeTable("L", 3);
   WorkArea& a = *workAreas().currentArea();
   a.goTo(1);
@@ -298,7 +301,7 @@ TEST_F(WorkAreaTest, SharedTablesNeedLocksAndExclusiveOpensAreRefused) {
 }
 
 // APPEND releases the record locks but never a file lock the caller still counts on.
-TEST_F(WorkAreaTest, AppendKeepsAFileLock) {
+TEST_P(WorkAreaTest, AppendKeepsAFileLock) {
   WorkArea& a = makeTable("F", 2);
   WorkArea& b = open("F", true, std::nullopt, "F2");
   ASSERT_TRUE(a.flock());
@@ -325,7 +328,7 @@ TEST_F(WorkAreaTest, AppendKeepsAFileLock) {
 
 // Exclusive means exclusive, read-only or not: refused while others have the table, and
 // refusing others while held.
-TEST_F(WorkAreaTest, ExclusiveReadOnlyOpensAreExclusive) {
+TEST_P(WorkAreaTest, ExclusiveReadOnlyOpensAreExclusive) {
   makeTable("X", 2);
   OpenSpec ro;
   ro.file = path("X");
@@ -352,7 +355,7 @@ TEST_F(WorkAreaTest, ExclusiveReadOnlyOpensAreExclusive) {
   }
 }
 
-TEST_F(WorkAreaTest, AreasAliasesAndReadOnly) {
+TEST_P(WorkAreaTest, AreasAliasesAndReadOnly) {
   makeTable("PARTNER", 2);
   EXPECT_EQ(workAreas().areaOf("partner"), 1);
   // The archive-year alias: the same file under a suffixed alias in another area.
@@ -392,7 +395,7 @@ TEST_F(WorkAreaTest, AreasAliasesAndReadOnly) {
   }
 }
 
-TEST_F(WorkAreaTest, RuntimeFunctionsAndTheFieldHook) {
+TEST_P(WorkAreaTest, RuntimeFunctionsAndTheFieldHook) {
   makeTable("PARTNER", 3, {2});
   WorkArea& p = *workAreas().currentArea();
   createTable(path("SZLA"), {{"ANEV", 'C', 6, 0}});
@@ -453,7 +456,7 @@ TEST_F(WorkAreaTest, RuntimeFunctionsAndTheFieldHook) {
   EXPECT_EQ(s.fieldGet("ANEV").asString(), "hook  ");
 }
 
-TEST_F(WorkAreaTest, WorkAreasBelongToTheirTask) {
+TEST_P(WorkAreaTest, WorkAreasBelongToTheirTask) {
   makeTable("T", 2);
   rt::Task other("other");
   {
@@ -465,7 +468,7 @@ TEST_F(WorkAreaTest, WorkAreasBelongToTheirTask) {
   EXPECT_NE(workAreas().currentArea(), nullptr);
 }
 
-TEST_F(WorkAreaTest, CompiledTextsReadAndWriteFields) {
+TEST_P(WorkAreaTest, CompiledTextsReadAndWriteFields) {
   makeTable("PARTNER", 3);
   WorkArea& p = *workAreas().currentArea();
   createTable(path("SZLA"), {{"ANEV", 'C', 6, 0}, {"OSSZ", 'N', 8, 2}});
@@ -495,7 +498,8 @@ TEST_F(WorkAreaTest, CompiledTextsReadAndWriteFields) {
   EXPECT_THROW(rt::macroEval("NINCS->KOD"), rt::RuntimeError);
 }
 
-TEST_F(WorkAreaTest, NamesResolveAgainstTheTaskDataDirAndDriveMap) {
+TEST_P(WorkAreaTest, NamesResolveAgainstTheTaskDataDirAndDriveMap) {
+  if (onServer()) GTEST_SKIP() << "a server table is named by its full address";
   std::filesystem::create_directories(dir_ / "adat");
   createTable(path("adat/partner.dbf"), {{"KOD", 'N', 3, 0}});
   rt::setTaskDataDir(path("adat"));
@@ -514,5 +518,8 @@ TEST_F(WorkAreaTest, NamesResolveAgainstTheTaskDataDirAndDriveMap) {
   rt::setDriveRoot('F', "");
   rt::setTaskDataDir("");
 }
+
+INSTANTIATE_TEST_SUITE_P(Backends, WorkAreaTest,
+                         ::testing::Values(Backend{Engine::DbfNtx, false}, Backend{Engine::DbfNtx, true}), backendName);
 
 }  // namespace

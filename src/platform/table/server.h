@@ -1,0 +1,97 @@
+// The table engine's second back end: tables on a PostgreSQL database server.
+//
+// A table or index path of the form
+//     postgresql://[user@]host[:port]/database/NAME.DBF
+// names a table on the server (the host may be a socket folder, written %2F for each '/').
+// Everything else of the engine stays as it is: a work area opens, walks, seeks, locks and
+// writes a server table through the same calls as a DBF file.
+//
+// On the server, a table NAME is the SQL table "name": a record-number column recno$ (the
+// primary key), the deleted mark deleted$ and one column per field: C and M as text (UTF-8;
+// character fields without their trailing blanks), N and F as numeric, D as date, L as
+// boolean, the binary field types as bytea; a blank field is NULL. The catalog vab$tables keeps
+// each table's structure and record count, vab$orders its index orders. Each order is a key
+// column k$<id> of the table, kept by the engine in the program's own key encoding (bytea, so
+// that every key expression works the same as in an index file), with a SQL index on (key,
+// recno$); seeks and walks in an order are keyset queries that bring a window of records at a
+// time, never a query a record.
+//
+// Locks are the server's advisory locks, held by the session of the task that took them: each
+// task (window) has its own session to each server it uses, as each station has its own.
+// Sign-in: the user named in the path (default: the system user), the password only from the
+// user's libpq password file (~/.pgpass, or the file PGPASSFILE names, which libpq reads only
+// when nobody else may read it); TLS when the server offers it. A path holding a password is
+// refused, and no password is ever part of a message.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/table/dbf.h"
+#include "platform/table/index.h"
+
+namespace vab::table::server {
+
+// Whether a path names a table or index on a database server.
+bool isServerPath(std::string_view path);
+
+// A server path taken apart.
+struct Address {
+  std::string user, host, port, database;
+  std::string location;  // "postgresql://[user@]host[:port]/database": one session per task each
+  std::string name;      // the table's or index's name: what follows the database, upper case
+};
+// Raises EG_ARG for a path that does not name a server table (or holds a password).
+Address parseAddress(std::string_view path);
+// The path as the engine keeps it: '\' as '/', the name upper case.
+std::string normalPath(std::string_view path);
+// `location` joined with a table or index name.
+std::string pathOf(const std::string& location, std::string_view name);
+
+// DbfFile::create, DbfFile::open and tableHeld for server paths.
+void createTable(const std::string& path, const std::vector<FieldDef>& fields, Engine engine);
+std::unique_ptr<DbfFile> openTable(const std::string& path, Engine engine, bool exclusive, bool readOnly,
+                                   bool* shared);
+bool tableHeld(const std::string& path);
+bool tableExists(const std::string& path);
+// The engine a server table was made for (its memo and index layout when copied to files).
+Engine tableEngine(const std::string& path);
+// IndexFile::open for a server path: the orders of an index as its catalog gives them, to be
+// read without the table (positioning needs the table's own handle).
+std::unique_ptr<IndexFile> openIndex(const std::string& path, IndexFormat format);
+// Drops a table with its orders (refused with EG_SHARED while anyone has it open).
+void dropTable(const std::string& path);
+// The tables of a server database, by name (upper case, sorted).
+std::vector<std::string> tableNames(const std::string& location);
+
+// Copies every table of a data directory to a server database, or of a server database to a
+// data directory (`from` and `to`: one a folder, the other a server location): structure,
+// records in their order with their deleted marks, memos. Each table is read back from the copy
+// and compared with its source record by record, value by value; a server table is copied in one
+// transaction, so a copy refused or cut short leaves no part of it. A table the target already
+// holds stops the copy before anything is written. Index orders are not copied: they are built
+// from the tables where they are opened. Raises a runtime error naming the table and record.
+struct CopyReport {
+  std::vector<std::string> tables;
+  uint64_t records = 0;
+};
+CopyReport copyData(const std::string& from, const std::string& to);
+
+// The document write unit on the server: the work between begin and commit is one transaction
+// of the calling task's session to that server, which a killed station never leaves half done.
+// Nests: only the outermost commit commits; a rollback anywhere rolls the whole back.
+void beginTransaction(const std::string& location);
+void commitTransaction(const std::string& location);
+void rollbackTransaction(const std::string& location);
+bool inTransaction(const std::string& location);
+
+// Statements the calling task sent to the server so far (for checks that a walk brings records
+// a window at a time).
+uint64_t statementCount();
+
+}  // namespace vab::table::server
