@@ -12,8 +12,8 @@ namespace vab {
 // What a message or question may give the box beyond its text: the title (NIL: the standard
 // "Figyelem !") and the window array (NIL: the default one).
 struct BoxSetting {
-  rt::Value title;
-  rt::Value window;
+  rt::Value title{};
+  rt::Value window{};
 };
 
 // A message with one OK button.
