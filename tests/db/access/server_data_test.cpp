@@ -98,6 +98,19 @@ TEST_F(ServerDataTest, TablesAndTheirOrdersAreBuiltAndFoundOnTheServerForEachEng
     EXPECT_EQ(wa->fieldGet(2).asString(), "alma" + std::string(16, ' '));
     wa->goBottom();
     EXPECT_EQ(wa->fieldGet(2).asString(), "Zab" + std::string(17, ' '));
+    // Opened by another window of the station while this one has it: the orders on the server
+    // are judged good and used (a rebuild would need the table alone, which it cannot have).
+    {
+      rt::Task other("other");
+      rt::TaskScope os(other);
+      rt::setTaskDataDir(dir.string());
+      Value d2 = partnerDesc(specs, Value(engine));
+      ASSERT_TRUE(DBSELECT(d2, Value(), Value(1))) << (boxes.empty() ? std::string() : boxes.back().text);
+      auto* wb = tb::workAreas().currentArea();
+      ASSERT_NE(wb, nullptr);
+      EXPECT_EQ(wb->orderCount(), 2);
+      EXPECT_TRUE(wb->seek(Value("K3")));
+    }
     // Opened again from a fresh descriptor: the orders on the server are found and used.
     tb::workAreas().closeAll();
     Value d2 = partnerDesc(specs, Value(engine));
