@@ -7,6 +7,9 @@
 #include <string_view>
 #include <vector>
 #include <cctype>
+#include <filesystem>
+
+#include <stdlib.h>
 
 #include <QApplication>
 
@@ -15,6 +18,7 @@
 #include "tools/demo/demo_firm.h"
 #include "platform/rt/numbers.h"
 #include "platform/rt/error.h"
+#include "platform/rt/files.h"
 #include "platform/rt/registry.h"
 #include "platform/table/server.h"
 
@@ -25,6 +29,7 @@ const char* kUsage =
     "       vab [--version | --help]\n"
     "       vab --create-data DIR --firm NAME --site N\n"
     "       vab --create-data DIR --demo [--firm NAME] [--site N]\n"
+    "       vab --create-data URL [--demo] [--firm NAME] [--site N]\n"
     "       vab --copy-data FROM TO\n"
     "\n"
     "  --create-data DIR  make a new data directory DIR with every table, empty, and the site\n"
@@ -32,6 +37,8 @@ const char* kUsage =
     "  --demo             (with --create-data) the demo firm with every part of the system on:\n"
     "                     code tables, two users, partners, articles, a cash desk, documents;\n"
     "                     refused when DIR exists\n"
+    "  --create-data URL  the same on a database server (postgresql://[user@]host[:port]/database):\n"
+    "                     the tables go there, the other files into the folder vab runs in\n"
     "  --firm NAME        the user firm's name (with --create-data; the demo's: \"Demo Kft.\")\n"
     "  --site N           the site number, 1 or more (with --create-data; the demo's: 1)\n"
     "  --copy-data FROM TO  copy every table of the data directory FROM to the database server\n"
@@ -72,10 +79,10 @@ int copyData(const char* from, const char* to) {
   }
 }
 
-int createData(const vab::db::NewDataDir& spec, bool demo) {
+int createData(const vab::db::NewDataDir& spec, bool demo, bool tell = true) {
   try {
     const vab::db::NewDataDirReport r = demo ? vab::tools::createDemoDataDir(spec) : vab::db::createDataDir(spec);
-    std::printf("vab: created the data directory %s: %d tables, %d indexes, %zu marker file%s\n", r.dir.c_str(),
+    if (tell) std::printf("vab: created the data directory %s: %d tables, %d indexes, %zu marker file%s\n", r.dir.c_str(),
                 r.tables, r.indexes, r.markerFiles.size(), r.markerFiles.size() == 1 ? "" : "s");
     return 0;
   } catch (const vab::db::DataDirError& e) {
@@ -85,6 +92,66 @@ int createData(const vab::db::NewDataDir& spec, bool demo) {
     std::fprintf(stderr, "vab: the data directory was not created: %s\n", e.what());
     return 1;
   }
+}
+
+// A firm made on a database server: made as a data directory in a private work folder first,
+// then its tables copied to the server (each checked against its source; refused before
+// anything is written when the server already holds one), and the data directory's other files
+// written to the folder vab runs in, which is the station's data directory (refused before the
+// copy when one is there already). Index orders are built where the tables are first opened.
+int createOnServer(const vab::db::NewDataDir& spec, bool demo) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  std::string tmpl;
+  try {
+    vab::table::server::parseAddress(spec.dir);
+    tmpl = vab::rt::workDir() + "/create-data-XXXXXX";
+  } catch (const vab::rt::RuntimeError& e) {
+    // The address is not repeated: it may hold a password.
+    std::fprintf(stderr, "vab: %s\n", e.info().description.c_str());
+    return 2;
+  }
+  if (!::mkdtemp(tmpl.data())) {
+    std::fprintf(stderr, "vab: cannot make a work folder: %s\n", std::strerror(errno));
+    return 1;
+  }
+  const fs::path temp = tmpl;
+  struct Remove {
+    fs::path p;
+    ~Remove() {
+      std::error_code e;
+      fs::remove_all(p, e);
+    }
+  } remove{temp};
+  vab::db::NewDataDir inTemp = spec;
+  inTemp.dir = (temp / "data").string();
+  const int made = createData(inTemp, demo, false);
+  if (made != 0) return made;
+  std::vector<fs::path> others;
+  const fs::path here = fs::current_path(ec);
+  for (const fs::directory_entry& e : fs::directory_iterator(inTemp.dir, ec)) {
+    std::string ext = e.path().extension().string();
+    for (char& c : ext) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (ext == ".DBF" || ext == ".NTX" || ext == ".CDX" || ext == ".FPT" || ext == ".DBT") continue;
+    if (fs::exists(here / e.path().filename(), ec)) {
+      std::fprintf(stderr, "vab: %s already holds %s: run it in the station's new data directory\n", here.c_str(),
+                   e.path().filename().c_str());
+      return 2;
+    }
+    others.push_back(e.path());
+  }
+  const int copied = copyData(inTemp.dir.c_str(), spec.dir.c_str());
+  if (copied != 0) return copied;
+  for (const fs::path& o : others) {
+    fs::copy(o, here / o.filename(), fs::copy_options::recursive, ec);
+    if (ec) {
+      std::fprintf(stderr, "vab: cannot write %s: %s\n", (here / o.filename()).c_str(), ec.message().c_str());
+      return 1;
+    }
+  }
+  std::printf("vab: the firm is on %s; %zu other file%s written to %s\n", spec.dir.c_str(), others.size(),
+              others.size() == 1 ? "" : "s", here.c_str());
+  return 0;
 }
 
 }  // namespace
@@ -145,7 +212,8 @@ int main(int argc, char** argv) {
     spec.dir = dir;
     spec.firm = firm;
     if (!parseSite(site, spec.site)) return usageError("--site needs a whole number of 1 or more");
-    if (!demo) return createData(spec, false);
+    const bool server = vab::table::server::isServerPath(spec.dir);
+    if (!demo) return server ? createOnServer(spec, false) : createData(spec, false);
     // The demo's invoices are printed with the program's fonts, on no screen: nobody answers
     // this run.
     qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -154,7 +222,7 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "vab: the C library's number format cannot be set to the decimal point\n");
       return 1;
     }
-    const int code = createData(spec, true);
+    const int code = server ? createOnServer(spec, true) : createData(spec, true);
     std::fflush(nullptr);
     std::_Exit(code);
   }

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -201,8 +202,21 @@ bool ARCHIVNEM(int mode);
 bool DIRVAN(std::string_view dir);
 bool DIRMAKE(std::string_view dir);
 // The real file for a prefixed name (prefix + name as the path list gives it), resolved against
-// the task's data directory; "" when it cannot be mapped.
+// the task's data directory; "" when it cannot be mapped. With a server database set, a table
+// or index file directly in the data directory is that table or index on the server (a
+// "postgresql://..." path of the table engine); every other file stays where it is.
 std::string realPath(std::string_view prefixed);
+
+// The station's server database: the setting VAB_DATABASE of the environment
+// ("postgresql://[user@]host[:port]/database"), or what setServerDatabase gave; "" when the
+// tables are files of the data directory. An address that holds a password, or is no server
+// address, is refused (EG_ARG) at the first table that would go there.
+std::string serverDatabase();
+// Sets the server database for the run (empty: the tables are files again); nullopt goes back
+// to the environment's setting.
+void setServerDatabase(std::optional<std::string> location);
+// Whether a path realPath gave names a table or index on the server.
+bool onServer(std::string_view realPath);
 
 // ---- settings for tests ----------------------------------------------------------------------
 

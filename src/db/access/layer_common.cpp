@@ -7,6 +7,7 @@
 
 #include "db/access/access.h"
 #include "db/access/internal.h"
+#include "platform/table/server.h"
 #include "platform/rt/files.h"
 #include "platform/rt/memvar.h"
 #include "platform/rt/registry.h"
@@ -101,6 +102,7 @@ bool procActive(std::string_view name, int level) {
 bool fileExists(std::string_view prefixed) {
   std::string p = realPath(prefixed);
   if (p.empty()) return false;
+  if (onServer(p)) return table::server::fileExists(p);
   struct stat st{};
   return ::stat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }

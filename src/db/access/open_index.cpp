@@ -26,6 +26,7 @@
 #include "platform/rt/strings.h"
 #include "platform/rt/task.h"
 #include "platform/rt/types.h"
+#include "platform/table/server.h"
 #include "platform/table/table.h"
 
 namespace vab {
@@ -152,11 +153,14 @@ bool cdxKeysMatch(const Value& aDBase, const std::string& path) {
 }
 
 std::string withExt(const std::string& prefixed, const std::string& ext) {
+  // The name with its extension decides where it lives (a file or the server).
+  if (std::string p = realPath(prefixed + ext); onServer(p)) return p;
   std::string p = realPath(prefixed);
   return p.empty() ? std::string() : p + ext;
 }
 
 bool existsReal(const std::string& p) {
+  if (onServer(p)) return table::server::fileExists(p);
   std::error_code ec;
   return !p.empty() && std::filesystem::is_regular_file(p, ec);
 }
@@ -358,7 +362,10 @@ bool DBOPENIND(const Value& aDBase, const Value& nOrderV, const Value& lReindex)
       for (int k = 1; k <= d.indexCount(); ++k) files.push_back(existingOr(indDir + d.index(k).name, ext));
     return files;
   };
-  const bool compare = !d.verified() || (!server && !unchangedSinceCompared(indexFiles()));
+  // A server's orders have no file stamps to tell they are unchanged: their keys are compared
+  // at the first open of the run.
+  const bool onServerDb = onServer(realPath(indDir + file + ".DBF"));
+  const bool compare = !d.verified() || (!server && !onServerDb && !unchangedSinceCompared(indexFiles()));
 
   bool reopened = false, progressOpen = false, rebuiltAny = false;
   bool cdxVerdict = true;
@@ -436,7 +443,8 @@ bool DBOPENIND(const Value& aDBase, const Value& nOrderV, const Value& lReindex)
     if (compound && i == 4) {
       std::error_code ec;
       std::string old = foundFile(indexName, ext);
-      if (!old.empty()) std::filesystem::remove(old, ec);
+      if (!old.empty() && onServer(old)) wa->file().removeIndexFile(old);
+      else if (!old.empty()) std::filesystem::remove(old, ec);
     }
     if (big) {
       INDJELZ(aDBase, i, !rebuiltAny && runFirst);

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <mutex>
 
 #include "db/access/access.h"
@@ -18,6 +19,7 @@
 #include "platform/rt/task.h"
 #include "platform/rt/types.h"
 #include "platform/rt/utf8.h"
+#include "platform/table/server.h"
 
 namespace vab {
 
@@ -108,9 +110,64 @@ bool isDir(const std::string& p) {
 
 }  // namespace
 
+namespace {
+
+struct ServerSetting {
+  std::mutex m;
+  std::optional<std::string> set;  // nullopt: the environment's
+};
+ServerSetting& serverSetting() {
+  static ServerSetting s;
+  return s;
+}
+
+// The extensions of the files a table consists of that live on the server: the table itself
+// and its index files (memos are part of the server table).
+bool serverExtension(const std::string& upperExt) {
+  return upperExt == ".DBF" || upperExt == ".NTX" || upperExt == ".CDX";
+}
+
+// The server path of a resolved file, "" when it stays a file: only a table or index file
+// directly in the task's data directory goes to the server (an archived year's folder, the work
+// files and a folder named by its full path stay on disk).
+std::string serverPlace(const std::string& resolved) {
+  const std::string location = serverDatabase();
+  if (location.empty()) return {};
+  namespace fs = std::filesystem;
+  const fs::path p(resolved);
+  if (!serverExtension(rt::upper(p.extension().string()))) return {};
+  std::error_code ec;
+  const fs::path dir = fs::weakly_canonical(fs::path(rt::taskDataDir()), ec);
+  if (ec) return {};
+  const fs::path parent = fs::weakly_canonical(p.parent_path(), ec);
+  if (ec || parent != dir) return {};
+  return table::server::pathOf(table::server::parseAddress(location).location, rt::upper(p.filename().string()));
+}
+
+}  // namespace
+
+std::string serverDatabase() {
+  auto& s = serverSetting();
+  {
+    std::lock_guard lk(s.m);
+    if (s.set) return *s.set;
+  }
+  const char* e = std::getenv("VAB_DATABASE");
+  return e ? std::string(rt::alltrim(e)) : std::string();
+}
+
+void setServerDatabase(std::optional<std::string> location) {
+  auto& s = serverSetting();
+  std::lock_guard lk(s.m);
+  s.set = std::move(location);
+}
+
+bool onServer(std::string_view path) { return table::server::isServerPath(path); }
+
 std::string realPath(std::string_view prefixed) {
   std::string out;
   if (!rt::tryResolvePath(rt::taskDataDir(), prefixed, out)) return {};
+  if (std::string placed = serverPlace(out); !placed.empty()) return placed;
   return out;
 }
 

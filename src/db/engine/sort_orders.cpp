@@ -14,6 +14,7 @@
 #include "platform/rt/task.h"
 #include "platform/rt/utf8.h"
 #include "platform/table/index.h"
+#include "platform/table/server.h"
 #include "platform/table/table.h"
 
 namespace vab {
@@ -32,6 +33,8 @@ std::unique_ptr<table::IndexFile> openReadOnly(const std::string& path, table::I
   table::OpenOptions o;
   o.readOnly = true;
   o.shared = true;
+  // An index on a database server is named by its address, which is no file to resolve.
+  if (table::server::isServerPath(path)) return table::IndexFile::open(path, fmt, o);
   return table::IndexFile::open(table::resolveFileName(rt::resolveTaskPath(path), ""), fmt, o);
 }
 

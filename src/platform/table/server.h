@@ -59,6 +59,8 @@ std::unique_ptr<DbfFile> openTable(const std::string& path, Engine engine, bool 
                                    bool* shared);
 bool tableHeld(const std::string& path);
 bool tableExists(const std::string& path);
+// Whether a table (a .DBF path) or an index (any other) is on the server.
+bool fileExists(const std::string& path);
 // The engine a server table was made for (its memo and index layout when copied to files).
 Engine tableEngine(const std::string& path);
 // IndexFile::open for a server path: the orders of an index as its catalog gives them, to be

@@ -1547,6 +1547,16 @@ bool tableExists(const std::string& path) {
   return loadInfo(*s, stemOf(a.name)).has_value();
 }
 
+bool fileExists(const std::string& path) {
+  Address a = parseAddress(path);
+  auto s = sessionFor(a);
+  const size_t dot = a.name.rfind('.');
+  if (dot == std::string::npos || a.name.substr(dot) == ".DBF") return loadInfo(*s, stemOf(a.name)).has_value();
+  Params p;
+  p.text(a.name);
+  return s->run("SELECT 1 FROM vab$orders WHERE bag = $1 LIMIT 1", p, rt::EG_OPEN, "open").rows() > 0;
+}
+
 Engine tableEngine(const std::string& path) {
   Address a = parseAddress(path);
   auto info = loadInfo(*sessionFor(a), stemOf(a.name));

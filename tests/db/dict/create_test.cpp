@@ -23,9 +23,12 @@
 #include "platform/rt/dates.h"
 #include "platform/rt/error.h"
 #include "platform/rt/registry.h"
+#include "platform/rt/strings.h"
 #include "platform/rt/task.h"
 #include "platform/table/index.h"
+#include "platform/table/server.h"
 #include "platform/table/table.h"
+#include "database_server.h"
 #include "test_paths.h"
 
 extern char** environ;
@@ -66,10 +69,13 @@ class NewDataDirTest : public ::testing::Test {
   }
 
   // Runs a program with arguments, its output into files; returns the exit status (-1: not run).
-  int run(const std::vector<std::string>& args, std::string* out = nullptr, std::string* err = nullptr) {
+  // Runs a program (in the folder `in` when one is given).
+  int run(const std::vector<std::string>& args, std::string* out = nullptr, std::string* err = nullptr,
+          const fs::path& in = {}) {
     const fs::path o = root_ / "out.txt", e = root_ / "err.txt";
     posix_spawn_file_actions_t fa;
     posix_spawn_file_actions_init(&fa);
+    if (!in.empty()) posix_spawn_file_actions_addchdir_np(&fa, in.c_str());
     posix_spawn_file_actions_addopen(&fa, 1, o.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addopen(&fa, 2, e.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     std::vector<std::string> a = args;
@@ -581,6 +587,44 @@ TEST_F(NewDataDirTest, CommandLine) {
   EXPECT_EQ(run({vab, "--create-data", dir, "--firm", "Demo Kft.", "--site", "1"}, &out, &err), 2);
   EXPECT_NE(err.find("already holds tables"), std::string::npos) << err;
   EXPECT_EQ(entries(dir), made);
+}
+
+TEST_F(NewDataDirTest, TheDemoFirmIsMadeOnADatabaseServer) {
+  vab::testing::TestDatabase db;
+  ASSERT_TRUE(db.ok()) << db.error();
+  const std::string vab = std::string(VAB_BINARY_DIR) + "/vab";
+  const fs::path station = root_ / "station";
+  fs::create_directories(station);
+  std::string out, err;
+  ASSERT_EQ(run({vab, "--create-data", db.location(), "--demo"}, &out, &err, station), 0) << err;
+  const std::vector<std::string> tables = table::server::tableNames(db.location());
+  EXPECT_NE(std::find(tables.begin(), tables.end(), "TPHELY"), tables.end());
+  EXPECT_GT(tables.size(), 20u);
+  // The data directory's other files are the station's; no table file is among them.
+  const auto made = entries(station);
+  EXPECT_NE(std::find(made.begin(), made.end(), "AGAFAOK3.TXT"), made.end());
+  for (const std::string& f : made) EXPECT_EQ(f.find(".DBF"), std::string::npos) << f;
+  {
+    rt::Task t("reader");
+    rt::TaskScope scope(t);
+    table::OpenSpec s;
+    s.file = table::server::pathOf(db.location(), "TPHELY.DBF");
+    const int n = table::workAreas().use(s);
+    ASSERT_NE(n, 0);
+    EXPECT_EQ(std::string(rt::rtrim(table::workAreas().area(n)->fieldGet(3).asString())), "Demo Kft.");
+  }
+  // A second firm on the same database is refused, the station's folder as it was; an address
+  // with a password is refused before anything is made.
+  EXPECT_NE(run({vab, "--create-data", db.location(), "--firm", "Masik Kft.", "--site", "1"}, &out, &err,
+                root_ / "station"),
+            0);
+  EXPECT_EQ(entries(station), made);
+  fs::create_directories(root_ / "other");
+  EXPECT_EQ(run({vab, "--create-data", "postgresql://u:titok@localhost/x", "--firm", "X", "--site", "1"}, &out, &err,
+                root_ / "other"),
+            2);
+  EXPECT_EQ(err.find("titok"), std::string::npos) << err;
+  EXPECT_TRUE(entries(root_ / "other").empty());
 }
 
 }  // namespace
