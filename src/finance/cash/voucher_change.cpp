@@ -40,10 +40,6 @@ namespace vab::finance::cash {
 using rt::Value;
 using util::callIfExists;
 
-namespace voucher_parts {
-
-}  // namespace voucher_parts
-
 using namespace voucher_parts;
 
 namespace {
