@@ -189,7 +189,20 @@ class CodeBrowseAcceptance : public ::testing::Test {
     gui::test::sendKey(*thread_, 12);
     auto chooser = topTitled("Lista oszlopok");
     ASSERT_TRUE(chooser);
-    for (int k : keys) gui::test::sendKey(*thread_, k);
+    // Each key once the list has taken the one before (a loaded machine must not make the list
+    // start after the first keys came).
+    auto list = firstOf<gui::BrowseControl>(*chooser);
+    ASSERT_TRUE(list);
+    gui::Browse& rows = list->browse();
+    ASSERT_TRUE(gui::test::pumpUntil([&] { return rows.filledRows() > 0; }));
+    for (int k : keys) {
+      const int row = rows.rowPos();
+      gui::test::sendKey(*thread_, k);
+      if (k == key::Down) {
+        ASSERT_TRUE(gui::test::pumpUntil([&] { return rows.rowPos() == row + 1; })) << name;
+      }
+      ASSERT_TRUE(gui::test::waitReading(*thread_));
+    }
     png(*chooser, name);
     gui::test::sendKey(*thread_, key::Esc);
     ASSERT_TRUE(gui::test::pumpUntil([&] { return gui::Window::topWindowOf(*thread_->task()) == w; }));
