@@ -371,7 +371,7 @@ double BSZHFELDE(const Value& warehouse, const Value& mode, const Value& quantit
       for (; !b.eof() && num(b, 2) == wh && sameArticle(b.fieldGet(3), s.article); b.skip(1)) {
         if (lots::femir()) {
           const int p = b.fieldPos("BSZTELADAR");
-          if (!samePrice(num(b, 8), purchase) || (p > 0 && std::fabs(num(b, p) - sale.numberOr(0)) >= 0.2)) continue;
+          if (!samePrice(num(b, 8), purchase) || (p > 0 && rt::money::compare(std::fabs(rt::money::sub(num(b, p), sale.numberOr(0))), 0.2) >= 0)) continue;
         }
         open.push_back(b.recNo());
       }
