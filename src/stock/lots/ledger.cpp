@@ -138,7 +138,7 @@ using lots::numberOf;
 using lots::sameArticle;
 
 double num(table::WorkArea& w, int pos) { return w.fieldGet(pos).numberOr(0); }
-bool samePrice(double a, double b) { return std::fabs(a - b) < 0.005; }
+bool samePrice(double a, double b) { return rt::money::compare(std::fabs(rt::money::sub(a, b)), 0.005) < 0; }
 bool startsWith(const std::string& s, const char* p) { return s.rfind(p, 0) == 0; }
 
 // What the current source row gives the lot.
