@@ -1,6 +1,7 @@
 #include "stock/lots/allocation.h"
 
 #include <algorithm>
+#include <cmath>
 #include <set>
 #include <vector>
 
