@@ -118,6 +118,24 @@ TEST(SourceTree, NoSleepOfTheThreadInBusinessCode) {
                      "rt::taskSleep.";
 }
 
+// Amounts and quantities are added and subtracted on their decimals (rt::money): two stored
+// numbers added as doubles carry binary noise (0.1 + 0.2 - 0.3 is 5.6e-17, 2.3 - 2.29 is
+// 0.00999999999999979), which a comparison or a rounding then turns into a wrong answer. A sum or
+// difference of two field reads is always such a figure (codes and record numbers are not added
+// from two fields).
+TEST(SourceTree, NoRawSumOfTwoStoredNumbersInBusinessCode) {
+  const std::string read = R"(\b(fieldGet|field|fieldOf|fieldAt|fieldOr|fieldOfRow|lineField|headerField)\([^()]*\)\.numberOr\([^()]*\))";
+  const std::regex raw(read + R"(\s*[-+]\s*[\w>.-]*)" + read);
+  EXPECT_TRUE(std::regex_search("if (r->fieldGet(3).numberOr(0) + r->fieldGet(6).numberOr(0) > 0)", raw));
+  EXPECT_TRUE(std::regex_search("d = a->fieldGet(6).numberOr(0) - a->fieldGet(8).numberOr(0);", raw));
+  EXPECT_FALSE(std::regex_search("rt::money::add(r->fieldGet(3).numberOr(0), r->fieldGet(6).numberOr(0))", raw));
+  EXPECT_FALSE(std::regex_search("w.at(1) = Value::number(w.at(1).numberOr(1) - 1);", raw));
+  for (const Finding& f : findInBusinessCode(raw))
+    ADD_FAILURE() << "src/" << f.file << ":" << f.line
+                  << ": two stored numbers added or subtracted as doubles; use rt::money::add or "
+                     "rt::money::sub (src/platform/rt/money.h), which work on their decimals.";
+}
+
 // The shared helpers in the forms that their homes define: a file of its own that defines one of
 // them again is what a reader could not tell apart from the shared one.
 struct SharedHelper {

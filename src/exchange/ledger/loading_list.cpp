@@ -6,6 +6,7 @@
 #include "db/access/access.h"
 #include "exchange/ledger/stock_checks.h"
 #include "platform/rt/memvar.h"
+#include "platform/rt/money.h"
 #include "platform/rt/registry.h"
 #include "platform/rt/strings.h"
 #include "platform/rt/types.h"
@@ -95,7 +96,7 @@ double TETSULY(int weightField) {
   if (!w || weightField <= 0) return 0;
   const double qty = w->fieldGet(4).numberOr(0);
   const double unit = articleValue(weightField, false).numberOr(0);
-  return VALTRANSFORM(Value::number(qty * unit), "999,999,999.99").numberOr(0);
+  return VALTRANSFORM(Value::number(rt::money::times(qty, unit)), "999,999,999.99").numberOr(0);
 }
 
 std::string RAKPOS() {

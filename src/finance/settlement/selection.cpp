@@ -291,7 +291,7 @@ void markCurrent(Window& win) {
       say("A kiegyenlítendő összeg elérte a felső határt (" + moneyText(win.nKompMax.asNumber()) + ") !");
       return;
     }
-    if (win.total() + amount > win.nKompMax.asNumber()) amount = room;
+    if (rt::money::compare(rt::money::add(win.total(), amount), win.nKompMax.asNumber()) > 0) amount = room;
   }
   auto& sel = win.aSelected.asArray()->items;
   size_t slot = 0;

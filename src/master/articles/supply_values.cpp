@@ -101,7 +101,7 @@ double BSZKESZLERT() {
   VAB_PROC("BSZKESZLERT");
   const double rate = BSZUTDEV();
   if (rate == 0) return 0;
-  return rate * siteStock(fieldOfRow(1)) * fieldOfRow(9).numberOr(0);
+  return rt::money::times(rt::money::times(rate, siteStock(fieldOfRow(1))), fieldOfRow(9).numberOr(0));
 }
 
 VAB_REGISTER(articles_supply_values) {

@@ -596,8 +596,8 @@ void balances(Run& r) {
       site = s;
       qty = value = 0;
     }
-    qty += METRANS();
-    value += ERTTRANS();
+    qty = rt::money::add(qty, METRANS());
+    value = rt::money::add(value, ERTTRANS());
     rt::assignVar("nEgyen", Value::number(qty));
     wa.fieldPut(10, Value(rt::roundHalfAway(qty, st[9].dec), st[9].dec));
     wa.fieldPut(11, Value(rt::roundHalfAway(value, st[10].dec), st[10].dec));

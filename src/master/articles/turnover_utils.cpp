@@ -9,6 +9,7 @@
 #include "db/keys/keys.h"
 #include "master/articles/turnover.h"
 #include "platform/rt/memvar.h"
+#include "platform/rt/money.h"
 #include "platform/rt/registry.h"
 #include "platform/rt/strings.h"
 #include "platform/rt/task.h"
@@ -49,8 +50,8 @@ bool AVANFORG(const Value& warehouse, const Value& article) {
   }
   if (table::WorkArea* wa = areas.currentArea(); wa && wa->seek(db::RAKKULCS(warehouse, article), false)) {
     double sum = 0;
-    for (int f : {3, 4, 6, 7, 8, 9}) sum += std::fabs(wa->fieldGet(f).numberOr(0));
-    any = sum >= 0.01;
+    for (int f : {3, 4, 6, 7, 8, 9}) sum = rt::money::add(sum, std::fabs(wa->fieldGet(f).numberOr(0)));
+    any = rt::money::compare(sum, 0.01) >= 0;
   }
   areas.select(was);
   return any;

@@ -76,7 +76,7 @@ Value layout3(int fields) {
   f.push_back(Value::array({Value(4), Value(), notNegative(4)}));
   // An empty middle rate is proposed as the mean of the buying and selling rates on entry.
   f.push_back(Value::array({Value(5), check([] {
-                              if (rt::isEmpty(getAt(5))) putAt(5, (num(3) + num(4)) / 2);
+                              if (rt::isEmpty(getAt(5))) putAt(5, rt::money::times(rt::money::add(num(3), num(4)), 0.5));
                               return true;
                             }, "{||if(Empty(aGet[5]),aGet[5]:=(aGet[3]+aGet[4])/2,),.T.}"),
                             notNegative(5)}));
@@ -121,7 +121,7 @@ bool TOLTEK(const Value& step, const Value& code) {
       const double share = num(arfmcol::kUsd) / unit;
       if (rt::isEmpty(getAt(arfmcol::kVetel))) putAt(arfmcol::kVetel, rt::money::times(w->fieldGet(arfmcol::kVetel).numberOr(0), share));
       if (rt::isEmpty(getAt(arfmcol::kElad))) putAt(arfmcol::kElad, rt::money::times(w->fieldGet(arfmcol::kElad).numberOr(0), share));
-      if (rt::isEmpty(getAt(arfmcol::kKozep))) putAt(arfmcol::kKozep, (num(arfmcol::kVetel) + num(arfmcol::kElad)) / 2);
+      if (rt::isEmpty(getAt(arfmcol::kKozep))) putAt(arfmcol::kKozep, rt::money::times(rt::money::add(num(arfmcol::kVetel), num(arfmcol::kElad)), 0.5));
     }
   } else {
     callIfExists("RMESSAGEBOX", {messageWindow(), Value(),

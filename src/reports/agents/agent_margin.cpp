@@ -93,7 +93,7 @@ double KERARRES() {
     const double special = ARRESKERES(lineKey());
     if (special != 0) unit = special;
   }
-  const double cost = unit * (lineField(5).numberOr(0) < 0 ? 0 : lineField(4).numberOr(0));
+  const double cost = rt::money::times(unit, lineField(5).numberOr(0) < 0 ? 0 : lineField(4).numberOr(0));
   return rt::money::sub(net, cost);
 }
 

@@ -5,6 +5,7 @@
 #include "db/access/access.h"
 #include "master/partners/form_aids.h"
 #include "platform/rt/memvar.h"
+#include "platform/rt/money.h"
 #include "platform/rt/numbers.h"
 #include "platform/table/table.h"
 #include "ui/lookup/lookup_common.h"
@@ -163,7 +164,7 @@ Value viewAction(const char* form, int field, const Value& third, const Value& f
 Value deliveredColour(int area, int ordered, int delivered) {
   return lookup::common::block([area, ordered, delivered] {
     table::WorkArea* wa = table::workAreas().area(area);
-    const bool done = wa && rt::roundHalfAway(wa->fieldGet(ordered).numberOr(0) - wa->fieldGet(delivered).numberOr(0), 2) == 0;
+    const bool done = wa && rt::roundHalfAway(rt::money::sub(wa->fieldGet(ordered).numberOr(0), wa->fieldGet(delivered).numberOr(0)), 2) == 0;
     return lookup::common::colourPair(done);
   }, "{||if(FieldGet(" + std::to_string(ordered) + ")-FieldGet(" + std::to_string(delivered) + ")==0,{1,2},{3,4})}");
 }

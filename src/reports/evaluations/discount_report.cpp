@@ -109,7 +109,7 @@ void sumDocument(DocumentSums& s, const std::string& number) {
     discounted = rt::money::add(discounted, prices::NETAR());
     nominal = rt::money::add(nominal, nominalLineNet());
   }
-  if (discount != 0) discounted = discounted * (100 - discount) / 100;
+  if (discount != 0) discounted = rt::money::percentOff(discounted, discount);
   s.discounted = discounted;
   s.nominal = nominal;
 }

@@ -206,7 +206,7 @@ std::string ADOAR(int priceField, bool value, const Value& discount) {
     const CurrentAreaBack back;
     price = articleField(Value(priceField)).numberOr(0);
   }
-  if (!discount.isNil()) price = price * (100 - discount.numberOr(0)) / 100;
+  if (!discount.isNil()) price = rt::money::percentOff(price, discount.numberOr(0));
   const double result = value ? rt::money::times(lineField(4).numberOr(0), price) : price;
   return amountText(result, 12);
 }

@@ -275,7 +275,7 @@ void lineVat(PrintRun2& run, table::WorkArea& t, ItemLine2& x) {
   if (!rt::isEmpty(util::varValue("cVevoAdosz")) && !run.lSzall) {
     run.lVanFordAdo = run.lVanFordAdo || (reverseCharge && x.cAfa.starts_with("FA"));
     if (reverseCharge && run.nMeSzorzPos > 0) {
-      const double kg = quantity(t) * lines::AGKIF(Value(run.nMeSzorzPos)).numberOr(0);
+      const double kg = rt::money::times(quantity(t), lines::AGKIF(Value(run.nMeSzorzPos)).numberOr(0));
       double value = prices::NETAR();
       if (run.nDevSzorzo != 0) value = rt::roundHalfAway(rt::money::times(value, run.nDevSzorzo), 0);
       auto it = run.aFordAdo.begin();

@@ -5,6 +5,7 @@
 #include "db/access/access.h"
 #include "platform/rt/clock.h"
 #include "platform/rt/memvar.h"
+#include "platform/rt/money.h"
 #include "platform/rt/numbers.h"
 #include "platform/rt/registry.h"
 #include "platform/rt/strings.h"
@@ -210,9 +211,9 @@ void openOrderScan(const Value& aGet) {
       if (lines->seek(number, false))
         for (; !lines->eof() && same(lines->fieldGet(1), number); lines->skip()) {
           const double q = lines->fieldGet("RTMENNY").numberOr(0), d = lines->fieldGet("RTSZME").numberOr(0);
-          if (!lines->deleted() && q > d) open += q - d;
+          if (!lines->deleted() && q > d) open = rt::money::add(open, rt::money::sub(q, d));
         }
-      if (open >= 0.01) orders.push_back(Value::array({number, heads->fieldGet("RSZALLDAT"), Value::number(open)}));
+      if (rt::money::compare(open, 0.01) >= 0) orders.push_back(Value::array({number, heads->fieldGet("RSZALLDAT"), Value::number(open)}));
     }
   }
   const bool any = !orders.empty();

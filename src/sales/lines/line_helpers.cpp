@@ -231,11 +231,11 @@ bool SZKTGKELL() {
   double total = 0;
   bool transport = false;
   for (w->goTop(); !w->eof(); w->skip(1)) {
-    total += rt::val(prices::BRUTTOSZAM(1, false)).value;
+    total = rt::money::add(total, rt::val(prices::BRUTTOSZAM(1, false)).value);
     if (w->fieldCount() >= 3 && rt::alltrim(w->fieldGet(3).stringOr("")) == "791") transport = true;
   }
   w->goTo(rec);
-  return !transport && total < 25000;
+  return !transport && rt::money::compare(total, 25000) < 0;
 }
 
 bool KELLFADO() {

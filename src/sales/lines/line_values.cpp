@@ -164,7 +164,7 @@ Value TESZAM(const Value& nJelArg, const Value& number, const Value& kindArg, co
     s.gross = Value::number(GB(1));
     s.grossCur = Value::number(GB(3));
     const double vatCur = GB(2);
-    s.netCur = Value::number(num(s.grossCur) - vatCur);
+    s.netCur = Value::number(rt::money::sub(num(s.grossCur), vatCur));
     s.item = item;
   }
 
@@ -183,33 +183,33 @@ Value TESZAM(const Value& nJelArg, const Value& number, const Value& kindArg, co
   if (kind == "D") return Value::number(GB(2));
   if (kind == "E") return Value::number(GB(3));
   if (kind == "SN") {
-    const double delta = pending ? sumNet() - num(s.net) : 0;
-    return Value::number(num(t.net) + delta);
+    const double delta = pending ? rt::money::sub(sumNet(), num(s.net)) : 0;
+    return Value::number(rt::money::add(num(t.net), delta));
   }
   if (kind == "SA") {
-    const double delta = pending ? sumVat() - num(s.vat) : 0;
-    return Value::number((num(t.gross) - num(t.net)) + delta);
+    const double delta = pending ? rt::money::sub(sumVat(), num(s.vat)) : 0;
+    return Value::number(rt::money::add(rt::money::sub(num(t.gross), num(t.net)), delta));
   }
   if (kind == "SB") {
-    const double delta = pending ? GB(1) - num(s.gross) : 0;
-    return Value::number(num(t.gross) + delta);
+    const double delta = pending ? rt::money::sub(GB(1), num(s.gross)) : 0;
+    return Value::number(rt::money::add(num(t.gross), delta));
   }
   if (kind == "SC") {
     double delta = 0;
     if (pending) {
       const double gross = GB(3);
       const double vat = GB(2);
-      delta = (gross - vat) - num(s.netCur);
+      delta = rt::money::sub(rt::money::sub(gross, vat), num(s.netCur));
     }
-    return Value::number(num(t.netCur) + delta);
+    return Value::number(rt::money::add(num(t.netCur), delta));
   }
   if (kind == "SD") {
-    const double delta = pending ? (GB(2) - num(s.grossCur)) + num(s.netCur) : 0;
-    return Value::number((num(t.grossCur) - num(t.netCur)) + delta);
+    const double delta = pending ? rt::money::add(rt::money::sub(GB(2), num(s.grossCur)), num(s.netCur)) : 0;
+    return Value::number(rt::money::add(rt::money::sub(num(t.grossCur), num(t.netCur)), delta));
   }
   if (kind == "SE") {
-    const double delta = pending ? GB(3) - num(s.grossCur) : 0;
-    return Value::number(num(t.grossCur) + delta);
+    const double delta = pending ? rt::money::sub(GB(3), num(s.grossCur)) : 0;
+    return Value::number(rt::money::add(num(t.grossCur), delta));
   }
   return Value();
 }

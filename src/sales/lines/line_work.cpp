@@ -236,8 +236,8 @@ void LineEditor::combinedIntake() {
         const double q = std::min(left, remaining);
         fillLine(*w, at(row, 2), q, at(row, 7), at(row, 8));
         w->fieldPut(nRaktPos, at(lot, 2));
-        left -= q;
-        put(lot, 3, Value::number(remaining - q));
+        left = rt::money::sub(left, q);
+        put(lot, 3, Value::number(rt::money::sub(remaining, q)));
         if (left > 0) {
           setLineVat(*w);
           SZLATETSAV(row, Value(lineCounter));
@@ -250,7 +250,7 @@ void LineEditor::combinedIntake() {
     setLineVat(*w);
     SZLATETSAV(row, Value(lineCounter));
     for (size_t j = i + 1; j < items.size(); ++j)
-      if (sameCode(at(items[j], 2), at(row, 2))) put(items[j], 6, Value(rt::str(valOf(at(items[j], 6)) - taken, 10, quantityDecimals)));
+      if (sameCode(at(items[j], 2), at(row, 2))) put(items[j], 6, Value(rt::str(rt::money::sub(valOf(at(items[j], 6)), taken), 10, quantityDecimals)));
     addToTotals();
     DB_IO(desc, DBIO_UNLOCK);
   }

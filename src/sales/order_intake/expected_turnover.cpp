@@ -312,7 +312,7 @@ void RKESZLLIST() {
       auto& cells = row.asArray()->items;
       cells[0] = code;
       cells[1] = Value(std::string(rt::utf8Left(articles->fieldGet(2).stringOr(""), 40)));
-      if ((!lRunningOut || cells[5].numberOr(0) < 0) && cells[3].numberOr(0) + cells[4].numberOr(0) > 0) {
+      if ((!lRunningOut || cells[5].numberOr(0) < 0) && rt::money::compare(rt::money::add(cells[3].numberOr(0), cells[4].numberOr(0)), 0) > 0) {
         for (size_t i = 2; i < 6; ++i) cells[i] = Value(rt::transform(cells[i], cPic));
         rows.push_back(row);
       }

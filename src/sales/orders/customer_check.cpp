@@ -8,6 +8,7 @@
 #include "platform/gui/window.h"
 #include "platform/rt/clock.h"
 #include "platform/rt/memvar.h"
+#include "platform/rt/money.h"
 #include "platform/rt/numbers.h"
 #include "platform/rt/registry.h"
 #include "platform/rt/strings.h"
@@ -115,9 +116,9 @@ Value openOffers(const Value& customer) {
     if (items->seek(number, false))
       for (; !items->eof() && same(items->fieldGet(1), number); items->skip()) {
         const double q = items->fieldGet("RTMENNY").numberOr(0), d = items->fieldGet("RTSZME").numberOr(0);
-        if (!items->deleted() && q > d) open += q - d;
+        if (!items->deleted() && q > d) open = rt::money::add(open, rt::money::sub(q, d));
       }
-    if (open >= 0.01) rows.push_back(Value::array({number, heads->fieldGet("RSZALLDAT"), Value::number(open, 2)}));
+    if (rt::money::compare(open, 0.01) >= 0) rows.push_back(Value::array({number, heads->fieldGet("RSZALLDAT"), Value::number(open, 2)}));
   }
   return Value::array(std::move(rows));
 }

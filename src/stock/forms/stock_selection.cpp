@@ -10,6 +10,7 @@
 #include "platform/rt/call.h"
 #include "platform/rt/clock.h"
 #include "platform/rt/memvar.h"
+#include "platform/rt/money.h"
 #include "platform/rt/numbers.h"
 #include "platform/rt/registry.h"
 #include "platform/rt/strings.h"
@@ -90,7 +91,7 @@ double ATLAGAR() {
 double DEVKESZAR(const Value& toForint) {
   const Value agtor = rt::publics::get("agtor");
   const Value article = field(2);
-  double v = stockColumn(4) * util::callIfExists("KODKIF", {agtor, article, Value(9), Value(false)}).numberOr(0);
+  double v = rt::money::times(stockColumn(4), util::callIfExists("KODKIF", {agtor, article, Value(9), Value(false)}).numberOr(0));
   if (rt::isEmpty(toForint)) return v;
   const std::string currency(rt::alltrim(util::callIfExists("KODKIF", {agtor, article, Value(10), Value(false)}).stringOr("")));
   // A price kept without a currency is a forint price; one with no usable rate has no forint value.

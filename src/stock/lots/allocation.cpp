@@ -1,6 +1,7 @@
 #include "stock/lots/allocation.h"
 
 #include <algorithm>
+#include <cmath>
 #include <set>
 #include <vector>
 
@@ -25,7 +26,7 @@ using lots::sameArticle;
 namespace {
 
 double num(table::WorkArea& w, int pos) { return w.fieldGet(pos).numberOr(0); }
-bool samePrice(double a, double b) { return a - b < 0.005 && b - a < 0.005; }
+bool samePrice(double a, double b) { return rt::money::compare(std::fabs(rt::money::sub(a, b)), 0.005) < 0; }
 
 // The item being allocated.
 struct Item {

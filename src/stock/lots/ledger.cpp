@@ -138,7 +138,7 @@ using lots::numberOf;
 using lots::sameArticle;
 
 double num(table::WorkArea& w, int pos) { return w.fieldGet(pos).numberOr(0); }
-bool samePrice(double a, double b) { return std::fabs(a - b) < 0.005; }
+bool samePrice(double a, double b) { return rt::money::compare(std::fabs(rt::money::sub(a, b)), 0.005) < 0; }
 bool startsWith(const std::string& s, const char* p) { return s.rfind(p, 0) == 0; }
 
 // What the current source row gives the lot.
@@ -371,7 +371,7 @@ double BSZHFELDE(const Value& warehouse, const Value& mode, const Value& quantit
       for (; !b.eof() && num(b, 2) == wh && sameArticle(b.fieldGet(3), s.article); b.skip(1)) {
         if (lots::femir()) {
           const int p = b.fieldPos("BSZTELADAR");
-          if (!samePrice(num(b, 8), purchase) || (p > 0 && std::fabs(num(b, p) - sale.numberOr(0)) >= 0.2)) continue;
+          if (!samePrice(num(b, 8), purchase) || (p > 0 && rt::money::compare(std::fabs(rt::money::sub(num(b, p), sale.numberOr(0))), 0.2) >= 0)) continue;
         }
         open.push_back(b.recNo());
       }

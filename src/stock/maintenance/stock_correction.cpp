@@ -170,7 +170,7 @@ void KLTJAV() {
     const Value columns = Value::array(
         {Value(1), Value(2), Value::array({agtor, Value(2), Value(2)}),
          Value::array({Value("Akt.készlet"),
-                       block([] { return util::callIfExists("VALTRANSFORM", {Value::number(field(3).numberOr(0) + field(6).numberOr(0) - field(8).numberOr(0)), Value("999999.99")}); },
+                       block([] { return util::callIfExists("VALTRANSFORM", {Value::number(rt::money::sub(rt::money::add(field(3).numberOr(0), field(6).numberOr(0)), field(8).numberOr(0))), Value("999999.99")}); },
                              "{||VALTRANSFORM(FieldGet(3)+FieldGet(6)-FieldGet(8),\"999999.99\")}"),
                        Value("N")})});
     util::callIfExists("KODBROWSE", {raktar, Value::array({Value(0), Value(2), Value(24), Value(77), Value(), Value(true), Value(3), Value(1)}),

@@ -8,6 +8,7 @@
 #include "db/keys/keys.h"
 #include "platform/rt/dates.h"
 #include "platform/rt/memvar.h"
+#include "platform/rt/money.h"
 #include "platform/rt/numbers.h"
 #include "platform/rt/registry.h"
 #include "platform/rt/strings.h"
@@ -98,7 +99,7 @@ bool KESZLHALM(const rt::Date& upTo) {
       for (int f = 6; f <= 9; ++f) wa->fieldPut(f, Value::number(0));
       double price = 0;
       if (!exact && art && art->seek(wa->fieldGet(2), false) && !art->deleted()) price = art->fieldGet(13).numberOr(0);
-      wa->fieldPut(4, Value::number(exact ? args[3].numberOr(0) : q * price));
+      wa->fieldPut(4, Value::number(exact ? args[3].numberOr(0) : rt::money::times(q, price)));
     }
     const Value key = wa->keyValue();
     const std::string k = key.isString() ? key.asString() : rt::fixedText(key.numberOr(0), 0);

@@ -9,6 +9,7 @@
 #include "platform/rt/dates.h"
 #include "platform/rt/error.h"
 #include "platform/rt/files.h"
+#include "platform/rt/money.h"
 #include "platform/rt/money_quotient.h"
 #include "platform/rt/numbers.h"
 #include "platform/rt/registry.h"
@@ -115,7 +116,7 @@ void supplies(Run& run) {
     const double unit = l.fieldGet(5).numberOr(0);
     table::workAreas().select(n);
     if (rt::isEmpty(l.fieldGet(6))) {
-      writeField(n, 6, Value::number(run.exact ? unit * rate : art.settlementPrice.numberOr(0), 2));
+      writeField(n, 6, Value::number(run.exact ? rt::money::times(unit, rate) : art.settlementPrice.numberOr(0), 2));
     }
     if (before(date, run.dDatTol)) {
       Value price = l.fieldGet(6);

@@ -93,7 +93,8 @@ void BEKERES(int work, int bsztet, int forg, double missing, int agtor, bool pri
       unlockBoth(bsztet, agtor);
       if (print && taken != 0) {
         regen::ListLine line{"!! Beszáll.", regen::listDocument(l->fieldGet(1), false), date, warehouse, at(pair, 1), taken,
-                             at(pair, 1) + taken, at(pair, 2), price, taken * price, at(pair, 2) + taken * price};
+                             rt::money::add(at(pair, 1), taken), at(pair, 2), price, rt::money::times(taken, price),
+                             rt::money::add(at(pair, 2), rt::money::times(taken, price))};
         regen::listLine(line);
       }
     } else if (kind == "C" || kind == "E") {
@@ -114,15 +115,16 @@ void BEKERES(int work, int bsztet, int forg, double missing, int agtor, bool pri
           const double unit = f->fieldGet(8).numberOr(0);
           const std::string name = rt::utf8Length(kindName) > 2 ? std::string(rt::utf8Left(kindName, rt::utf8Length(kindName) - 2)) : "";
           regen::ListLine line{"!!" + name + "+", regen::listDocument(f->fieldGet(1), false), date, in, at(pair, 1), taken,
-                               at(pair, 1) + taken, at(pair, 2), unit, taken * unit, at(pair, 2) + taken * unit};
+                               rt::money::add(at(pair, 1), taken), at(pair, 2), unit, rt::money::times(taken, unit),
+                               rt::money::add(at(pair, 2), rt::money::times(taken, unit))};
           regen::listLine(line);
         }
       }
     }
     areas.select(work);
     if (taken != 0) {
-      w->fieldPut(6, Value::number(left - taken, 3));
-      open -= taken;
+      w->fieldPut(6, Value::number(rt::money::sub(left, taken), 3));
+      open = rt::money::sub(open, taken);
     }
   }
   areas.select(work);

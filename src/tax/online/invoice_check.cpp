@@ -11,6 +11,7 @@
 #include "platform/rt/error.h"
 #include "platform/rt/files.h"
 #include "platform/rt/memvar.h"
+#include "platform/rt/money.h"
 #include "platform/rt/numbers.h"
 #include "platform/rt/registry.h"
 #include "platform/rt/strings.h"
@@ -277,7 +278,7 @@ void SZLAXMLFELD(const Value& numberArg, int& errors) {
     const double x = next == std::string::npos ? 0 : rt::parseNumber(v);
     rt::Array& r = *row.asArray();
     r.at(3) = Value::number(x);
-    if (std::fabs(std::fabs(x) - std::fabs(r.at(2).numberOr(0))) > 1) differs = true;
+    if (rt::money::compare(std::fabs(rt::money::sub(std::fabs(x), std::fabs(r.at(2).numberOr(0)))), 1) > 0) differs = true;
     if (next != std::string::npos) search = next;
   }
   const std::string extra = elementValue(xml, "lineNetAmount", search, next);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "db/access/access.h"
+#include "platform/rt/money.h"
 #include "platform/rt/numbers.h"
 #include "platform/rt/registry.h"
 #include "platform/rt/strings.h"
@@ -52,7 +53,7 @@ std::optional<std::vector<Entry>> wholeStock() {
   table::WorkArea* r = table::workAreas().currentArea();
   if (!r->seek(site)) return out;
   for (; !r->eof() && sameKey(r->fieldGet(1), site); r->skip(1))
-    if (r->fieldGet(3).numberOr(0) + r->fieldGet(6).numberOr(0) - r->fieldGet(8).numberOr(0) > 0)
+    if (rt::money::compare(rt::money::add(r->fieldGet(3).numberOr(0), r->fieldGet(6).numberOr(0)), r->fieldGet(8).numberOr(0)) > 0)
       out.push_back({r->fieldGet(2), {}});
   return out;
 }

@@ -11,6 +11,7 @@
 #include "platform/rt/codepage.h"
 #include "platform/rt/error.h"
 #include "platform/rt/files.h"
+#include "platform/rt/money.h"
 #include "platform/rt/numbers.h"
 #include "platform/rt/picture.h"
 #include "platform/rt/registry.h"
@@ -49,7 +50,7 @@ double grossPrice(double price, const Value& vatCode) {
   size_t digits = 0;
   while (digits < c.size() && std::isdigit(static_cast<unsigned char>(c[digits]))) ++digits;
   const double rate = digits ? rt::val(c.substr(0, digits)).value : 0;
-  return price * (100 + rate) / 100;
+  return rt::money::percentOf(price, rt::money::add(100, rate));
 }
 
 std::string pictured(double value, const char* picture) {

@@ -7,6 +7,7 @@
 #include "app/menu/hotkeys.h"
 #include "db/access/access.h"
 #include "platform/rt/files.h"
+#include "platform/rt/money.h"
 #include "platform/rt/numbers.h"
 #include "platform/rt/registry.h"
 #include "platform/rt/strings.h"
@@ -116,7 +117,7 @@ void BARCODEJ(const Value&, const Value& noQuestion) {
   job.text(0, 157, std::string(rt::alltrim(price)) + " Ft");
   if (art.has("AALTMESZ") && art.named("AALTMESZ").numberOr(0) != 0) {
     job.segment("12.Times New Roman");
-    const std::string perUnit = rt::strtran(pictured(net * art.named("AALTMESZ").numberOr(0), "999,999"), ",", ".");
+    const std::string perUnit = rt::strtran(pictured(rt::money::times(net, art.named("AALTMESZ").numberOr(0)), "999,999"), ",", ".");
     job.text(465, 157, perUnit + " Ft/" + art.named("AALTME").stringOr(""));
   }
   const double barcode = art.barcode().numberOr(0);

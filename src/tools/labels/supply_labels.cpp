@@ -10,6 +10,7 @@
 #include "db/access/access.h"
 #include "platform/rt/files.h"
 #include "platform/rt/memvar.h"
+#include "platform/rt/money.h"
 #include "platform/rt/numbers.h"
 #include "platform/rt/registry.h"
 #include "platform/rt/strings.h"
@@ -106,7 +107,7 @@ void drawSupplyLabel(LabelJob& job, table::WorkArea* a, const Layout& layout, bo
   const std::string number(rt::alltrim(DATATOSTR(art.field(1))));
   const double multi = art.named("AMESZORZ").numberOr(0);
   const bool perUnit = art.has("AMESZORZ") && art.has("AALTME") && multi != 0;
-  const std::string perUnitText = "B: " + pictured(grossPrice(art.number(7), art.field(6)) * multi, "999,999.9") + " Ft/" +
+  const std::string perUnitText = "B: " + pictured(rt::money::times(grossPrice(art.number(7), art.field(6)), multi), "999,999.9") + " Ft/" +
                                   art.named("AALTME").stringOr("");
   if (layout.standard) {
     const double x = vozove ? 20 : 40;

@@ -41,7 +41,9 @@ Value entered(const Value& get, int field, table::WorkArea& a) {
   return a.fieldGet(field);
 }
 
-bool fullyPaid(double amount, double paid) { return std::fabs(std::fabs(paid) - amount) < 0.1; }
+bool fullyPaid(double amount, double paid) {
+  return rt::money::compare(std::fabs(rt::money::sub(std::fabs(paid), amount)), 0.1) < 0;
+}
 
 }  // namespace
 
@@ -54,7 +56,7 @@ bool PUKESZELL(const Value& get) {
   if (!a || a->eof()) return false;
   const double amount = a->fieldGet(kAmount).numberOr(0);
   const double paid = entered(get, kPaid, *a).numberOr(0);
-  if (std::fabs(paid) > amount + 0.0000001) return false;
+  if (rt::money::compare(std::fabs(paid), amount) > 0) return false;
   const double state = a->fieldGet(kState).numberOr(0);
   const Value day = a->fieldGet(kSettled);
   if (fullyPaid(amount, paid)) {

@@ -10,6 +10,7 @@
 #include "db/access/run_tables.h"
 #include "db/engine/engine.h"
 #include "platform/rt/error.h"
+#include "platform/rt/money.h"
 #include "platform/rt/registry.h"
 #include "platform/rt/strings.h"
 #include "platform/table/table.h"
@@ -26,7 +27,9 @@ namespace {
 using vab::say;
 
 bool holdsNothing(table::WorkArea& a) {
-  auto pair = [&](int q, int v) { return std::fabs(a.fieldGet(q).numberOr(0)) + std::fabs(a.fieldGet(v).numberOr(0)) < 0.01; };
+  auto pair = [&](int q, int v) {
+    return rt::money::compare(rt::money::add(std::fabs(a.fieldGet(q).numberOr(0)), std::fabs(a.fieldGet(v).numberOr(0))), 0.01) < 0;
+  };
   return pair(3, 4) && pair(6, 7) && pair(8, 9);
 }
 

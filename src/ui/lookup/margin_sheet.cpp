@@ -13,6 +13,7 @@
 #include "platform/office/xlsx_sheet.h"
 #include "platform/rt/codepage.h"
 #include "platform/rt/files.h"
+#include "platform/rt/money.h"
 #include "platform/rt/numbers.h"
 #include "platform/rt/registry.h"
 #include "platform/rt/safe_write.h"
@@ -228,7 +229,7 @@ void agtorarImport(const std::string& path) {
       wa->fieldPut(kMargin1 + k, Value::number(margin));
       if (!reprice) continue;
       const int pf = kPriceField[k];
-      const double price = rt::roundHalfAway(purchase * (100 + margin) / 100, d);
+      const double price = rt::roundHalfAway(rt::money::percentOf(purchase, rt::money::add(100, margin)), d);
       line += "  Ár" + std::to_string(k + 1) + priceText(pf, wa->fieldGet(pf).numberOr(0)) + " -> " + priceText(pf, price);
       wa->fieldPut(pf, Value::number(price));
     }

@@ -164,6 +164,15 @@ TEST_F(SupplyLists, OneArticleRowsValuesAndTotals) {
   EXPECT_EQ(opened[0].second.numberOr(0), 4);
 }
 
+TEST_F(SupplyLists, TheBookingValueIsTheProductOfTheDecimals) {
+  // 0.05 × 0.7 is 0.034999999999999996 in doubles: the row shows 0.04.
+  appendRecord("bsztet", item(10, 2, "C1", 0.05, 0.7, 0.7, 1));
+  sup::BSZFEJTET_LST(Value(0), Value("C1"), Value());
+  ASSERT_FALSE(seen.empty());
+  ASSERT_EQ(seen.back().values.size(), 1u);
+  EXPECT_EQ(seen.back().values[0][1].numberOr(0), 0.04);
+}
+
 TEST_F(SupplyLists, EveryArticleOfASiteOrOfAll) {
   sup::BSZFEJTET_LST(Value(0), Value(""), Value());
   sup::BSZFEJTET_LST(Value(2), Value(""), Value::array({Value(day(27)), Value(day(28))}));

@@ -32,9 +32,10 @@ class OrderLink : public SalesTest {
     const rt::Date t = rt::clock::today();
     seedTable("rendfej", std::vector<Row>{order(100, 5, t, 1), order(101, 5, t, 0), order(200, 7, t, 0, "REF-200", 8, "AT", "EUR", 3),
                                           order(201, 7, t, 0), order(300, 9, t - 31, 0, "R31", 11, "KP"),
-                                          order(301, 9, t - 32, 0, "R32", 12, "AT")});
+                                          order(301, 9, t - 32, 0, "R32", 12, "AT"), order(400, 13, t, 0)});
     seedTable("rendtet", std::vector<Row>{line(101, 1, "A1", 5, 0), line(200, 1, "A1", 5, 2), line(200, 2, "B2", 4, 4),
-                                          line(201, 1, "A1", 3, 3), line(300, 1, "B2", 6, 1), line(301, 1, "A1", 2, 0)});
+                                          line(201, 1, "A1", 3, 3), line(300, 1, "B2", 6, 1), line(301, 1, "A1", 2, 0),
+                                          line(400, 1, "A1", 2.3, 2.29)});
     seedTable("agtor", std::vector<Row>{{{"ASZAM", Value("A1")}, {"ANEV", Value("Csavar hatlapfejű M8x40 horganyzott")}},
                                         {{"ASZAM", Value("B2")}, {"ANEV", Value("Anya")}}});
     rt::registerFunction("ABLAKSAYS", [this](rt::Args a) {
@@ -69,7 +70,8 @@ TEST_F(OrderLink, ScanListsOpenOrdersOnlyWhenTheFirstOrderIsOpen) {
     int customer;
     std::vector<int> listed;
     const char* notice;
-  } cases[] = {{5, {}, "Nincs rendelése"}, {7, {200}, "Van rendelése  "}};
+  } cases[] = {{5, {}, "Nincs rendelése"}, {7, {200}, "Van rendelése  "},
+               {13, {400}, "Van rendelése  "}};  // 0.01 open: 2.3 - 2.29 in doubles is 0.00999999999999979
   for (const auto& c : cases) {
     at(5) = Value(c.customer);
     sales::openOrderScan(aGet);
@@ -80,6 +82,9 @@ TEST_F(OrderLink, ScanListsOpenOrdersOnlyWhenTheFirstOrderIsOpen) {
     EXPECT_EQ(notices.back(), c.notice);
     EXPECT_EQ(table::workAreas().current(), back);
   }
+  EXPECT_EQ(st().aVevoRendek.asArray()->at(1).asArray()->at(3).numberOr(0), 0.01);
+  at(5) = Value(7);
+  sales::openOrderScan(aGet);
   EXPECT_EQ(st().aVevoRendek.asArray()->at(1).asArray()->at(3).numberOr(0), 3);
 }
 

@@ -115,6 +115,7 @@ TEST_F(LineHelpersTest, TransportCostLineRequiredBelow25000WithoutArticle791) {
       {{{"A27", 24999.99}}, true},
       {{{"A27", 20000}, {"A27", 4999.99}}, true},
       {{{"A27", 20000}, {"A27", 5000}}, false},
+      {{{"A27", 16540.73}, {"A27", 4403.08}, {"A27", 4056.19}}, false},  // 24999.999999999996 added as doubles
       {{{"791", 100}}, false},
       {{{"A27", 100}, {"791", 0}}, false},
   };

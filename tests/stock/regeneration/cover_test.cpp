@@ -47,6 +47,12 @@ class Cover : public RegenTest {
     w->fieldPut(6, Value::number(q, 3));
     w->fieldPut(7, Value(doc));
   }
+  void setRow(uint32_t recno, int wh, double q) {
+    table::WorkArea* w = table::workAreas().area(run.work);
+    w->goTo(recno);
+    w->fieldPut(5, Value(wh));
+    w->fieldPut(6, Value::number(q, 3));
+  }
   std::vector<double> remaining() {
     std::vector<double> r;
     table::WorkArea* w = table::workAreas().area(run.work);
@@ -86,6 +92,24 @@ TEST_F(Cover, ExactPricesTakeWholeReceipts) {
   EXPECT_EQ(remaining(), (std::vector<double>{10, 0, 5, 0, 5}));
   ASSERT_EQ(postings.size(), 2u);
   EXPECT_EQ(postings[1].quantity, 20);
+}
+
+// 1.1 missing, covered by 1 and 0.1: nothing is left open (1.1 - 1 - 0.1 in doubles is 8e-17), so
+// the third receipt is neither posted nor, in exact-price mode, taken whole.
+TEST_F(Cover, StopsWhenTheLotsAddUpToWhatIsMissing) {
+  for (const bool exact : {false, true}) {
+    SCOPED_TRACE(exact ? "exact prices" : "as needed");
+    rt::publics::set("lEgzaktAr", Value(exact));
+    postings.clear();
+    setRow(2, 1, 1);
+    setRow(3, 1, 0.1);
+    setRow(4, 1, 20);
+    cover(1.1);
+    EXPECT_EQ(remaining(), (std::vector<double>{10, 0, 0, 20, 5}));
+    ASSERT_EQ(postings.size(), 2u);
+    EXPECT_DOUBLE_EQ(postings[0].quantity, 1);
+    EXPECT_DOUBLE_EQ(postings[1].quantity, 0.1);
+  }
 }
 
 }  // namespace

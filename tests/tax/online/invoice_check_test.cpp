@@ -286,6 +286,17 @@ TEST_F(TaxInvoiceCheck, TheAmountDifferenceList) {
       if (ch != ' ') squeezed += ch;
     EXPECT_EQ(squeezed, c.list);
   }
+  // Line 1 stored at 1.39 and sent as 2.39 differs by 1 (1.0000000000000002 in doubles): none.
+  rt::registerFunction("OSNETAR", [](rt::Args) {
+    table::WorkArea* a = table::workAreas().currentArea();
+    return a->fieldGet("TETSZ").numberOr(0) == 1 ? Value::number(1.39, 2) : a->fieldGet(5);
+  });
+  fs::remove(list);
+  rt::writeFileAtomic(tax::exchangePath("xmlkuld/A1.xml"), doc({"2.39", "200"}, "1270"));
+  tax::SZLAXMLUTOELL(Value::array({Value::array({Value("A1")})}));
+  tax::SZLAXMLFELD(Value("A1"), errors);
+  EXPECT_EQ(errors, expected);
+  EXPECT_FALSE(fs::exists(list));
   // No document, or an invoice not stored: nothing.
   errors = 0;
   tax::SZLAXMLFELD(Value("A9"), errors);

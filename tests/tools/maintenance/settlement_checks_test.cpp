@@ -87,6 +87,19 @@ TEST_F(SettlementChecks, TheDateMustBeThereExactlyForAFullyPaidInvoice) {
   }
 }
 
+TEST_F(SettlementChecks, ATenthShortIsNotFullyPaid) {
+  // 100.3 - 100.2 is 0.09999999999999432 in doubles: 0.1 short is not within 0.1.
+  const rt::Date earlier = rt::Date::fromYmd(2025, 1, 10);
+  table::WorkArea& a = header(100.3, 100.2, 6, earlier);
+  EXPECT_TRUE(rt::callFunction("PUKESZELL").logicalOr(false));
+  EXPECT_EQ(a.fieldGet(13).numberOr(-1), 2);
+  EXPECT_EQ(a.fieldGet(18).asDate(), rt::Date());
+  header(100.3, 100.2, 2, earlier);
+  EXPECT_FALSE(rt::callFunction("PUDATELL").logicalOr(true)) << "a date on an invoice not fully paid";
+  header(100.3, 100.25, 2, earlier);
+  EXPECT_TRUE(rt::callFunction("PUDATELL").logicalOr(false));
+}
+
 TEST_F(SettlementChecks, ACreditNoteOwesWithTheSignTurned) {
   header(1000, 300, 2, rt::Date(), "Jóváírás SZ-0");
   EXPECT_NEAR(rt::callFunction("PUHATRALEK").numberOr(0), -700, 1e-9);

@@ -206,6 +206,13 @@ TEST_F(MarginSheet, ChangedMarginRecomputesOnlyHufPricesWithAPurchasePrice) {
   EXPECT_EQ(logText(), "1      Alma\r\n2      K\xf6rte  \xc1r2    960.00 ->    1000.00\r\n3      Szilva\r\n");
 }
 
+TEST_F(MarginSheet, TheRecomputedPriceIsRoundedOnItsDecimals) {
+  // 4.35 at 10 % is 4.785 (4.784999999999999 in doubles): 4.79 to the fillér.
+  add("4", "Dió", "A", 4.35, "HUF", 20, 5);
+  agtorarImport(sheet({row("4", "Dió", SheetCell::num(10), 2)}));
+  EXPECT_EQ(field("4", kPrice2), 4.79);
+}
+
 TEST_F(MarginSheet, DeclinedRecomputationStoresMarginsAndWritesNoLog) {
   answer = "N";
   agtorarImport(sheet({row("2", "Körte", SheetCell::num(25), 1)}));

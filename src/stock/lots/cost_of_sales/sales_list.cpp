@@ -6,6 +6,7 @@
 
 #include "db/access/access.h"
 #include "platform/rt/memvar.h"
+#include "platform/rt/money.h"
 #include "platform/rt/numbers.h"
 #include "platform/rt/registry.h"
 #include "platform/rt/strings.h"
@@ -61,7 +62,7 @@ void SZLALST(const Value& article, const Value& workArea, const Value& descripto
   const Value margin = Value::array(
       {Value("Árrés"), block([work] {
          table::WorkArea* a = table::workAreas().area(work);
-         const double d = a->fieldGet(6).numberOr(0) - a->fieldGet(8).numberOr(0);  // W6 - W8
+         const double d = rt::money::sub(a->fieldGet(6).numberOr(0), a->fieldGet(8).numberOr(0));  // W6 - W8
          return Value::number(rt::val(rt::str(d, 12, 2)).value, 2);
        }, "{||Val(Str(W6-W8,12,2))}"),
        Value("N")});

@@ -8,6 +8,7 @@
 #include "db/keys/keys.h"
 #include "platform/rt/clock.h"
 #include "platform/rt/memvar.h"
+#include "platform/rt/money.h"
 #include "platform/rt/numbers.h"
 #include "platform/rt/registry.h"
 #include "platform/rt/strings.h"
@@ -137,7 +138,7 @@ void DISPOKESZL(const Value& cCikk, const Value& nBsz, const Value& nTet) {
   const Value bszfej = util::varValue("bszfej");
   const Value columns = arr({arr({bszfej, Value(6), Value(4)}), arr({bszfej, Value(6), Value(3)}), Value(9), Value(11), Value(4), Value(5),
                              arr({Value("Készlet"), fn([lotArea](Args) {
-                                    return Value(rt::str(field(lotArea, 4).numberOr(0) - field(lotArea, 5).numberOr(0), 11, 3));
+                                    return Value(rt::str(rt::money::sub(field(lotArea, 4).numberOr(0), field(lotArea, 5).numberOr(0)), 11, 3));
                                   }, "{||Str(FieldGet(4)-FieldGet(5),11,3)}"), Value("C")}),
                              Value(6), Value(7)});
   const Value sums = arr({Value(4), Value(5), columns.asArray()->at(7)});

@@ -62,9 +62,16 @@ TEST_F(BankRateForm, TheMiddleRateIsProposedOnlyWhenEmpty) {
     get.asArray()->at(5) = Value(303);
     EXPECT_TRUE(when(f, 5).logicalOr(false));
     seen.push_back(get.asArray()->at(5).numberOr(0));
+    // The mean of 380.0001 and 380.0002 is 380.00015 (380.00014999999996 in doubles, which a
+    // field of four decimals would store as 380.0001).
+    get.asArray()->at(3) = Value::number(380.0001, 4);
+    get.asArray()->at(4) = Value::number(380.0002, 4);
+    get.asArray()->at(5) = Value(0);
+    EXPECT_TRUE(when(f, 5).logicalOr(false));
+    seen.push_back(get.asArray()->at(5).numberOr(0));
   }, 27);
   currencies::SDBKARB(rt::publics::get("arfm"), Value(3), Value(2));
-  EXPECT_EQ(seen, (std::vector<double>{305, 303}));
+  EXPECT_EQ(seen, (std::vector<double>{305, 303, 380.00015}));
 }
 
 TEST_F(BankRateForm, TheFillsThroughTheUsdRowAsATable) {

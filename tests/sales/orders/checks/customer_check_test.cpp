@@ -24,14 +24,16 @@ class HeaderCustomerCheck : public OrderChecksTest {
          {"PFIZMOD", Value("AT")}},
         {{"PSZAM", Value(6)}, {"PNEV", Value("Fizető Bt.")}, {"PADO", Value("22222222-2-13")}, {"PKAT", Value("12")},
          {"PFIZMOD", Value("KP")}},
-        {{"PSZAM", Value(7)}, {"PNEV", Value("Ajánlat nélkül")}}});
+        {{"PSZAM", Value(7)}, {"PNEV", Value("Ajánlat nélkül")}},
+        {{"PSZAM", Value(8)}, {"PNEV", Value("Maradék Kft.")}}});
     // Customer 5: offer 10 open with 3 to deliver, 11 open but delivered in full, 12 taken
-    // already, 13 deleted.
-    seedTable("rendfeja", std::vector<Row>{offerHead(10, 5, 0), offerHead(11, 5, 0), offerHead(12, 5, 1)});
+    // already, 13 deleted. Customer 8: offer 14 with 0.01 to deliver (2.3 - 2.29 in doubles is
+    // 0.00999999999999979).
+    seedTable("rendfeja", std::vector<Row>{offerHead(10, 5, 0), offerHead(11, 5, 0), offerHead(12, 5, 1), offerHead(14, 8, 0)});
     seedTable("rendfeja", std::vector<Row>{offerHead(13, 5, 0)}, true);
     seedTable("rendteta", std::vector<Row>{offerItem(10, 1, "456", 5, 2), offerItem(10, 2, "457", 5, 5),
                                            offerItem(11, 1, "456", 5, 5), offerItem(12, 1, "456", 5, 0),
-                                           offerItem(13, 1, "456", 5, 0)});
+                                           offerItem(13, 1, "456", 5, 0), offerItem(14, 1, "456", 2.3, 2.29)});
     table::workAreas().select(formArea);
   }
   bool check(int code, Value& price, bool order = true, int field = 6, int mode = 1) {
@@ -62,7 +64,7 @@ TEST_F(HeaderCustomerCheck, OpenOffersAreGatheredAndAnnounced) {
     int customer;
     std::vector<int> offers;
     const char* notice;
-  } cases[] = {{5, {10}, "Van ajánlata  "}, {7, {}, "Nincs ajánlata"}};
+  } cases[] = {{5, {10}, "Van ajánlata  "}, {7, {}, "Nincs ajánlata"}, {8, {14}, "Van ajánlata  "}};
   for (const auto& c : cases) {
     lastKey(13);
     Value price(0);
