@@ -19,6 +19,7 @@
 #include "docstore/write_unit.h"
 #include "killed_child.h"
 #include "platform/rt/memvar.h"
+#include "platform/rt/numbers.h"
 #include "platform/rt/strings.h"
 #include "platform/table/server.h"
 #include "platform/table/table.h"
@@ -109,6 +110,23 @@ class WriteUnitTest : public DataDirTest, public ::testing::WithParamInterface<b
       if (gFault == Fault::ThrowInStep && i == 2) throw std::runtime_error("the step gave up");
       addTo("wkesz", line[2], 2, -line[3].asNumber());
     });
+    // A line whose step a kill may have cut short: its article's stock made again from the
+    // stored lines.
+    docstore::registerWriteUnitLineRepair(kKind, [](const docstore::WriteUnit& u, int i) {
+      const Value article = u.lines.asArray()->items[static_cast<size_t>(i - 1)].asArray()->items[2];
+      double taken = 0;
+      if (!DBSELECT(rt::publics::get("wtet"), Value(false), Value(1))) return;
+      table::WorkArea& l = *table::workAreas().currentArea();
+      for (l.goTop(); !l.eof(); l.skip(1))
+        if (rt::rtrim(l.fieldGet(3).stringOr("")) == article.asString()) taken += l.fieldGet(4).numberOr(0);
+      const Value d = rt::publics::get("wkesz");
+      if (!DBSELECT(d, Value(false), Value(1))) return;
+      table::WorkArea& w = *table::workAreas().currentArea();
+      if (!w.seek(article, false) || !DB_IO(d, DBIO_RLOCK)) return;
+      w.fieldPut(2, Value::number(100 - taken, 2));
+      DB_IO(d, DBIO_COMMIT);
+      DB_IO(d, DBIO_UNLOCK);
+    });
     docstore::registerWriteUnitFinish(kKind, [](const docstore::WriteUnit& u) {
       if (gFault == Fault::FailFinish) return false;
       double total = 0;
@@ -153,9 +171,12 @@ class WriteUnitTest : public DataDirTest, public ::testing::WithParamInterface<b
     std::vector<std::string> numbers;
     EXPECT_TRUE(DBSELECT(rt::publics::get("wfej"), Value(false), Value(1)));
     table::WorkArea* w = table::workAreas().currentArea();
+    // A record whose append a kill cut short on files stays blank and deleted: part of no
+    // document. Any other record counts, deleted or not.
     for (w->goTop(); !w->eof(); w->skip(1)) {
-      EXPECT_FALSE(w->deleted());
       const std::string n(rt::rtrim(w->fieldGet(1).stringOr("")));
+      if (n.empty() && w->deleted()) continue;
+      EXPECT_FALSE(w->deleted()) << n;
       numbers.push_back(n);
       total[n] = w->fieldGet(3).numberOr(0);
     }
@@ -164,8 +185,9 @@ class WriteUnitTest : public DataDirTest, public ::testing::WithParamInterface<b
     EXPECT_TRUE(DBSELECT(rt::publics::get("wtet"), Value(false), Value(1)));
     w = table::workAreas().currentArea();
     for (w->goTop(); !w->eof(); w->skip(1)) {
-      EXPECT_FALSE(w->deleted());
       const std::string n(rt::rtrim(w->fieldGet(1).stringOr("")));
+      if (n.empty() && w->deleted()) continue;
+      EXPECT_FALSE(w->deleted()) << n;
       lines[n].push_back(static_cast<int>(w->fieldGet(2).numberOr(0)));
       const double q = w->fieldGet(4).numberOr(0);
       taken[std::string(rt::rtrim(w->fieldGet(3).stringOr("")))] += q;
@@ -294,7 +316,9 @@ TEST_P(WriteUnitTest, ASaveThatStoresNothingLeavesNothingAndTheNumberFree) {
     }
     gFault = Fault::None;
     EXPECT_EQ(stored(), documents);
-    if (onServer()) EXPECT_FALSE(table::server::inTransaction(db_->location()));
+    if (onServer()) {
+      EXPECT_FALSE(table::server::inTransaction(db_->location()));
+    }
     docstore::WriteUnit next = document(1);
     ASSERT_EQ(docstore::writeUnitWrite(next), docstore::WriteOutcome::Written);
     EXPECT_EQ(next.number.stringOr(""), numberOf(documents + 1));
