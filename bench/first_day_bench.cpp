@@ -9,6 +9,10 @@
 // within 1.5 times the one on the small directory. Prints both medians (ms) and their ratio;
 // exits 1 when the ratio is over the goal, 2 when a save did not store the invoice whole.
 //
+// Then the same invoice saved on a database server (the small directory's tables copied to a
+// PostgreSQL database of the run's own, the station's VAB_DATABASE naming it) against the save
+// on its files. Goal: the server within 2 times the files.
+//
 // Then the document write unit alone against the direct save it replaced: the same ten lines
 // with their stock postings and the header with its total, once through the unit (its number
 // drawn, its journal written and synced, its steps recorded) and once written straight into
@@ -31,6 +35,7 @@
 #include <string>
 #include <vector>
 
+#include "../tests/database_server.h"
 #include "bench_data.h"
 #include "db/access/access.h"
 #include "db/counters/counters.h"
@@ -41,6 +46,7 @@
 #include "platform/rt/registry.h"
 #include "platform/rt/strings.h"
 #include "platform/rt/types.h"
+#include "platform/table/server.h"
 #include "platform/table/table.h"
 #include "docstore/write_unit.h"
 #include "sales/invoices/header_editor.h"
@@ -183,7 +189,8 @@ struct Data : bench::DataDir {
 
 // One data directory with the clerk saving on it.
 struct Directory {
-  std::unique_ptr<Data> data;
+  std::shared_ptr<Data> data;
+  std::string server;  // the database server its tables are on; empty: its files
   double buildS = 0;
   int saved = 0;     // invoices saved on it so far
   double typed = 0;  // the quantity of their lines
@@ -191,7 +198,14 @@ struct Directory {
 
   Directory(const char* name, int lines) {
     const auto start = std::chrono::steady_clock::now();
-    data = std::make_unique<Data>(name, lines);
+    data = std::make_shared<Data>(name, lines);
+    buildS = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  }
+  // The tables of `files` (before any save on it) copied to the server at `location`.
+  Directory(const Directory& files, const std::string& location) : data(files.data), server(location) {
+    const auto start = std::chrono::steady_clock::now();
+    table::workAreas().closeAll();
+    table::server::copyData(data->data().string(), location);
     buildS = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   }
   int lines() const { return data->history.invoices * kLinesPerInvoice; }
@@ -203,6 +217,7 @@ std::vector<std::string> gBoxes;
 // Makes the directory the task's, as a window opened on it would find it.
 void workOn(Directory& d) {
   table::workAreas().closeAll();
+  setServerDatabase(d.server);
   rt::setTaskDataDir(d.data->data().string());
   rt::setDefaultDataDir(d.data->data().string());
   sales::totals_detail::forgetCaches();
@@ -493,6 +508,32 @@ int main(int argc, char** argv) {
     const double ratio = smallMs > 0 ? bigMs / smallMs : 0;
     benchmark::DoNotOptimize(ratio);
     std::printf("ratio %.2f (goal: at most 1.50)\n", ratio);
+    // The small directory's saves on a database server against the same on its files, from
+    // where the files stand now.
+    {
+      vab::testing::TestDatabase db;
+      if (!db.ok()) {
+        std::printf("no database server (%s): the save on the server is not measured\n", db.error().c_str());
+      } else {
+        Directory onServer(small, db.location());
+        onServer.saved = small.saved;
+        onServer.typed = small.typed;
+        small.times.clear(), small.cpu.clear();
+        for (int i = 0; i < 2 + saves; ++i) {
+          save(i % 2 ? small : onServer, i >= 2);
+          save(i % 2 ? onServer : small, i >= 2);
+        }
+        checkStock(onServer);
+        checkStock(small);
+        std::printf("files:  ");
+        const double filesMs = report(small);
+        std::printf("server: ");
+        const double serverMs = report(onServer);
+        std::printf("invoice save on the server against files: ratio %.2f (goal: at most 2.00)\n",
+                    filesMs > 0 ? serverMs / filesMs : 0);
+        workOn(small);
+      }
+    }
     // The unit against the direct save, alternating as above.
     registerUnitKind();
     std::vector<double> times[2][2];  // [directory][unit]

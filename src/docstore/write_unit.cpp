@@ -30,6 +30,7 @@
 #include "platform/rt/task.h"
 #include "platform/rt/types.h"
 #include "platform/rt/utf8.h"
+#include "platform/table/server.h"
 #include "platform/table/table.h"
 #include "util/byname.h"
 #include "util/fieldput.h"
@@ -437,7 +438,7 @@ struct Drawn {
 // Chooses the next number no header and no journal holds (the counter passes the ones held);
 // the caller holds the append lock of the header table in the current area, and takes the
 // number once the journal names it. False: the user gave up the counter's lock wait.
-bool chooseNumber(WriteUnit& u, table::WorkArea& h, Drawn& d) {
+bool chooseNumber(WriteUnit& u, table::WorkArea& h, Drawn& d, bool journals = true) {
   d.counter = counterOf(h, u);
   for (int guard = 0; guard < 100000; ++guard) {
     if (d.counter.full()) {
@@ -445,7 +446,7 @@ bool chooseNumber(WriteUnit& u, table::WorkArea& h, Drawn& d) {
       return false;
     }
     const Value n = fitNumber(d.counter, d.counter.take(false));
-    if (headerRecordOf(h, u.headerNumberField, n) != 0 || journalHolds(u.headerTable, n)) {
+    if (headerRecordOf(h, u.headerNumberField, n) != 0 || (journals && journalHolds(u.headerTable, n))) {
       if (d.counter.counterless()) return false;  // past every stored and held number already
       if (const Value t = d.counter.take(true); t.isNumeric() && t.asNumber() == 0) return false;
       continue;
@@ -497,6 +498,7 @@ struct Journal {
 // line's (a kill keeps what was written; only the machine's own crash could lose it, and the
 // line is repaired then).
 bool recordStep(const Journal& j, const std::string& line, bool sync = true) {
+  if (j.path.empty()) return true;  // a unit on the server keeps no journal: its transaction stands for it
   if (j.legacy) {
     const int fd = ::open(stepsPath(j.path).c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW, 0666);
     if (fd < 0) return false;
@@ -889,6 +891,60 @@ struct AreaBack {
   }
 };
 
+// The unit on a database server: the number drawn, the start step, the lines with their steps,
+// the header and the finishing step in one transaction of the task's session, without a
+// journal. The locks the run gives back (the counter's record, each line's, the header table's
+// append lock) are let go only after the commit, so another station reads the counter and the
+// document as committed. Anything short of the whole (a refusal, a failed write or finishing
+// step, a runtime error, a killed station) rolls the whole back: nothing of the document is
+// stored and the counter stands where it stood. The caller holds the header table's append lock.
+WriteOutcome writeOnServer(WriteUnit& unit, table::WorkArea& h) {
+  struct Transaction {
+    std::string location;
+    bool open = true;
+    ~Transaction() {
+      if (open) table::server::rollbackTransaction(location);
+    }
+    void commit() {
+      open = false;
+      table::server::commitTransaction(location);
+    }
+  } tx{table::server::parseAddress(h.file().path()).location};
+  table::server::beginTransaction(tx.location);
+  remakeKeys(std::string(), false);
+  unit.journalPath.clear();
+  unit.journalFd = -1;
+  unit.linkRecords.clear();
+  if (unit.number.isNil()) {
+    Drawn drawn;
+    if (!chooseNumber(unit, h, drawn, false)) return WriteOutcome::NoNumber;
+    unit.numberSite = drawn.counter.site;
+    unit.numberDrawn = true;
+    if (!takeNumber(drawn)) return WriteOutcome::NoNumber;
+  } else if (headerRecordOf(h, unit.headerNumberField, unit.number) != 0) {
+    return WriteOutcome::Refused;  // another document holds the number
+  }
+  if (const auto start = registered(startSteps(), unit.kind)) {
+    const bool ok = start(unit);
+    table::workAreas().select(h.number());
+    if (!ok) return WriteOutcome::Refused;
+  }
+  Journal none;
+  std::set<int> stepped;
+  const Stage stage = writeMissing(unit, none, true, stepped);
+  remakeKeys(std::string(), false);
+  switch (stage) {
+    case Stage::Done:
+      tx.commit();
+      return WriteOutcome::Written;
+    case Stage::Refused: return WriteOutcome::Refused;
+    // A write or the finishing step given up: rolled back whole, as a take-back would.
+    case Stage::WriteFailed:
+    case Stage::FinishFailed: break;
+  }
+  return WriteOutcome::Undone;
+}
+
 }  // namespace
 
 std::string recordMisfit(table::WorkArea& w, const Value& values, int from, const std::string& what) {
@@ -909,6 +965,7 @@ WriteOutcome writeUnitWrite(WriteUnit& unit) {
     table::WorkArea* h;
     ~Release() { h->unlockHeader(); }
   } release{h};
+  if (h->file().onServer()) return writeOnServer(unit, *h);
 
   Drawn drawn;
   const bool draw = unit.number.isNil();

@@ -19,6 +19,13 @@
 //   whole when its check refuses it now, and says which in the processing log. A line whose step
 //   may or may not have been written when the writer died is handed to the kind's repair, which
 //   makes what follows from it exact again (the stock keys recomputed from the documents).
+// - On a database server (the header table there): the whole unit, its number drawn, its start
+//   step, its lines with their steps, its header and its finishing step, is one transaction of
+//   the task's session, and no journal is written. The locks it gives back are let go after the
+//   commit, so a second station draws from the counter as committed. A refusal, a write or
+//   finishing step given up, a runtime error or a killed station rolls the whole back: nothing
+//   of it is stored, the counter stands where it stood, and nothing is left for a next start
+//   (Left never comes from the server; a failed write there is Undone).
 #pragma once
 
 #include <cstdint>

@@ -71,6 +71,7 @@ CreationLock::~CreationLock() { release(); }
 
 bool CreationLock::tryLock() {
   if (held_) return true;
+  if (server_) return held_ = server_->lockHeader(1);
   if (fd_ < 0) fd_ = ::open(path_.c_str(), O_RDWR | O_CLOEXEC);
   if (fd_ < 0) return false;
   struct flock fl {};
@@ -83,12 +84,14 @@ bool CreationLock::tryLock() {
 }
 
 void CreationLock::release() {
+  if (server_ && held_) server_->unlockHeader();
   if (fd_ >= 0) ::close(fd_);  // closing the description drops its locks
   fd_ = -1;
   held_ = false;
 }
 
 bool takeCreationLock(CreationLock& lock, int area) {
+  if (table::WorkArea* w = table::workAreas().area(area); w && w->file().onServer()) lock.server_ = &w->file();
   for (;;) {
     for (int i = 0; i < 11; ++i) {
       if (lock.tryLock()) return true;

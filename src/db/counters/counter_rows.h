@@ -8,6 +8,10 @@
 
 #include "platform/rt/value.h"
 
+namespace vab::table {
+class DbfFile;
+}
+
 namespace vab::counters_internal {
 
 // The caller's work area and the counter table's position, put back by restoreArea.
@@ -27,7 +31,9 @@ void restoreArea(const AreaSave& save);
 
 // An exclusive lock that only the counter routines take, on a byte of the table file far beyond
 // its data and the table engine's locks: held while a missing counter row is looked for again
-// and created, so two first takes never make two rows. Released on destruction.
+// and created, so two first takes never make two rows. A counter table on a database server has
+// no file: its append lock (the header lock, which only row creations take there) stands for
+// it. Released on destruction.
 class CreationLock {
  public:
   explicit CreationLock(const std::string& tablePath);
@@ -38,9 +44,11 @@ class CreationLock {
   void release();
 
  private:
+  friend bool takeCreationLock(CreationLock& lock, int area);
   std::string path_;
   int fd_ = -1;
   bool held_ = false;
+  table::DbfFile* server_ = nullptr;  // the table's handle when it is on a server
 };
 // Takes the lock with the table routine's timing: eleven tries 0.1 s apart, then the retry
 // question (as for a file lock); false when the user gives up.

@@ -1395,6 +1395,9 @@ void packStep(int step) {
 
 void DbfFile::setPackStepHook(std::function<void(int step)> hook) { packStepHook() = std::move(hook); }
 void DbfFile::setWriteHook(std::function<void()> hook) { tableWriteHook() = std::move(hook); }
+void DbfFile::writePoint() {
+  if (tableWriteHook()) tableWriteHook()();
+}
 
 uint32_t DbfFile::writePacked(const std::function<bool(uint32_t, const uint8_t*)>& keep,
                               const std::vector<uint32_t>* sequence, int tableFd, const std::string& tablePath,

@@ -211,6 +211,9 @@ class DbfFile {
   static void setPackStepHook(std::function<void(int step)> hook);
   // Tests: called before each write to a table or memo file (a kill point).
   static void setWriteHook(std::function<void()> hook);
+  // Calls that hook: a back end that writes otherwise than to a file (each write statement of a
+  // table on a database server) calls it before each write.
+  static void writePoint();
   // Hears a number field whose bytes are not a number ("nan", "1e999", "0x1F", "****", "-12-3"):
   // the field reads as its empty value, and the hook is told once per table and process (the
   // program writes it to the error log). Takes the table's path, the field's name and its bytes.

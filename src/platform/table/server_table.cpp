@@ -379,6 +379,7 @@ class ServerTable : public DbfFile {
     bindImage(buf, p, true);
     p.text(lockIt && !sharedFile_ ? "t" : "f").text(lockIt ? "t" : "f");
     const bool sameHeaderHolder = s_->heldByOther(info_.id, kHeaderLock, this);
+    DbfFile::writePoint();
     for (int tries = 0; tries < 2000 && !sameHeaderHolder; ++tries) {
       Result r = s_->runPrepared(appendSql_, [&] { return appendSql_; }, p, rt::EG_WRITE, "append");
       if (r.rows() == 0 || !r.flag(0, 1)) return 0;  // another station's file lock
@@ -659,6 +660,7 @@ class ServerTable : public DbfFile {
     std::string sql;
     uint32_t recno = 0;
     if (!pendingUpdate(sql, p, recno)) return;
+    DbfFile::writePoint();
     s_->runPrepared(sql, [&] { return sql; }, p, rt::EG_WRITE, "write");
     wroteRecord(recno);
   }
