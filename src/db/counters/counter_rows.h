@@ -8,6 +8,10 @@
 
 #include "platform/rt/value.h"
 
+namespace vab::table {
+class DbfFile;
+}
+
 namespace vab::counters_internal {
 
 // The caller's work area and the counter table's position, put back by restoreArea.
@@ -27,10 +31,13 @@ void restoreArea(const AreaSave& save);
 
 // An exclusive lock that only the counter routines take, on a byte of the table file far beyond
 // its data and the table engine's locks: held while a missing counter row is looked for again
-// and created, so two first takes never make two rows. Released on destruction.
+// and created, so two first takes never make two rows. A table on a database server has no file:
+// there it is the table's header lock, which every station's appends wait for. Released on
+// destruction.
 class CreationLock {
  public:
-  explicit CreationLock(const std::string& tablePath);
+  explicit CreationLock(table::DbfFile& table);
+  explicit CreationLock(const std::string& tableFile);  // a table file's, wherever it is open
   ~CreationLock();
   CreationLock(const CreationLock&) = delete;
   CreationLock& operator=(const CreationLock&) = delete;
@@ -39,6 +46,8 @@ class CreationLock {
 
  private:
   std::string path_;
+  table::DbfFile* server_ = nullptr;  // the table, when it is on a server
+  uint64_t hold_ = 0;                 // the header lock's hold taken there
   int fd_ = -1;
   bool held_ = false;
 };
