@@ -7,7 +7,10 @@
 // again, in a process of its own) saves another invoice; then the stock and the turnover of the
 // article, the day's invoice list into a PDF and a CSV file, and "Kilépés". python3-dbf reads
 // every table afterwards. Then the demo firm that `./dev run` makes, and the README's first
-// invoice walked on it by hand; its pictures go to VAB_GUI_PNG_DIR.
+// invoice walked on it by hand; its pictures go to VAB_GUI_PNG_DIR. Both days run twice: with the
+// firm's tables as files of the data directory, and on a database of a PostgreSQL server that
+// the station's VAB_DATABASE names (made there by `vab --create-data URL`), where python3-dbf
+// reads them as `vab --copy-data` brings them back.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -20,6 +23,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <map>
+#include <memory>
 #include <iostream>
 #include <fstream>
 #include <string>
@@ -29,6 +34,7 @@
 #include "app/menu/dispatch.h"
 #include "app/menu/proclog.h"
 #include "app/menu/zt_modules.h"
+#include "database_server.h"
 #include "db/access/access.h"
 #include "db/dict/catalogue.h"
 #include "master/prices/decimals.h"
@@ -40,6 +46,7 @@
 #include "platform/rt/registry.h"
 #include "platform/rt/strings.h"
 #include "platform/table/python_reader.h"
+#include "platform/table/server.h"
 #include "platform/table/table.h"
 #include "program/clerk_state.h"
 #include "program/form_driver.h"
@@ -65,9 +72,60 @@ using testing::has;
 using testing::onTop;
 using testing::top;
 
+// Where the firm's tables are kept.
+enum class Tables { Files, Server };
+
+std::string tablesName(const ::testing::TestParamInfo<Tables>& i) { return i.param == Tables::Files ? "Files" : "Server"; }
+
 // The ways of a clerk through the program, the same at either workstation.
 class ClerkDesk : public ::testing::Test {
  protected:
+  // The firm made by the program's own `vab --create-data TARGET ARGS...`: TARGET `dir`, or with
+  // the tables on the server a new database of the test server, `dir` then the station's folder
+  // that gets the data directory's other files, and the station's tables are on that database
+  // from then on. The program's exit code.
+  int createFirm(const fs::path& dir, std::vector<std::string> args) {
+    if (tables_ == Tables::Files) {
+      args.insert(args.begin(), {"--create-data", dir.string()});
+      return testing::runVab(args);
+    }
+    if (!db_) db_ = std::make_unique<testing::TestDatabase>();
+    EXPECT_TRUE(db_->ok()) << db_->error();
+    if (!db_->ok()) return -1;
+    fs::create_directories(dir);
+    args.insert(args.begin(), {"--create-data", db_->location()});
+    const int code = testing::runVab(args, dir);
+    setServerDatabase(db_->location());
+    return code;
+  }
+
+  // The firm's tables where python3-dbf reads them: the data directory `dir`, or what
+  // `--copy-data` brings back of the server database into a folder under `dir` (every table
+  // checked against the server's record by record).
+  fs::path tablesToRead(const fs::path& dir) {
+    table::workAreas().closeAll();
+    if (tables_ == Tables::Files) return dir;
+    const fs::path back = dir / "FROM-SERVER";
+    fs::remove_all(back);
+    EXPECT_EQ(testing::runVab({"--copy-data", db_->location(), back.string()}), 0);
+    return back;
+  }
+
+  // The settings a second workstation's process of this firm needs beside its data directory.
+  std::map<std::string, std::string> stationSettings() const {
+    if (tables_ == Tables::Files) return {};
+    return {{"VAB_DATABASE", db_->location()}};
+  }
+
+  // The station's tables back to files; the server database dropped.
+  void leaveTables() {
+    setServerDatabase(std::nullopt);
+    db_.reset();
+  }
+
+  Tables tables_ = Tables::Files;
+  std::unique_ptr<testing::TestDatabase> db_;
+
   // What one invoice line is typed with (3 of A-100 from warehouse 1 at its sale price, less
   // `discount` %) and the totals the line form must show for it.
   struct Sale {
@@ -357,12 +415,13 @@ class ClerkDesk : public ::testing::Test {
   std::vector<std::vector<std::string>> printed;
 };
 
-class FirstDay : public ClerkDesk {
+class FirstDay : public ClerkDesk, public ::testing::WithParamInterface<Tables> {
  protected:
   void SetUp() override {
+    tables_ = GetParam();
     dir_ = testing::freshDir("vab-first-day");
     gui::test::app();
-    ASSERT_EQ(testing::runVab({"--create-data", dir_.string(), "--firm", "Demo Kft.", "--site", "1"}), 0);
+    ASSERT_EQ(createFirm(dir_, {"--firm", "Demo Kft.", "--site", "1"}), 0);
     // Forint totals to whole forints; a printed invoice also goes into a PDF under PDFDIR.
     std::ofstream(dir_ / "KEREKIT.TXT", std::ios::binary) << "0\r\n";
     std::ofstream(dir_ / "SZLAPDF.TXT", std::ios::binary) << "";
@@ -388,7 +447,7 @@ class FirstDay : public ClerkDesk {
     testing::addCatalogueTables(dir_, {"ILLETEK"});
     {
       table::OpenSpec spec;
-      spec.file = (dir_ / "ILLETEK.DBF").string();
+      spec.file = realPath("ILLETEK.DBF");
       const int n = table::workAreas().use(spec);
       table::WorkArea* w = table::workAreas().area(n);
       for (const auto& [code, name, password] : {std::tuple{1, "Kovács Anna", "titok"}, std::tuple{2, "Szabó Béla", "titok2"}}) {
@@ -409,6 +468,7 @@ class FirstDay : public ClerkDesk {
   void TearDown() override {
     endDesk();
     testing::leaveDataDir(dir_);
+    leaveTables();
   }
 
   // "Partner felvétele": Próba Bt., its address and tax number, saved as partner 1 (the form
@@ -473,7 +533,7 @@ class FirstDay : public ClerkDesk {
   // directory with its own work files, clerk 2 at workstation T2 saving an invoice of 2 pieces;
   // its output when it fails.
   void secondWorkstation() {
-    testing::SecondStation other("VAB_FIRST_DAY_DIR", dir_, "FirstDaySecondWorkstation.*");
+    testing::SecondStation other("VAB_FIRST_DAY_DIR", dir_, "FirstDaySecondWorkstation.*", stationSettings());
     ASSERT_TRUE(other.started());
     other.finish(240000);
   }
@@ -574,7 +634,7 @@ class FirstDaySecondWorkstation : public ClerkDesk {
   fs::path work_;
 };
 
-TEST_F(FirstDay, FromTheLogInThroughTheMenusToTheQuit) {
+TEST_P(FirstDay, FromTheLogInThroughTheMenusToTheQuit) {
   std::string stuck, stock, stockAfter;
   std::vector<std::string> turnover, invoices;
   bool clerkDone = false;
@@ -654,8 +714,9 @@ TEST_F(FirstDay, FromTheLogInThroughTheMenusToTheQuit) {
       << csv.readAllStandardError().toStdString() << testing::fileBytes(dir_ / "NAPI.CSV");
 
   // python3-dbf reads every table of the directory; what the forms took is in them.
+  const fs::path stored = tablesToRead(dir_);
   std::vector<std::string> tables;
-  for (const auto& e : fs::directory_iterator(dir_))
+  for (const auto& e : fs::directory_iterator(stored))
     if (rt::upper(e.path().extension().string()) == ".DBF") tables.push_back(e.path().string());
   ASSERT_GE(tables.size(), 46u);
   const char* script = R"PY(
@@ -674,19 +735,25 @@ print('\n'.join(bad))
 sys.exit(1 if bad else 0)
 )PY";
   EXPECT_EQ(table::testing::runPython((dir_ / "all.py").string(), script, tables), 0);
-  EXPECT_EQ(testing::readBack(dir_, "PARTNER", "PSZAM,PNEV,PRNEV,PCIM,PADO"),
+  // A table the clerk's work wrote is on the server alone: nothing of it in the station's folder.
+  if (tables_ == Tables::Server) {
+    EXPECT_FALSE(fs::exists(dir_ / "SZLAFEJ.DBF"));
+  }
+  EXPECT_EQ(testing::readBack(stored, "PARTNER", "PSZAM,PNEV,PRNEV,PCIM,PADO"),
             std::vector<std::string>{"1|Próba Bt.|Próba|Budapest|1111|Fő u. 1.|||12345678-1-42"});
-  EXPECT_EQ(testing::readBack(dir_, "AGTOR", "ASZAM,ANEV,AMEE,AFOKSZ,AAFA,AAR1,AELSZAR,AKESZLKEZ"),
+  EXPECT_EQ(testing::readBack(stored, "AGTOR", "ASZAM,ANEV,AMEE,AFOKSZ,AAFA,AAR1,AELSZAR,AKESZLKEZ"),
             std::vector<std::string>{"A-100|Csavar M6|DB|911|27|1000.0|600.0|0"});
-  EXPECT_EQ(testing::readBack(dir_, "FORG", "FSZAM,FMOZGAS,FBERAKTAR,FDATUM,FCIKK,FMENNY,FAR"),
+  EXPECT_EQ(testing::readBack(stored, "FORG", "FSZAM,FMOZGAS,FBERAKTAR,FDATUM,FCIKK,FMENNY,FAR"),
             std::vector<std::string>{"1|3|1|2025-03-14|A-100|10.0|600.0"});
   // The invoices as the forms showed them: the first number of the year, gross 3429, and the
   // second workstation's next one, gross 2540; their lines.
-  EXPECT_EQ(testing::readBack(dir_, "SZLAFEJ", "SZAMLSZAM,VEVOKOD,FIZETMOD,SZOSSZEG"),
+  EXPECT_EQ(testing::readBack(stored, "SZLAFEJ", "SZAMLSZAM,VEVOKOD,FIZETMOD,SZOSSZEG"),
             (std::vector<std::string>{"2025000001|1|ÁT|3429.0", "2025000002|1|ÁT|2540.0"}));
-  EXPECT_EQ(testing::readBack(dir_, "SZLATET", "SZAMLSZM,TETSZ,CIKKSZAM,ELMENNY,ELEGYSAR,ARENGEDM,SZTAFA"),
+  EXPECT_EQ(testing::readBack(stored, "SZLATET", "SZAMLSZM,TETSZ,CIKKSZAM,ELMENNY,ELEGYSAR,ARENGEDM,SZTAFA"),
             (std::vector<std::string>{"2025000001|1|A-100|3.0|1000.0|10.0|27", "2025000002|1|A-100|2.0|1000.0|0.0|27"}));
 }
+
+INSTANTIATE_TEST_SUITE_P(Tables, FirstDay, ::testing::Values(Tables::Files, Tables::Server), tablesName);
 
 TEST_F(FirstDaySecondWorkstation, SavesAnInvoiceOfTwoBesideTheFirst) {
   std::string stuck;
@@ -708,13 +775,14 @@ TEST_F(FirstDaySecondWorkstation, SavesAnInvoiceOfTwoBesideTheFirst) {
 // article A-100, its receipt and an invoice after the demo's two (their lines already in the
 // shared line table, which the new invoice's line browse must not take for its own), and prints
 // it into PDFDIR.
-class DemoFirm : public ClerkDesk {
+class DemoFirm : public ClerkDesk, public ::testing::WithParamInterface<Tables> {
  protected:
   void SetUp() override {
+    tables_ = GetParam();
     dir_ = testing::freshDir("vab-demo-firm");
     gui::test::app();
     // The README's command: the demo names its firm and site itself.
-    ASSERT_EQ(testing::runVab({"--create-data", dir_.string(), "--demo"}), 0);
+    ASSERT_EQ(createFirm(dir_, {"--demo"}), 0);
     // The demo's documents are dated from the day it was made: the real one, at 10.
     rt::clock::setFixed(std::nullopt);
     const rt::Date today = rt::clock::today();
@@ -725,6 +793,7 @@ class DemoFirm : public ClerkDesk {
   void TearDown() override {
     endDesk();
     testing::leaveDataDir(dir_);
+    leaveTables();
   }
 
   // "Partner felvétele": the code the form offers, Próba Bt. with Enter through "Ország" as the
@@ -749,9 +818,9 @@ class DemoFirm : public ClerkDesk {
   fs::path dir_;
 };
 
-TEST_F(DemoFirm, TheReadmesFirstInvoiceByHand) {
+TEST_P(DemoFirm, TheReadmesFirstInvoiceByHand) {
   // Never made over what is there.
-  EXPECT_EQ(testing::runVab({"--create-data", dir_.string(), "--firm", "Demo Kft.", "--site", "1", "--demo"}), 2);
+  EXPECT_EQ(createFirm(dir_, {"--firm", "Demo Kft.", "--site", "1", "--demo"}), 2);
   // A real firm's name is never guessed.
   const fs::path noFirm = dir_.parent_path() / (dir_.filename().string() + "-no-firm");
   EXPECT_EQ(testing::runVab({"--create-data", noFirm.string(), "--site", "1"}), 2);
@@ -769,7 +838,9 @@ TEST_F(DemoFirm, TheReadmesFirstInvoiceByHand) {
     ASSERT_NO_FATAL_FAILURE(receipt(desk));
     stock = stockRow(desk);
     // The third invoice of the year: the demo firm's two came first.
-    ASSERT_NO_FATAL_FAILURE(invoice(desk, year + "000003", {"3", "10", "2,700.00", "729.00", "3,429.00", "first-invoice-form.png"}, true,
+    // The README's pictures are taken on the files.
+    const std::string picture = tables_ == Tables::Files ? "first-invoice-form.png" : "";
+    ASSERT_NO_FATAL_FAILURE(invoice(desk, year + "000003", {"3", "10", "2,700.00", "729.00", "3,429.00", picture}, true,
                                     {partner, "Próba Bt.", today.dtos(), due}));
     done = true;
   }, stuck);
@@ -786,16 +857,17 @@ TEST_F(DemoFirm, TheReadmesFirstInvoiceByHand) {
                                   std::string("Csavar M6"), std::string("729.00"), std::string("3,429.00")})
     EXPECT_TRUE(has(text, part)) << part << "\n" << text;
   // The printed page, for the README.
-  if (const std::string pictures = gui::test::pngDir(); !pictures.empty())
+  if (const std::string pictures = gui::test::pngDir(); !pictures.empty() && tables_ == Tables::Files)
     testing::tool("pdftoppm", {"-png", "-r", "60", "-singlefile", QString::fromStdString(invoicePdf),
                                QString::fromStdString(pictures + "/first-invoice-print")});
   // The partner of country H beside the demo's, the invoice after the demo's two, each stored
   // whole with its own lines.
-  const std::vector<std::string> partners = testing::readBack(dir_, "PARTNER", "PSZAM,PNEV,PORSZ");
+  const fs::path stored = tablesToRead(dir_);
+  const std::vector<std::string> partners = testing::readBack(stored, "PARTNER", "PSZAM,PNEV,PORSZ");
   EXPECT_NE(std::find(partners.begin(), partners.end(), partner + "|Próba Bt.|H"), partners.end()) << ::testing::PrintToString(partners);
-  EXPECT_EQ(testing::readBack(dir_, "SZLAFEJ", "SZAMLSZAM,SZOSSZEG"),
+  EXPECT_EQ(testing::readBack(stored, "SZLAFEJ", "SZAMLSZAM,SZOSSZEG"),
             (std::vector<std::string>{year + "000001|32766.0", year + "000002|23292.0", year + "000003|3429.0"}));
-  EXPECT_EQ(testing::readBack(dir_, "SZLATET", "SZAMLSZM,TETSZ,CIKKSZAM,ELMENNY"),
+  EXPECT_EQ(testing::readBack(stored, "SZLATET", "SZAMLSZM,TETSZ,CIKKSZAM,ELMENNY"),
             (std::vector<std::string>{year + "000001|1|K-003|100.0", year + "000001|2|K-004|100.0", year + "000001|3|K-005|100.0",
                                       year + "000001|4|S-010|2.0", year + "000002|1|S-001|2.0", year + "000002|2|S-004|3.0",
                                       year + "000002|3|K-006|200.0", year + "000003|1|A-100|3.0"}));
@@ -807,14 +879,16 @@ TEST_F(DemoFirm, TheReadmesFirstInvoiceByHand) {
   }
   // The demo's receipt of its nineteen stock-kept articles numbered before the clerk's; Austria
   // an EU member with its VAT-number pattern, Switzerland not one.
-  const std::vector<std::string> movements = testing::readBack(dir_, "FORG", "FSZAM,FMOZGAS,FCIKK");
+  const std::vector<std::string> movements = testing::readBack(stored, "FORG", "FSZAM,FMOZGAS,FCIKK");
   ASSERT_EQ(movements.size(), 20u);
   EXPECT_EQ(movements.front(), "1|3|K-001");
   EXPECT_EQ(movements.back(), "20|3|A-100");
-  const std::vector<std::string> eu = testing::readBack(dir_, "EUORSZAG", "EUORKOD,EUADOSZ");
+  const std::vector<std::string> eu = testing::readBack(stored, "EUORSZAG", "EUORKOD,EUADOSZ");
   EXPECT_NE(std::find(eu.begin(), eu.end(), "AT|ATU99999999"), eu.end());
   EXPECT_EQ(std::find_if(eu.begin(), eu.end(), [](const std::string& r) { return r.rfind("CH|", 0) == 0; }), eu.end());
 }
+
+INSTANTIATE_TEST_SUITE_P(Tables, DemoFirm, ::testing::Values(Tables::Files, Tables::Server), tablesName);
 
 }  // namespace
 }  // namespace vab

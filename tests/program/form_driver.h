@@ -7,6 +7,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -49,13 +50,20 @@ inline std::vector<std::string> rowsOf(gui::BrowseControl& g, int columns) {
   return out;
 }
 
-inline int runVab(std::vector<std::string> args) {
+// Runs the vab program with `args` (in the folder `in` when one is given); its exit code, -1 when
+// it did not run or exit.
+inline int runVab(std::vector<std::string> args, const std::filesystem::path& in = {}) {
   args.insert(args.begin(), std::string(VAB_BINARY_DIR) + "/vab");
   std::vector<char*> argv;
   for (auto& s : args) argv.push_back(s.data());
   argv.push_back(nullptr);
+  posix_spawn_file_actions_t fa;
+  ::posix_spawn_file_actions_init(&fa);
+  if (!in.empty()) ::posix_spawn_file_actions_addchdir_np(&fa, in.c_str());
   pid_t pid;
-  if (::posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
+  const int rc = ::posix_spawn(&pid, argv[0], &fa, nullptr, argv.data(), environ);
+  ::posix_spawn_file_actions_destroy(&fa);
+  if (rc != 0) return -1;
   int status = 0;
   return ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }

@@ -22,6 +22,7 @@
 #include "platform/rt/memvar.h"
 #include "platform/rt/registry.h"
 #include "platform/table/python_reader.h"
+#include "platform/table/server.h"
 #include "platform/table/table.h"
 #include "tax/online/print_hooks.h"
 
@@ -62,16 +63,18 @@ inline std::filesystem::path startInNewDataDir(const std::string& name) {
 }
 
 // Tables an installation adds beside those `--create-data` makes: empty, as the catalogue
-// describes them; one already there is kept.
+// describes them; one already there is kept. When `dir` is the current data directory of a
+// station whose tables are on a server database, they are made there.
 inline void addCatalogueTables(const std::filesystem::path& dir, const std::vector<std::string>& files) {
   for (const std::string& file : files) {
     const db::CatalogueTable* t = db::Catalogue::builtin().table(file);
     ASSERT_TRUE(t) << file;
-    const std::filesystem::path path = dir / (t->file + ".DBF");
-    if (std::filesystem::exists(path)) continue;
+    std::string path = (dir / (t->file + ".DBF")).string();
+    if (!serverDatabase().empty() && std::filesystem::path(rt::taskDataDir()) == dir) path = realPath(t->file + ".DBF");
+    if (table::server::isServerPath(path) ? table::server::tableExists(path) : std::filesystem::exists(path)) continue;
     std::vector<table::FieldDef> fields;
     for (const auto& f : t->fields) fields.push_back({f.name, f.type, f.width, f.decimals});
-    table::createTable(path.string(), fields);
+    table::createTable(path, fields);
   }
 }
 

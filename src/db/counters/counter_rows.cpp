@@ -66,12 +66,17 @@ void restoreArea(const AreaSave& s) {
   }
 }
 
-CreationLock::CreationLock(const std::string& tablePath) : path_(tablePath) {}
+CreationLock::CreationLock(table::DbfFile& table) : path_(table.path()), server_(table.onServer() ? &table : nullptr) {}
+CreationLock::CreationLock(const std::string& tableFile) : path_(tableFile) {}
 CreationLock::~CreationLock() { release(); }
 
 bool CreationLock::tryLock() {
   if (held_) return true;
-  if (server_) return held_ = server_->lockHeader(1);
+  if (server_) {
+    held_ = server_->lockHeader(1);
+    hold_ = held_ ? *server_->headerHold() : 0;
+    return held_;
+  }
   if (fd_ < 0) fd_ = ::open(path_.c_str(), O_RDWR | O_CLOEXEC);
   if (fd_ < 0) return false;
   struct flock fl {};
@@ -84,14 +89,15 @@ bool CreationLock::tryLock() {
 }
 
 void CreationLock::release() {
-  if (server_ && held_) server_->unlockHeader();
+  // The row's unlock may have given back the header lock with its own: only this hold goes.
+  if (server_ && held_ && *server_->headerHold() == hold_) server_->unlockHeader();
+  hold_ = 0;
   if (fd_ >= 0) ::close(fd_);  // closing the description drops its locks
   fd_ = -1;
   held_ = false;
 }
 
 bool takeCreationLock(CreationLock& lock, int area) {
-  if (table::WorkArea* w = table::workAreas().area(area); w && w->file().onServer()) lock.server_ = &w->file();
   for (;;) {
     for (int i = 0; i < 11; ++i) {
       if (lock.tryLock()) return true;
@@ -118,7 +124,7 @@ std::optional<double> advanceCounter(const CounterRow& row, double count, double
       DB_IO(Value(row.area), DBIO_UNLOCK);
       return next;
     }
-    CreationLock guard(wa->file().path());
+    CreationLock guard(wa->file());
     if (!takeCreationLock(guard, row.area)) return std::nullopt;
     // Another workstation may have made the row while this one waited.
     if (wa->seek(Value(row.key), false)) continue;
@@ -140,7 +146,7 @@ bool setCounter(const CounterRow& row, double value) {
   areas.select(row.area);
   std::optional<CreationLock> guard;
   if (!wa->seek(Value(row.key), false)) {
-    guard.emplace(wa->file().path());
+    guard.emplace(wa->file());
     if (!takeCreationLock(*guard, row.area)) return false;
   }
   // Looked for again under the creation lock: another workstation may have made the row.

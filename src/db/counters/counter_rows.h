@@ -31,12 +31,13 @@ void restoreArea(const AreaSave& save);
 
 // An exclusive lock that only the counter routines take, on a byte of the table file far beyond
 // its data and the table engine's locks: held while a missing counter row is looked for again
-// and created, so two first takes never make two rows. A counter table on a database server has
-// no file: its append lock (the header lock, which only row creations take there) stands for
-// it. Released on destruction.
+// and created, so two first takes never make two rows. A table on a database server has no file:
+// there it is the table's header lock, which every station's appends wait for. Released on
+// destruction.
 class CreationLock {
  public:
-  explicit CreationLock(const std::string& tablePath);
+  explicit CreationLock(table::DbfFile& table);
+  explicit CreationLock(const std::string& tableFile);  // a table file's, wherever it is open
   ~CreationLock();
   CreationLock(const CreationLock&) = delete;
   CreationLock& operator=(const CreationLock&) = delete;
@@ -44,11 +45,11 @@ class CreationLock {
   void release();
 
  private:
-  friend bool takeCreationLock(CreationLock& lock, int area);
   std::string path_;
+  table::DbfFile* server_ = nullptr;  // the table, when it is on a server
+  uint64_t hold_ = 0;                 // the header lock's hold taken there
   int fd_ = -1;
   bool held_ = false;
-  table::DbfFile* server_ = nullptr;  // the table's handle when it is on a server
 };
 // Takes the lock with the table routine's timing: eleven tries 0.1 s apart, then the retry
 // question (as for a file lock); false when the user gives up.

@@ -109,7 +109,7 @@ double lastKeyPlusOne(bool take) {
     return key;
   };
   if (!take) return lastKey() + 1;
-  ci::CreationLock guard(wa->file().path());
+  ci::CreationLock guard(wa->file());
   if (!ci::takeCreationLock(guard, wa->number())) return 0;
   std::string reserved = wa->file().path() + ".AZN";
   std::string text;
@@ -247,7 +247,7 @@ void KULCSTOLT(const Value& aTable, const Value& fieldV, const Value& dateField)
   bool missing = !ca->seek(Value(name), false);
   if (missing) {
     // Looked for again under the creation lock, so two stations never add the row twice.
-    guard.emplace(ca->file().path());
+    guard.emplace(ca->file());
     missing = ci::takeCreationLock(*guard, cs.area) && !ca->seek(Value(name), false);
   }
   if (missing) {

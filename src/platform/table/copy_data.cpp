@@ -46,6 +46,15 @@ bool sameValue(const rt::Value& a, const rt::Value& b) {
   return a.isNil() && b.isNil();
 }
 
+// Whether field `index` of the record buffer is blank: a number or logical never written reads
+// as 0 or false, but stays blank in the copy (NULL on the server), as a date or text does.
+bool blankField(DbfFile& f, const uint8_t* rec, int index) {
+  const DbfFile::FieldInfo& fi = f.fields()[static_cast<size_t>(index)];
+  if (fi.type != 'C' && fi.type != 'N' && fi.type != 'F' && fi.type != 'D' && fi.type != 'L') return false;
+  const uint8_t* p = rec + fi.offset;
+  return std::all_of(p, p + fi.len, [](uint8_t c) { return c == ' '; });
+}
+
 std::unique_ptr<DbfFile> openForCopy(const std::string& path, bool exclusive, bool readOnly) {
   bool shared = false;
   auto f = DbfFile::open(path, Engine::DbfNtx, exclusive, readOnly, &shared);
@@ -88,7 +97,8 @@ CopyReport copyData(const std::string& from, const std::string& to) {
           in->readRecord(r, a.data());
           out->blankRecord(b.data());
           b[0] = a[0] == '*' ? '*' : ' ';
-          for (int i = 0; i < static_cast<int>(fields.size()); ++i) out->putField(b.data(), i, in->getField(a.data(), i));
+          for (int i = 0; i < static_cast<int>(fields.size()); ++i)
+            if (!blankField(*in, a.data(), i)) out->putField(b.data(), i, in->getField(a.data(), i));
           if (out->appendRecord(b.data()) != r) copyError("Record " + std::to_string(r) + " of " + name + " was not copied");
         }
         out->flush();
@@ -102,7 +112,8 @@ CopyReport copyData(const std::string& from, const std::string& to) {
         back->readRecord(r, b.data());
         bool same = (a[0] == '*') == (b[0] == '*');
         for (int i = 0; same && i < static_cast<int>(fields.size()); ++i)
-          same = sameValue(in->getField(a.data(), i), back->getField(b.data(), i));
+          same = blankField(*in, a.data(), i) == blankField(*back, b.data(), i) &&
+                 sameValue(in->getField(a.data(), i), back->getField(b.data(), i));
         if (!same) copyError("Record " + std::to_string(r) + " of " + name + " differs in the copy");
       }
       back.reset();

@@ -104,6 +104,26 @@ bool LineEditor::makeWorkTable() {
   } catch (const rt::RuntimeError&) {
     return false;
   }
+  // On a station whose tables are on a database server a table name of the data directory is
+  // the server's: the work table, a file of the station beside its claimed letter, is opened here
+  // by its path with its first order, and DBSELECT finds it open.
+  if (onServer(realPath(name + ".DBF"))) {
+    const TableDesc wd(work);
+    table::OpenSpec spec;
+    spec.file = base + ".DBF";
+    spec.alias = wd.alias();
+    spec.engine = lw->engine();
+    const int opened = areas.use(spec, 0);
+    if (opened == 0) return false;
+    if (wd.indexCount() > 0) {
+      table::WorkArea::IndexCreate ic;
+      ic.bagPath = (fs::path(base).parent_path() / wd.index(1).name).string() + lw->indexExtension();
+      ic.keyText = wd.index(1).key;
+      ic.unique = wd.index(1).unique;
+      areas.area(opened)->createIndex(ic);
+      areas.area(opened)->setOrder(1);
+    }
+  }
   Value area;
   if (!DBSELECT(work, Value(false), Value(1), Value(), &area)) return false;
   setLineFile(static_cast<int>(area.numberOr(0)));

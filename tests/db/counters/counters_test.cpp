@@ -11,18 +11,21 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <set>
 
 #include "db/access/access.h"
 #include "db/counters/counter_rows.h"
 #include "db/data_dir_fixture.h"
 #include "db/engine/engine.h"
+#include "database_server.h"
 #include "platform/rt/clock.h"
 #include "platform/rt/files.h"
 #include "platform/rt/memvar.h"
 #include "platform/rt/registry.h"
 #include "platform/rt/strings.h"
 #include "platform/rt/task.h"
+#include "platform/table/server.h"
 #include "platform/table/table.h"
 
 using namespace vab;
@@ -37,11 +40,14 @@ class CounterTest : public vab::testing::DataDirTest {
   CounterTest() : DataDirTest("counters", "I", [](int) { ::usleep(1000); }) {}
   void resetState() override { counters_detail::resetForTests(); }
 
+  // Where ALLOMANY is made and read by the helpers below.
+  virtual std::string allomanyPath() const { return root_ + "/ALLOMANY.DBF"; }
+
   // ALLOMANY with three fields (two-digit years) or four (four-digit years).
   void makeAllomany(bool fourFields = true) {
     std::vector<table::FieldDef> f{{"ALLNEV", 'C', 8, 0}, {"ALLSORSZ", 'N', 10, 0}, {"ALLEV", 'N', 4, 0}};
     if (fourFields) f.push_back({"EZRED", 'C', 1, 0});
-    table::createTable(root_ + "/ALLOMANY.DBF", f);
+    table::createTable(allomanyPath(), f);
     rt::publics::set("allomany", allomanyDescriptor());
   }
   static Value allomanyDescriptor() {
@@ -51,7 +57,7 @@ class CounterTest : public vab::testing::DataDirTest {
   // Sets a counter row directly.
   void setRow(const std::string& name, double value, int year = 0) {
     table::OpenSpec s;
-    s.file = root_ + "/ALLOMANY.DBF";
+    s.file = allomanyPath();
     s.alias = "SETROW";
     int a = table::workAreas().use(s);
     auto* wa = table::workAreas().area(a);
@@ -65,7 +71,7 @@ class CounterTest : public vab::testing::DataDirTest {
   // The counter field of every row of a name (and year).
   std::vector<double> rows(const std::string& name, int year = 0) {
     table::OpenSpec s;
-    s.file = root_ + "/ALLOMANY.DBF";
+    s.file = allomanyPath();
     s.alias = "ROWS";
     int a = table::workAreas().use(s);
     auto* wa = table::workAreas().area(a);
@@ -79,6 +85,60 @@ class CounterTest : public vab::testing::DataDirTest {
     return out;
   }
 };
+
+// The counter table on a server database, where a station whose VAB_DATABASE names it finds it.
+class ServerCounterTest : public CounterTest {
+ protected:
+  void SetUp() override {
+    CounterTest::SetUp();
+    db_ = std::make_unique<vab::testing::TestDatabase>();
+    ASSERT_TRUE(db_->ok()) << db_->error();
+    setServerDatabase(db_->location());
+  }
+  void TearDown() override {
+    CounterTest::TearDown();
+    setServerDatabase(std::nullopt);
+    db_.reset();
+  }
+  std::string allomanyPath() const override { return table::server::pathOf(db_->location(), "ALLOMANY.DBF"); }
+
+  std::unique_ptr<vab::testing::TestDatabase> db_;
+};
+
+// The first take of a counter whose row is missing makes the row on the server as on files,
+// under the server's creation lock: while another station holds it the take waits, asks, and
+// on a no hands out no number and makes no row.
+TEST_F(ServerCounterTest, AMissingRowIsMadeUnderTheServersCreationLock) {
+  makeAllomany();
+  ASSERT_TRUE(DBSELECT(rt::publics::get("allomany")));
+  table::OpenSpec s;
+  s.file = allomanyPath();
+  s.alias = "HOLDER";
+  rt::Task other("holder");
+  table::WorkArea* held = nullptr;
+  {
+    rt::TaskScope ts(other);
+    held = table::workAreas().area(table::workAreas().use(s));
+    ASSERT_TRUE(held && held->file().lockHeader(1));
+  }
+  int asked = 0;
+  rt::registerFunction("MESSAGEBOX", [&](rt::Args) {
+    ++asked;
+    return Value("N");
+  });
+  EXPECT_EQ(UJSORSZ(Value("UJ"), Value(1), {}, Value(true)).asNumber(), 0);
+  EXPECT_EQ(asked, 1);
+  EXPECT_TRUE(rows("UJ").empty());
+  {
+    rt::TaskScope ts(other);
+    held->file().unlockHeader();
+    table::workAreas().closeAll();
+  }
+  EXPECT_EQ(UJSORSZ(Value("UJ"), Value(5), {}, Value(true)).asNumber(), 1);
+  EXPECT_EQ(UJSORSZ(Value("UJ"), Value(1), {}, Value(true)).asNumber(), 6);
+  EXPECT_EQ(rows("UJ"), std::vector<double>{6});
+  EXPECT_EQ(asked, 1);
+}
 
 TEST(DocumentNumber, CompositionTable) {
   struct Case {

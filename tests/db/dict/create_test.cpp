@@ -627,4 +627,115 @@ TEST_F(NewDataDirTest, TheDemoFirmIsMadeOnADatabaseServer) {
   EXPECT_TRUE(entries(root_ / "other").empty());
 }
 
+// Every table of a folder as python3-dbf reads it, into one text: per table its name, its field
+// specifications and its records, each with its deleted mark and every value (memos whole); then
+// a last line with how many records were marked deleted and how many memos held text.
+const char* kDumpScript = R"PY(
+import sys, os, dbf
+folder = sys.argv[1]
+out = open(sys.argv[2], 'w', encoding='utf-8')
+deleted = memos = 0
+for name in sorted(n for n in os.listdir(folder) if n.upper().endswith('.DBF')):
+    t = dbf.Table(os.path.join(folder, name), codepage='cp852')
+    t.open(dbf.READ_ONLY)
+    specs = []
+    memo = []
+    for f in t.field_names:
+        info = t.field_info(f)
+        ft = chr(info.field_type) if isinstance(info.field_type, int) else str(info.field_type)
+        specs.append('%s:%s:%d:%d' % (f.upper(), ft[-1], info.length, info.decimal))
+        if ft[-1] == 'M':
+            memo.append(f)
+    out.write('%s %d %s\n' % (name.upper(), len(t), ','.join(specs)))
+    for r in t:
+        d = dbf.is_deleted(r)
+        deleted += 1 if d else 0
+        memos += sum(1 for f in memo if r[f] and str(r[f]).strip())
+        out.write(('* ' if d else '  ') + repr([r[f] for f in t.field_names]) + '\n')
+    t.close()
+out.write('deleted %d memos %d\n' % (deleted, memos))
+)PY";
+
+// The demo firm copied by `vab --copy-data` from its data directory to a server database and
+// from there into a new folder comes back exactly: the same tables, each of the same engine and
+// layout, record by record with deleted marks and memos, as an outside reader sees them. One
+// record is marked deleted and a memo of a table of each engine is written first, so that there
+// are some.
+TEST_F(NewDataDirTest, TheDemoFirmCopiedToAServerAndBackIsTheSame) {
+  vab::testing::TestDatabase db;
+  ASSERT_TRUE(db.ok()) << db.error();
+  const std::string vab = std::string(VAB_BINARY_DIR) + "/vab";
+  const fs::path demo = root_ / "demo", back = root_ / "back";
+  std::string out, err;
+  ASSERT_EQ(run({vab, "--create-data", demo.string(), "--demo"}, &out, &err), 0) << err;
+  {
+    const std::string memo = std::string(3000, 'x') + "\r\nŐszi árvíztűrő tükörfúrógép";
+    std::set<table::Engine> written;
+    bool marked = false;
+    for (const std::string& name : entries(demo)) {
+      if (name.size() < 5 || name.substr(name.size() - 4) != ".DBF") continue;
+      const fs::path stem = demo / name.substr(0, name.size() - 4);
+      table::OpenSpec s;
+      s.file = (demo / name).string();
+      s.engine = fs::exists(stem.string() + ".FPT") ? table::Engine::FoxCdx : table::Engine::DbfNtx;
+      s.shared = false;
+      table::WorkArea& w = *table::workAreas().area(table::workAreas().use(s));
+      if (w.lastRec() >= 2 && !marked) {
+        w.goTo(w.lastRec());
+        w.deleteRecord();
+        marked = true;
+      }
+      if (w.lastRec() >= 1 && !written.count(*s.engine))
+        for (int f = 1; f <= w.fieldCount(); ++f)
+          if (w.structure()[static_cast<size_t>(f - 1)].type == 'M') {
+            w.goTo(1);
+            w.fieldPut(f, Value(memo));
+            written.insert(*s.engine);
+            break;
+          }
+      w.commit();
+      table::workAreas().closeAll();
+    }
+    EXPECT_TRUE(marked);
+    EXPECT_FALSE(written.empty()) << "no table with a memo field and a record";
+  }
+  ASSERT_EQ(run({vab, "--copy-data", demo.string(), db.location()}, &out, &err), 0) << err;
+  EXPECT_NE(out.find("each checked against its source"), std::string::npos) << out;
+  ASSERT_EQ(run({vab, "--copy-data", db.location(), back.string()}, &out, &err), 0) << err;
+
+  // The same tables with the same memo files, each table file of the same kind (its first byte).
+  const auto tableFiles = [](const fs::path& dir) {
+    std::map<std::string, int> files;
+    for (const auto& e : fs::directory_iterator(dir)) {
+      std::string name = e.path().filename().string();
+      for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+      const std::string ext = name.size() > 4 ? name.substr(name.size() - 4) : "";
+      if (ext == ".DBF") files[name] = std::ifstream(e.path(), std::ios::binary).get();
+      else if (ext == ".DBT" || ext == ".FPT") files[name] = 0;
+    }
+    return files;
+  };
+  const std::map<std::string, int> made = tableFiles(demo);
+  EXPECT_GT(made.size(), 40u);
+  EXPECT_EQ(tableFiles(back), made);
+  std::string dumps[2];
+  for (int i = 0; i < 2; ++i) {
+    const fs::path dump = root_ / ("dump" + std::to_string(i) + ".txt");
+    ASSERT_EQ(run({kPython, "-c", kDumpScript, (i == 0 ? demo : back).string(), dump.string()}, &out, &err), 0) << err;
+    dumps[i] = readAll(dump);
+  }
+  ASSERT_FALSE(dumps[0].empty());
+  if (dumps[0] != dumps[1]) {
+    const auto at = std::mismatch(dumps[0].begin(), dumps[0].end(), dumps[1].begin(), dumps[1].end());
+    const size_t from = dumps[0].rfind('\n', static_cast<size_t>(at.first - dumps[0].begin()));
+    const size_t start = from == std::string::npos ? 0 : from + 1;
+    ADD_FAILURE() << "the copy differs from the demo firm at:\n" << dumps[0].substr(start, 300) << "\n  copy:\n"
+                  << dumps[1].substr(start, 300);
+  }
+  // The check saw the deleted mark and the memos written.
+  const std::string last = dumps[0].substr(dumps[0].rfind("deleted "));
+  EXPECT_EQ(last.rfind("deleted 0 ", 0), std::string::npos) << last;
+  EXPECT_EQ(last.find("memos 0\n"), std::string::npos) << last;
+}
+
 }  // namespace
