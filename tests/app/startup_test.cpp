@@ -6,6 +6,7 @@
 #include <QTimer>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 
 #include "app/menu/dispatch.h"
 #include "app/menu/hotkeys.h"
@@ -432,24 +433,38 @@ TEST_F(StartupTest, SplashWindowAndProgressLine) {
   EXPECT_EQ(splashWindow(), nullptr);
 }
 
+// The maker's card from the information menu: this program's own name and version on a station
+// that sets nothing, the station's settings once it sets them (read at each opening).
 TEST_F(StartupTest, CompanyWindowFromTheMenu) {
+  static const char* const kSettings[] = {"VAB_MAKER_NAME", "VAB_MAKER_FORM", "VAB_MAKER_ADDRESS", "VAB_MAKER_PHONES",
+                                          "VAB_MAKER_WEB_MAIL"};
+  struct Kept {
+    std::vector<std::pair<std::string, std::optional<std::string>>> values;
+    ~Kept() {
+      for (const auto& [name, v] : values)
+        if (v) ::setenv(name.c_str(), v->c_str(), 1);
+        else ::unsetenv(name.c_str());
+    }
+  } kept;
+  for (const char* name : kSettings) {
+    const char* v = std::getenv(name);
+    kept.values.emplace_back(name, v ? std::optional<std::string>(v) : std::nullopt);
+    ::unsetenv(name);
+  }
   int screenPrints = 0;
   rt::registerFunction("PRINTSCREEN", [&](rt::Args) {
     ++screenPrints;
     return Value();
   }, 0, 2);
+  std::string own, set;
   std::vector<Step> steps = {
-      {"started", started,
-       [] {
-         rt::publics::set("cGyartoNev", Value("Minta Szoftver Kft."));
-         EXPECT_TRUE(selectItem("~Cég adatok"));
-       }},
+      {"started", started, [] { EXPECT_TRUE(selectItem("~Cég adatok")); }},
       {"the window", [] { return windowTitled("Céginfo") != nullptr; },
-       [] {
+       [&] {
          const Value spec = GETABLAK();
          EXPECT_EQ(spec.asArray()->at(1).numberOr(0), 5);
          EXPECT_EQ(spec.asArray()->at(3).numberOr(0), 16);  // rows 5 to 15, one added by the stack
-         EXPECT_NE(allTexts(*windowTitled("Céginfo")).find("Minta Szoftver Kft."), std::string::npos);
+         own = allTexts(*windowTitled("Céginfo"));
          gui::postKey(windowTitled("Céginfo"), 16);  // Ctrl+P prints the screen and keeps the window
        }},
       {"after Ctrl+P", [ticks = 0]() mutable { return ++ticks > 10; },
@@ -457,10 +472,38 @@ TEST_F(StartupTest, CompanyWindowFromTheMenu) {
          ASSERT_TRUE(windowTitled("Céginfo"));
          gui::postKey(windowTitled("Céginfo"), gui::key::Esc);
        }},
-      {"closed", [] { return windowTitled("Céginfo") == nullptr; }, [] { postQuit(); }},
+      {"closed", [] { return windowTitled("Céginfo") == nullptr; },
+       [] {
+         ::setenv("VAB_MAKER_NAME", "  Minta Szoftver Kft.  ", 1);
+         ::setenv("VAB_MAKER_FORM", "Korlátolt felelősségű társaság", 1);
+         ::setenv("VAB_MAKER_ADDRESS", "1111 Budapest, Minta u. 1.", 1);
+         ::setenv("VAB_MAKER_PHONES", "Tel.: +36 1 000 0000", 1);
+         ::setenv("VAB_MAKER_WEB_MAIL", "www.minta.example  info@minta.example", 1);
+         EXPECT_TRUE(selectItem("~Cég adatok"));
+       }},
+      {"the window again", [] { return windowTitled("Céginfo") != nullptr; },
+       [&] {
+         set = allTexts(*windowTitled("Céginfo"));
+         gui::postKey(windowTitled("Céginfo"), gui::key::PgDn);
+       }},
+      {"closed again", [] { return windowTitled("Céginfo") == nullptr; }, [] { postQuit(); }},
   };
   EXPECT_EQ(runMain(steps), 0);
   EXPECT_EQ(screenPrints, 1);
+  // Each card line a text of its own, in card order.
+  const auto lines = [](const std::string& texts, const std::vector<std::string>& want) {
+    size_t at = 0;
+    for (const std::string& line : want) {
+      const size_t found = texts.find("\n" + line + "\n", at == 0 ? 0 : at - 1);
+      if (found == std::string::npos) return ::testing::AssertionFailure() << "no line \"" << line << "\" in order:\n" << texts;
+      at = found + line.size() + 2;
+    }
+    return ::testing::AssertionSuccess();
+  };
+  EXPECT_TRUE(lines("\n" + own, {"vab", "Kereskedelmi rendszer", std::string("Változat: ") + VAB_TEST_VERSION}));
+  EXPECT_TRUE(lines("\n" + set, {"Minta Szoftver Kft.", "Korlátolt felelősségű társaság", "1111 Budapest, Minta u. 1.",
+                                  "Tel.: +36 1 000 0000", "www.minta.example  info@minta.example"}));
+  EXPECT_EQ(set.find("Változat"), std::string::npos) << set;
 }
 
 TEST_F(StartupTest, FirmNameAndSiteNameFromTheSiteTable) {

@@ -1,10 +1,13 @@
 // Every function row of the menu plan, as a clerk meets it in the real program on the demo firm
-// (`vab --create-data DIR --demo`): logged in as the owner, each row is chosen through the menu
-// bar one after the other; its window is waited for, a list gets Ins, Enter and Down, a form
+// (`vab --create-data DIR --demo`) and on a real firm's new data directory (`vab --create-data DIR
+// --firm NAME --site N`): logged in as the owner, each row is chosen through the menu bar one
+// after the other; its window is waited for, a list gets Ins, Enter and Down, a form
 // Enter and PgDn, a question is answered no (yes once the clerk is leaving, and the other way
 // when it comes again), and everything is left with Esc. A row fails on a runtime error box, a
 // "Tranzakció hiba", a message that a table is missing, an end with no window and no message, a function that never reads or does
-// not close. Rows that say they need a later part of the system pass and are printed. One test
+// not close. Rows that say they need a later part of the system pass and are printed; so do, on
+// the real firm, rows of a part that its firm switches on by putting the part's table there and
+// that say so. One test
 // per submenu of the plan, so that ctest runs them side by side; a row joins by being in the plan.
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -112,6 +115,16 @@ const char* const kTableMissing[] = {"ebben a telepítésben nincs", "táblája 
                                      "Nincs pénztár megadva",      "leírása hiányzik",
                                      "Nincs partner kedvezmény állomány", "nincsenek árfolyam táblák"};
 
+// What the rows of a part say on a firm that has not switched it on: the part's table is not
+// in this installation, or not in use. The real firm passes with them; the demo, which has every
+// part on, does not.
+const char* const kPartOff[] = {"ebben a telepítésben nincs",
+                                "nincs használatban",
+                                "Nincs partner kedvezmény állomány",
+                                "nincsenek árfolyam táblák",
+                                "A beszállítás-adminisztráció (BESZALL) nincs meg",
+                                "rendelésszám szerinti indexe nincs meg (SZLAFRSZ.TXT)"};
+
 // What one row came to.
 struct RowRun {
   std::string caption;
@@ -119,15 +132,18 @@ struct RowRun {
   std::vector<std::string> faults;
   std::string trace;  // what the clerk met and pressed, for a fault's message
   bool later = false;  // it said that it needs a later part of the system
+  std::string off;     // the real firm: what it said of its part being off
 };
 
-// A fresh demo firm made by the command line as README gives it, the program about to start on
-// it: dated from the day it was made, the run-wide switches of an earlier test forgotten, and
-// nothing outside the program started (a PDF shown, a mail program).
-void startOnTheDemoFirm(const std::string& name, fs::path& dir) {
+// A fresh demo firm (or a real firm's new data directory) made by the command line as README
+// gives it, the program about to start on it: dated from the day it was made, the run-wide
+// switches of an earlier test forgotten, and nothing outside the program started (a PDF shown, a
+// mail program).
+void startOnANewFirm(const std::string& name, fs::path& dir, bool demo) {
   gui::test::app();
   dir = testing::freshDir(name);
-  ASSERT_EQ(testing::runVab({"--create-data", dir.string(), "--firm", "Demo Kft.", "--site", "1", "--demo"}), 0);
+  if (demo) ASSERT_EQ(testing::runVab({"--create-data", dir.string(), "--firm", "Demo Kft.", "--site", "1", "--demo"}), 0);
+  else ASSERT_EQ(testing::runVab({"--create-data", dir.string(), "--firm", "Minta Kereskedelmi Kft.", "--site", "1"}), 0);
   rt::clock::setFixed(std::nullopt);
   const rt::Date today = rt::clock::today();
   sales::print_switches_detail::reset();
@@ -143,6 +159,7 @@ void startOnTheDemoFirm(const std::string& name, fs::path& dir) {
   rt::publics::clearAll();
   os::setCommandStarter([](const std::vector<std::string>&) { return true; });
 }
+void startOnTheDemoFirm(const std::string& name, fs::path& dir) { startOnANewFirm(name, dir, true); }
 
 // The owner (user 1) logs in.
 testing::ProgramStep ownerLogsIn() {
@@ -160,8 +177,10 @@ testing::ProgramStep ownerLogsIn() {
 
 class MenuSmoke : public ::testing::TestWithParam<std::string> {
  protected:
+  // The demo firm, or a real firm's new data directory.
+  virtual bool demo() const { return true; }
   void SetUp() override {
-    ASSERT_NO_FATAL_FAILURE(startOnTheDemoFirm("vab-smoke-" + asciiName(GetParam()), dir_));
+    ASSERT_NO_FATAL_FAILURE(startOnANewFirm(std::string(demo() ? "vab-smoke-" : "vab-smoke-real-") + asciiName(GetParam()), dir_, demo()));
   }
   void TearDown() override {
     testing::forgetClerkState();
@@ -193,7 +212,7 @@ class MenuSmoke : public ::testing::TestWithParam<std::string> {
   }
 
   // The row run as the clerk runs it: see the top of the file.
-  static RowRun runRow(testing::ProgramDesk& desk, const PlanItem& item) {
+  static RowRun runRow(testing::ProgramDesk& desk, const PlanItem& item, bool demo) {
     RowRun out;
     out.caption = item.caption;
     out.row = item.menu + " > " + item.caption + " (" + item.call + ")";
@@ -204,9 +223,15 @@ class MenuSmoke : public ::testing::TestWithParam<std::string> {
       if (has(texts, "Tranzakció hiba")) fault("transaction error: " + texts);
       if (has(texts, "nem érhető el ebben a változatban")) out.later = true;
       // The demo firm keeps every table of every part: a row that finds one missing has not
-      // done its work.
+      // done its work. A real firm keeps those of the parts it has on: a row may only say that
+      // its part is off.
+      bool off = false;
+      if (!demo)
+        for (const char* o : kPartOff)
+          if (has(texts, o)) off = true;
+      if (off && out.off.empty()) out.off = texts;
       for (const char* missing : kTableMissing)
-        if (has(texts, missing)) fault("a table is missing: " + texts);
+        if (has(texts, missing) && !off) fault("a table is missing: " + texts);
     };
 
     // Every run so far by its task: a thread object is reused, each run gets a task of its own.
@@ -326,28 +351,32 @@ class MenuSmoke : public ::testing::TestWithParam<std::string> {
     for (const std::string& b : mainBoxes) judge(b);
     if (!started && mainBoxes.empty()) fault("no window and no message");
     if (started && !sawWindow && mainBoxes.empty()) fault("ended with no window and no message");
-    if (!started && !mainBoxes.empty() && !out.later) fault("refused: " + mainBoxes.front());
+    if (!started && !mainBoxes.empty() && !out.later && out.off.empty()) fault("refused: " + mainBoxes.front());
     return out;
   }
+
+  void everyRow();
 
   fs::path dir_;
 };
 
-TEST_P(MenuSmoke, EveryRowOpensTakesAnEntryAndCloses) {
+TEST_P(MenuSmoke, EveryRowOpensTakesAnEntryAndCloses) { everyRow(); }
+
+void MenuSmoke::everyRow() {
   std::vector<PlanItem> rows;
   for (const PlanItem& i : menugen_detail::planItems())
     if (i.menu == GetParam()) rows.push_back(i);
   ASSERT_FALSE(rows.empty());
   std::vector<RowRun> runs;
   std::string stuck, quit;
-  const std::vector<testing::ProgramStep> steps = {
-      ownerLogsIn(),
+  const bool onDemo = demo();
+  std::vector<testing::ProgramStep> steps = {
       testing::cashVoucherSettingStep(),
       {"the program started", [] { return ROOTWINDOW() && ROOTWINDOW()->isVisible() && !splashWindow(); },
        [&] {
          testing::ProgramDesk desk;
          desk.attachToProgram();
-         for (const PlanItem& i : rows) runs.push_back(runRow(desk, i));
+         for (const PlanItem& i : rows) runs.push_back(runRow(desk, i, onDemo));
          EXPECT_TRUE(desk.select("Kilépés"));
        }},
       {"the quit question", [] { return testing::mainWindowTitled("Kilép") != nullptr; },
@@ -357,14 +386,17 @@ TEST_P(MenuSmoke, EveryRowOpensTakesAnEntryAndCloses) {
          if (auto b = gui::buttonByLetter(*w, "I")) b->click();
        }},
   };
+  // A real firm's new data directory has no users yet: the owner starts without a log-in.
+  if (onDemo) steps.insert(steps.begin(), ownerLogsIn());
   testing::runProgram(steps, stuck);
   EXPECT_TRUE(stuck.empty()) << "stuck at " << stuck;
   // Every function left: none still running at the quit.
   EXPECT_FALSE(has(quit, "még aktív")) << quit;
 
-  std::vector<std::string> later;
+  std::vector<std::string> later, off;
   for (const RowRun& r : runs) {
     if (r.later) later.push_back(r.row);
+    if (!r.off.empty()) off.push_back(r.row + ": " + std::string(rt::alltrim(r.off)));
     std::string faults;
     for (const std::string& f : r.faults) faults += "\n    " + f;
     if (!faults.empty()) faults += "\n    the clerk's way:" + r.trace;
@@ -373,7 +405,16 @@ TEST_P(MenuSmoke, EveryRowOpensTakesAnEntryAndCloses) {
   EXPECT_EQ(runs.size(), rows.size());
   std::cout << "[ smoke    ] " << GetParam() << ": " << runs.size() << " rows\n";
   for (const std::string& r : later) std::cout << "[ later    ] " << r << "\n";
+  for (const std::string& r : off) std::cout << "[ off      ] " << r << "\n";
 }
+
+// The same rows on a real firm's new data directory.
+class RealFirmMenuSmoke : public MenuSmoke {
+ protected:
+  bool demo() const override { return false; }
+};
+
+TEST_P(RealFirmMenuSmoke, EveryRowOpensTakesAnEntryAndCloses) { everyRow(); }
 
 // The order aids of "Áruk", each run whole from the menu of the real program on the demo firm
 // with a customer order of its first partner added: the questions answered as the clerk answers
@@ -521,6 +562,8 @@ TEST_F(MenuWholeRuns, TheOrderAidsOfTheArticlesMenuDoTheirWork) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Menus, MenuSmoke, ::testing::ValuesIn(planMenus()),
+                         [](const ::testing::TestParamInfo<std::string>& i) { return asciiName(i.param); });
+INSTANTIATE_TEST_SUITE_P(Menus, RealFirmMenuSmoke, ::testing::ValuesIn(planMenus()),
                          [](const ::testing::TestParamInfo<std::string>& i) { return asciiName(i.param); });
 
 }  // namespace

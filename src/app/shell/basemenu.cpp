@@ -5,6 +5,7 @@
 #include <atomic>
 
 #include "app/screen/rootwin.h"
+#include "app/shell/company.h"
 #include "platform/gui/menu.h"
 #include "platform/rt/files.h"
 #include "platform/rt/memvar.h"
@@ -26,10 +27,7 @@ Value block(std::function<Value()> fn, const char* source) {
   return Value(rt::CodeBlock::fromFunction([fn](rt::Args) { return fn(); }, source));
 }
 
-std::string setting(const char* name) {
-  Value v;
-  return rt::findVar(name, v) && v.isString() ? v.asString() : std::string();
-}
+std::string setting(const char* name) { return makerText(name); }
 
 }  // namespace
 

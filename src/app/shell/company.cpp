@@ -1,6 +1,7 @@
 #include "app/shell/company.h"
 
 #include <cmath>
+#include <cstdlib>
 
 #include "app/screen/metrics.h"
 #include "app/screen/winstack.h"
@@ -8,6 +9,7 @@
 #include "platform/gui/events.h"
 #include "platform/rt/memvar.h"
 #include "platform/rt/registry.h"
+#include "platform/rt/strings.h"
 #include "platform/rt/task.h"
 #include "platform/rt/utf8.h"
 #include "util/byname.h"
@@ -17,10 +19,37 @@ namespace {
 
 using rt::Value;
 
-std::string setting(const char* name) {
-  Value v;
-  return rt::findVar(name, v) && v.isString() ? v.asString() : std::string();
-}
+#ifndef VAB_VERSION
+#define VAB_VERSION "0"
+#endif
+
+// The texts by the names the program reads them under, their station settings and defaults: the
+// maker is this program, the card names it and its version; its contact, a web address and the
+// partner firms are the installation's to set.
+struct MakerSetting {
+  const char* name;
+  const char* setting;
+  const char* dflt;
+};
+constexpr MakerSetting kMakerSettings[] = {
+    {"cGyartoNev", "VAB_MAKER_NAME", "vab"},
+    {"cGyartoNevRegi", "VAB_MAKER_NAME", "vab"},
+    {"cGyartoForma", "VAB_MAKER_FORM", "Kereskedelmi rendszer"},
+    {"cGyartoCim", "VAB_MAKER_ADDRESS", "Változat: " VAB_VERSION},
+    {"cGyartoVaros", "VAB_MAKER_TOWN", "Kereskedelmi rendszer"},
+    {"cGyartoUtca", "VAB_MAKER_STREET", "Változat: " VAB_VERSION},
+    {"cGyartoTel", "VAB_MAKER_PHONES", ""},
+    {"cGyartoWebMail", "VAB_MAKER_WEB_MAIL", ""},
+    {"cGyartoWeb", "VAB_MAKER_WEB", ""},
+    {"cGyartoWebRegi", "VAB_MAKER_WEB", ""},
+    {"cGyartoSkype", "VAB_MAKER_SKYPE", ""},
+    {"cPartner1Nev", "VAB_PARTNER1_NAME", ""},
+    {"cPartner1Cim", "VAB_PARTNER1_ADDRESS", ""},
+    {"cPartner2Nev", "VAB_PARTNER2_NAME", ""},
+    {"cPartner2Cim", "VAB_PARTNER2_ADDRESS", ""},
+};
+
+std::string setting(const char* name) { return makerText(name); }
 
 // A static text at a text row and column of the window (a negative column centres it).
 void text(gui::Window& w, double row, double col, const std::string& caption, const std::string& font) {
@@ -41,6 +70,16 @@ void text(gui::Window& w, double row, double col, const std::string& caption, co
 }
 
 }  // namespace
+
+std::string makerText(std::string_view name) {
+  for (const MakerSetting& m : kMakerSettings) {
+    if (name != m.name) continue;
+    const char* v = std::getenv(m.setting);
+    const std::string set = v ? std::string(rt::alltrim(v)) : std::string();
+    return set.empty() ? std::string(m.dflt) : set;
+  }
+  return {};
+}
 
 void BELEPO1() {
   VAB_PROC("BELEPO1");

@@ -2,7 +2,9 @@
 // and the non-bank menu (a kind described "Nem banki"). Each either opens the bank document
 // window for a document not linked to invoices or an invoice selection, which ends by opening
 // the window with the chosen invoices.
+#include "db/access/access.h"
 #include "finance/bank_documents/kinds.h"
+#include "finance/bank_posting/bank_tables.h"
 #include "finance/bank_posting/bank_switches.h"
 #include "finance/tables/record_keys.h"
 #include "platform/rt/memvar.h"
@@ -84,6 +86,10 @@ void BANKBIZK() {
 }
 
 void BANKBIZNB() {
+  if (!TableDesc::isDescriptor(bankbiz())) {
+    util::callIfExists("RMESSAGEBOX", {Value(), Value(), Value("A bankbizonylatok ebben a telepítésben nincsenek meg !")});
+    return;
+  }
   SelectionTables tables;
   const char* const pair[] = {"Értékesítési ", "Beérkező "};
   for (;;) {

@@ -47,7 +47,13 @@ bool deskMissing() {
   return none;
 }
 
+// Without the finance part (PENZUGY.TXT) the cash vouchers are not kept at all; with it, no desk
+// is set up yet.
 void sayNoDesk() {
+  if (!TableDesc::isDescriptor(rt::publics::get("ptarfej")) || !TableDesc::isDescriptor(rt::publics::get("penztar"))) {
+    util::callIfExists("RMESSAGEBOX", {Value(), Value(), Value("A pénztárbizonylatok ebben a telepítésben nincsenek meg !")});
+    return;
+  }
   util::callIfExists("RMESSAGEBOX", {Value(), Value(),
                                      Value(util::pick3("Nincs pénztár megadva !", "Keine Kasse angegeben !", "No cash desk defined !"))});
 }

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <optional>
 
+#include "db/access/access.h"
 #include "finance/cash/desks.h"
 #include "platform/rt/dates.h"
 #include "platform/rt/memvar.h"
@@ -296,6 +297,10 @@ void PTFORG(const Value& rows, const Value& name) {
 }
 
 void PTEGYENL() {
+  if (!TableDesc::isDescriptor(rt::publics::get("ptarfej"))) {
+    util::callIfExists("RMESSAGEBOX", {Value(), Value(), Value("A pénztárbizonylatok ebben a telepítésben nincsenek meg !")});
+    return;
+  }
   DeskBalances b = collectBalances(true);
   Value heads = Value::array({Value("Kód"), Value("Pénztár neve"), Value("Egyenleg")});
   if (b.currencyColumn) heads.asArray()->items.emplace_back("Dev");

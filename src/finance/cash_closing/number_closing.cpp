@@ -168,6 +168,10 @@ bool rangeForm(std::vector<CcloseDeskRange>& rows) {
 }  // namespace
 
 void PENZZARS() {
+  if (!TableDesc::isDescriptor(rt::publics::get("ptarfej"))) {
+    say("A pénztárbizonylatok ebben a telepítésben nincsenek meg !");
+    return;
+  }
   if (!numberRegister()) return;
   DeletedHidden hidden;
   // 1. One row per live desk.

@@ -50,7 +50,9 @@ Value headerField(int area, int n) {
 
 std::string partnerKey(int headerArea) {
   const int was = table::workAreas().current();
-  const Value code = headerField(headerArea, 6);
+  // The blank header of an empty table (an index built over it) has payer 0.
+  Value code = headerField(headerArea, 6);
+  if (!code.isNumeric()) code = Value(0);
   const Value name = lookup::KODKIF(rt::publics::get("partner"), code, Value(3), Value(false));
   table::workAreas().select(was);
   std::string key = name.isString() ? name.asString() : std::string();

@@ -226,7 +226,8 @@ void UGYNLST1() {
   auto closeArticle = [&] {
     bool stock = true;
     Value group(std::string(9, ' '));
-    if (art.seek(article, false)) {
+    // No line read yet (an empty period): no article to look for.
+    if (article.isString() && art.seek(article, false)) {
       stock = !isService(art);
       group = stock ? Value(rt::padr(art.fieldGet(8).stringOr(""), 9)) : Value(rt::padr("Szolg.", 9));
     } else {
@@ -294,7 +295,7 @@ void UGYNLST2() {
   Value article;
   auto closeArticle = [&] {
     std::string group;
-    if (art.seek(article, false)) group = isService(art) ? "Szolg." : art.fieldGet(8).stringOr("");
+    if (article.isString() && art.seek(article, false)) group = isService(art) ? "Szolg." : art.fieldGet(8).stringOr("");
     else group = rt::padr("", static_cast<size_t>(art.fieldDef(8).len));
     const auto at = std::find(groups.begin(), groups.end(), group);
     for (const auto& [agent, sales] : perAgent) {

@@ -107,8 +107,10 @@ Value computedColumn(const std::string& heading, std::function<Value()> fn, cons
 }
 
 Value fieldOf(int n) {
+  // At the end of the table (an empty bill) the blank record's value, as a list's columns are
+  // worked out on it.
   table::WorkArea* wa = table::workAreas().currentArea();
-  return wa && !wa->eof() && n >= 1 && n <= wa->fieldCount() ? wa->fieldGet(n) : Value();
+  return wa && n >= 1 && n <= wa->fieldCount() ? wa->fieldGet(n) : Value();
 }
 
 std::string articleName(const Value& article) {

@@ -38,7 +38,7 @@ rt::Value listWindow(int right, int top = 0);
 rt::Value codeBlock(std::function<rt::Value()> fn, std::string src);
 rt::Value computedColumn(const std::string& heading, std::function<rt::Value()> fn, const std::string& src, const char* type);
 
-// Field n of the current record; NIL at end of file or past the last field.
+// Field n of the current record (of the blank record at end of file); NIL past the last field.
 rt::Value fieldOf(int n);
 // The first 25 characters of an article's name (KODKIF of the article table, field 2).
 std::string articleName(const rt::Value& article);

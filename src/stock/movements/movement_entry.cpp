@@ -153,7 +153,8 @@ bool FORG_KARB(const Value& nSzam, const Value& nJelV) {
 
   bool locked = false;
   if (nJel > 1) {
-    if (!wa->seek(nSzam, false)) {
+    // An empty list gives no voucher number to look for.
+    if (!nSzam.isNumeric() || !wa->seek(nSzam, false)) {
       say(byLanguage({"Nincs ilyen számú forgalom bizonylat !", "Kein Beleg mit solcher Nummer !", "No voucher with such a number"}));
       return fail();
     }

@@ -380,12 +380,12 @@ void bankData(const fs::path& dir) {
 // The tables of the parts the demo switches on: their presence is what switches each on (the
 // processing log, the change trace, contracts, contact persons and their activity codes, the
 // partner archive, partner discounts, promotional and partner prices, purchase batches, delivery
-// notes, bills of materials, counts, bank exchange rates and their banks, supplier invoices,
+// notes, counts, bank exchange rates and their banks, supplier invoices,
 // agents). Each is
 // made from the catalogue, as a new data directory makes the others.
 const char* const kPartTables[] = {"FELDNAPL", "TRANZF", "TRANZT", "SZERZOD",  "PSZEMELY", "TEVKOD",   "RPARTNER",
                                    "RSZEMELY", "SPECAR", "PARTAR", "BESZALL",  "KGYKSZL",  "SZALLFEJ", "SZALLTET",
-                                   "BEEPUL",   "LELTAR", "LFEJ",   "LTET",     "ARF",      "ARFM",     "VBANK",    "BSZLAFEJ",
+                                   "LELTAR", "LFEJ",   "LTET",     "ARF",      "ARFM",     "VBANK",    "BSZLAFEJ",
                                    "BSZLATET", "UGYNOKOK", "OSSZAMLA", "OSUGYINT"};
 
 void partTables(const fs::path& dir) {

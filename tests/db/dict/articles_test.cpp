@@ -2,6 +2,8 @@
 // the barcode index, the other-goods descriptor and the bill of materials.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "db/dict/dict_fixture.h"
 #include "platform/rt/macro.h"
 #include "platform/rt/strings.h"
@@ -181,6 +183,10 @@ TEST_F(ArticleTest, FieldsOfTheTableGetTheirColumnsAndSwitches) {
 
 TEST_F(ArticleTest, OtherGoodsShareTheArticleTitles) {
   language(3);
+  // An installation without the bill of materials (a new data directory has its table).
+  for (const db::CatalogueIndex& ix : db::Catalogue::builtin().table("BEEPUL")->indexes)
+    std::filesystem::remove(std::filesystem::path(root_) / (ix.name + ".NTX"));
+  std::filesystem::remove(std::filesystem::path(root_) / "BEEPUL.DBF");
   runAll();
   const Value a1 = pub("agtor1");
   TableDesc d(a1);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/menu/hotkeys.h"
+#include "db/dict/catalogue.h"
 #include "master/master_fixture.h"
 #include "platform/rt/strings.h"
 #include "platform/rt/task.h"
@@ -65,6 +66,11 @@ class StockFormTest : public MasterTest {
     // none bound, whatever the ones before it bound.
     hotkeys_detail::reset();
     makeDataDir("stockform");
+    // The bill of materials a new data directory has, taken away: a test plants its own, or has
+    // none.
+    for (const db::CatalogueIndex& ix : db::Catalogue::builtin().table("BEEPUL")->indexes)
+      std::filesystem::remove(data_ / (ix.name + ".NTX"));
+    std::filesystem::remove(data_ / "BEEPUL.DBF");
     extraTables();
     openDataDir();
     rt::registerFunction("RMESSAGEBOX", [this](rt::Args a) {
