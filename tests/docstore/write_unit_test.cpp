@@ -18,6 +18,7 @@
 #include "db/data_dir_fixture.h"
 #include "docstore/write_unit.h"
 #include "killed_child.h"
+#include "station_process.h"
 #include "platform/rt/memvar.h"
 #include "platform/rt/numbers.h"
 #include "platform/rt/strings.h"
@@ -258,32 +259,15 @@ TEST_P(WriteUnitTest, KilledBeforeEachWriteTheDocumentIsWholeOrAbsent) {
 TEST_P(WriteUnitTest, TwoStationsSavingAtOnceNeverShareANumber) {
   constexpr int kSaves = 6;
   table::workAreas().closeAll();
-  int go[2];
-  ASSERT_EQ(::pipe(go), 0);
-  std::vector<pid_t> kids;
-  for (int k = 0; k < 2; ++k) {
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-      ::close(go[1]);
-      char x;
-      (void)!::read(go[0], &x, 1);
-      for (int i = 0; i < kSaves; ++i) {
-        docstore::WriteUnit u = document(1);
-        if (docstore::writeUnitWrite(u) != docstore::WriteOutcome::Written) ::_exit(2);
-      }
-      table::workAreas().closeAll();
-      ::_exit(0);
-    }
-    kids.push_back(pid);
-  }
-  ::close(go[0]);
-  (void)!::write(go[1], "xx", 2);
-  ::close(go[1]);
-  for (pid_t p : kids) {
-    int status = 0;
-    ::waitpid(p, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-  }
+  for (const int code : testing::atOnce(2, [&](int) {
+         for (int i = 0; i < kSaves; ++i) {
+           docstore::WriteUnit u = document(1);
+           if (docstore::writeUnitWrite(u) != docstore::WriteOutcome::Written) return 2;
+         }
+         table::workAreas().closeAll();
+         return 0;
+       }))
+    EXPECT_EQ(code, 0);
   EXPECT_EQ(stored(), 2 * kSaves);
 }
 

@@ -21,6 +21,7 @@
 #include "finance/cash/voucher_window.h"
 #include "finance/tables/money.h"
 #include "other_workstation.h"
+#include "station_process.h"
 #include "platform/rt/clock.h"
 #include "platform/rt/memvar.h"
 #include "platform/rt/money.h"
@@ -319,31 +320,15 @@ namespace vab::finance::cash::cashfill_auto_test {
 TEST_F(CashfillAuto, TwoStationsWritingAtOnce) {
   constexpr int kEach = 60;
   table::workAreas().closeAll();
-  int go[2];
-  ASSERT_EQ(::pipe(go), 0);
-  std::vector<pid_t> kids;
-  for (int k = 0; k < 2; ++k) {
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-      char x;
-      (void)!::read(go[0], &x, 1);
-      for (int i = 0; i < kEach; ++i) {
-        auto w = prepared("B", sales({{"1002", 1001.0 + k + i}}));
-        if (!w || !handOverAutoWrite(*w)) ::_exit(2);
-        table::workAreas().closeAll();
-      }
-      ::_exit(0);
-    }
-    kids.push_back(pid);
-  }
-  (void)!::write(go[1], "xx", 2);
-  for (pid_t p : kids) {
-    int status = 0;
-    ::waitpid(p, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-  }
-  ::close(go[0]);
-  ::close(go[1]);
+  for (const int code : testing::atOnce(2, [&](int k) {
+         for (int i = 0; i < kEach; ++i) {
+           auto w = prepared("B", sales({{"1002", 1001.0 + k + i}}));
+           if (!w || !handOverAutoWrite(*w)) return 2;
+           table::workAreas().closeAll();
+         }
+         return 0;
+       }))
+    EXPECT_EQ(code, 0);
   const CashfillStored s = stored();
   std::map<double, double> sums;
   for (const auto& item : s.items) sums[item[1].numberOr(0)] = rt::money::add(sums[item[1].numberOr(0)], item[6].numberOr(0));

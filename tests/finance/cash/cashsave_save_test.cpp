@@ -489,32 +489,17 @@ TEST_F(CashsaveLinks, ChecksShareOutAndQuestion) {
 TEST_F(CashsaveLinks, TwoStationsShareOneRemainder) {
   voucher(1, "B", 100);
   table::workAreas().closeAll();
-  int go[2];
-  ASSERT_EQ(::pipe(go), 0);
-  std::vector<pid_t> kids;
-  for (const char* invoice : {"1002", "1003"}) {
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-      char x;
-      (void)!::read(go[0], &x, 1);
-      // The question is answered after a while: the other station tries meanwhile.
-      rt::registerFunction("RMESSAGEBOX", [](rt::Args) {
-        ::usleep(100000);
-        return Value("I");
-      });
-      run(1, {100}, {invoice});
-      ::_exit(::testing::Test::HasFailure() ? 1 : 0);
-    }
-    kids.push_back(pid);
-  }
-  (void)!::write(go[1], "xx", 2);
-  for (pid_t p : kids) {
-    int status = 0;
-    ::waitpid(p, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-  }
-  ::close(go[0]);
-  ::close(go[1]);
+  const char* const invoices[] = {"1002", "1003"};
+  for (const int code : testing::atOnce(2, [&](int k) {
+         // The question is answered after a while: the other station tries meanwhile.
+         rt::registerFunction("RMESSAGEBOX", [](rt::Args) {
+           ::usleep(100000);
+           return Value("I");
+         });
+         run(1, {100}, {invoices[k]});
+         return ::testing::Test::HasFailure() ? 1 : 0;
+       }))
+    EXPECT_EQ(code, 0);
   EXPECT_DOUBLE_EQ(SZAMVISZ(Value(1), "+", "P"), 100);
   EXPECT_EQ(stored().links.size(), 1u);
 }
@@ -529,37 +514,21 @@ TEST_F(CashsaveSave, TwoStationsSavingAtOnceDrawDistinctNumbers) {
       table::workAreas().currentArea()->zap();
       table::workAreas().closeAll();
     }
-    int go[2];
-    ASSERT_EQ(::pipe(go), 0);
-    std::vector<pid_t> kids;
-    for (int k = 0; k < 2; ++k) {
-      const pid_t pid = ::fork();
-      if (pid == 0) {
-        char x;
-        (void)!::read(go[0], &x, 1);
-        if (yearBearing) {
-          rt::publics::set("lTobbPenzt", Value(true));
-          rt::publics::set("cTphKod", Value("1"));
-        }
-        for (int i = 0; i < kSaves; ++i) {
-          VoucherWindow w = window(date(2024, 4, 2), {{"  1", "311", "Egy", 10.0 + k}, {"  2", "311", "Kettő", i * 0.01}});
-          w.lAzonEves = yearBearing;
-          if (!saveVoucher(w)) ::_exit(2);
-          w.locked = false;
-          table::workAreas().closeAll();
-        }
-        ::_exit(0);
-      }
-      kids.push_back(pid);
-    }
-    (void)!::write(go[1], "xx", 2);
-    for (pid_t p : kids) {
-      int status = 0;
-      ::waitpid(p, &status, 0);
-      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    }
-    ::close(go[0]);
-    ::close(go[1]);
+    for (const int code : testing::atOnce(2, [&](int k) {
+           if (yearBearing) {
+             rt::publics::set("lTobbPenzt", Value(true));
+             rt::publics::set("cTphKod", Value("1"));
+           }
+           for (int i = 0; i < kSaves; ++i) {
+             VoucherWindow w = window(date(2024, 4, 2), {{"  1", "311", "Egy", 10.0 + k}, {"  2", "311", "Kettő", i * 0.01}});
+             w.lAzonEves = yearBearing;
+             if (!saveVoucher(w)) return 2;
+             w.locked = false;
+             table::workAreas().closeAll();
+           }
+           return 0;
+         }))
+      EXPECT_EQ(code, 0);
     // Every number once; each header's amount is its own items' sum.
     table::workAreas().closeAll();
     std::map<double, double> sums;

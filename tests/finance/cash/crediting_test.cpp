@@ -21,6 +21,7 @@
 #include "platform/rt/strings.h"
 #include "platform/table/table.h"
 #include "sales/helpers/helpers_fixture.h"
+#include "station_process.h"
 #include "util/byname.h"
 #include "cash_test_tables.h"
 
@@ -181,27 +182,11 @@ TEST_F(CashmoreCredit, ACreditingInAClosedDayWritesNothing) {
 
 TEST_F(CashmoreCredit, TwoStationsCreditingAtOnceDrawTwoNumbers) {
   receipt({{"  1", "Egy", 10}, {"  2", "Kettő", 20}});
-  int go[2];
-  ASSERT_EQ(::pipe(go), 0);
-  std::vector<pid_t> kids;
-  for (int k = 0; k < 2; ++k) {
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-      char x;
-      (void)!::read(go[0], &x, 1);
-      for (int i = 0; i < 20; ++i) credit();
-      ::_exit(::testing::Test::HasFailure() ? 2 : 0);
-    }
-    kids.push_back(pid);
-  }
-  (void)!::write(go[1], "xx", 2);
-  for (pid_t p : kids) {
-    int status = 0;
-    ::waitpid(p, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-  }
-  ::close(go[0]);
-  ::close(go[1]);
+  for (const int code : testing::atOnce(2, [&](int) {
+         for (int i = 0; i < 20; ++i) credit();
+         return ::testing::Test::HasFailure() ? 2 : 0;
+       }))
+    EXPECT_EQ(code, 0);
   std::set<double> numbers;
   std::map<double, int> items;
   for (const auto& r : rows("ptarfej")) numbers.insert(r.v[0].numberOr(0));
