@@ -15,6 +15,7 @@
 #include "platform/rt/memvar.h"
 #include "platform/rt/registry.h"
 #include "platform/rt/strings.h"
+#include "platform/rt/types.h"
 #include "platform/rt/utf8.h"
 #include "platform/table/table.h"
 
@@ -47,11 +48,14 @@ rt::Value indKif(rt::Args a) {
 
 // ANK(article number): the first 15 characters of the article's name in collation form, the key
 // of the bill of materials in product-name order. The name comes from the article table's first
-// order; an article that is not found (or no article table) gives 15 blanks.
+// order; an article that is not found (or no article table) gives 15 blanks. A blank article
+// number (the blank record an index is made over, a new data directory's empty table) has no
+// name and reaches no article table.
 rt::Value ank(rt::Args a) {
   std::string name;
   rt::Value agtor;
-  if (rt::functionExists("KODKIF") && rt::findVar("agtor", agtor) && agtor.isArray()) {
+  const bool blank = !a[1].isString() || rt::isEmpty(a[1]);
+  if (!blank && rt::functionExists("KODKIF") && rt::findVar("agtor", agtor) && agtor.isArray()) {
     AreasKept kept;
     name = rt::callFunction("KODKIF", {agtor, a[1], rt::Value(2), rt::Value(false)}).stringOr("");
   }

@@ -223,6 +223,17 @@ TEST_F(ArticleTest, TheProductNameKeyOfTheBillOfMaterials) {
     return Value(a[1].isArray() && a[2].asString() == "X1" && a[3].asNumber() == 2 ? "csavar anya nagy méretű" : "");
   });
   EXPECT_EQ(rt::macroEval("ank('X1')").asString(), rt::callFunction("HUPPER", {Value("csavar anya nag")}).asString());
+  // A blank number (the blank record an empty table's order is made over, in a new data
+  // directory) has no name: the look-up is never asked, whatever article table it would reach.
+  int asked = 0;
+  stand("KODKIF", [&asked](rt::Args) {
+    ++asked;
+    return Value("név");
+  });
+  EXPECT_EQ(rt::macroEval("ank(Space(14))").asString(), std::string(15, ' '));
+  EXPECT_EQ(asked, 0);
+  EXPECT_EQ(rt::macroEval("ank('X1')").asString(), rt::callFunction("HUPPER", {Value(rt::padr("név", 15))}).asString());
+  EXPECT_EQ(asked, 1);
   ASSERT_TRUE(DBSELECT(pub("beepul"), Value(false), Value(4)));
   table::workAreas().closeAll();
 }
