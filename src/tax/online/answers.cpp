@@ -26,6 +26,7 @@
 #include "tax/online/v3/interface_version.h"
 #include "tax/online/v3/request_dispatch.h"
 #include "tax/online/v3/validation_texts.h"
+#include "tax/online/xml_nodes.h"
 #include "tax/online/xml_readers.h"
 #include "util/byname.h"
 #include "util/codepage_conv.h"
@@ -37,6 +38,11 @@ namespace vab::tax {
 using rt::Value;
 
 namespace {
+
+using xml_nodes::child;
+using xml_nodes::children;
+using xml_nodes::localName;
+using xml_nodes::trimmedText;
 
 constexpr size_t kField7 = 254;
 bool& manageDefinite() {
@@ -77,34 +83,7 @@ Doc readAnswer(std::string_view text) {
   return Doc(doc);
 }
 
-std::string localName(const xmlNode* n) { return n && n->name ? reinterpret_cast<const char*>(n->name) : ""; }
-
-std::vector<const xmlNode*> children(const xmlNode* n, std::string_view name) {
-  std::vector<const xmlNode*> out;
-  if (!n) return out;
-  for (const xmlNode* c = n->children; c; c = c->next)
-    if (c->type == XML_ELEMENT_NODE && localName(c) == name) out.push_back(c);
-  return out;
-}
-
-const xmlNode* child(const xmlNode* n, std::initializer_list<std::string_view> path) {
-  for (std::string_view step : path) {
-    const auto found = children(n, step);
-    n = found.empty() ? nullptr : found.front();
-    if (!n) return nullptr;
-  }
-  return n;
-}
-
-std::string text(const xmlNode* n) {
-  if (!n) return {};
-  xmlChar* c = xmlNodeGetContent(n);
-  std::string s = c ? reinterpret_cast<const char*>(c) : "";
-  xmlFree(c);
-  return std::string(rt::alltrim(s));
-}
-
-std::string value(const xmlNode* n, std::initializer_list<std::string_view> path) { return text(child(n, path)); }
+std::string value(const xmlNode* n, std::initializer_list<std::string_view> path) { return trimmedText(child(n, path)); }
 
 enum class Verdict { Ok, Rejected, Invalid };
 
@@ -159,9 +138,9 @@ Answer readAs(const std::string& body, const char* expected, int kind) {
     }
   }
   a.errorCode = value(result, {"errorCode"});
-  for (const xmlNode* m : children(result, "message")) a.messages += FROM_WIN2(text(m)) + "\r\n";
+  for (const xmlNode* m : children(result, "message")) a.messages += FROM_WIN2(trimmedText(m)) + "\r\n";
   for (const xmlNode* t : children(a.root, "technicalValidationMessages"))
-    for (const xmlNode* m : children(t, "message")) a.messages += FROM_WIN2(text(m)) + "\r\n";
+    for (const xmlNode* m : children(t, "message")) a.messages += FROM_WIN2(trimmedText(m)) + "\r\n";
   a.verdict = a.funcCode == "OK" && !a.serviceError ? Verdict::Ok : Verdict::Rejected;
   return a;
 }

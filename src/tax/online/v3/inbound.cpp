@@ -29,6 +29,7 @@
 #include "tax/online/service_post.h"
 #include "tax/online/v3/requests3.h"
 #include "tax/online/xml_schema.h"
+#include "tax/online/xml_nodes.h"
 #include "util/byname.h"
 #include "util/workarea_save.h"
 
@@ -39,6 +40,9 @@ namespace pub = rt::publics;
 
 namespace {
 
+using xml_nodes::child;
+using xml_nodes::text;
+
 constexpr const char* kTable = "OSBESZLA";
 // A digest that claims more pages than this is not believed.
 constexpr int kMaxPages = 1000;
@@ -48,21 +52,6 @@ constexpr double kLargestAmount = 999999999999.99;
 std::mutex gDescMutex;
 
 using Doc = std::unique_ptr<xmlDoc, decltype(&xmlFreeDoc)>;
-
-const xmlNode* child(const xmlNode* n, std::string_view name) {
-  if (!n) return nullptr;
-  for (const xmlNode* c = n->children; c; c = c->next)
-    if (c->type == XML_ELEMENT_NODE && name == reinterpret_cast<const char*>(c->name)) return c;
-  return nullptr;
-}
-
-std::string text(const xmlNode* n) {
-  if (!n) return {};
-  xmlChar* c = xmlNodeGetContent(n);
-  std::string out = c ? reinterpret_cast<const char*>(c) : "";
-  xmlFree(c);
-  return out;
-}
 
 std::string digits8(std::string_view s) {
   std::string d;

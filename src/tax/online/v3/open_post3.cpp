@@ -23,6 +23,7 @@
 #include "tax/online/service_post.h"
 #include "tax/online/v3/requests3.h"
 #include "tax/online/xml_schema.h"
+#include "tax/online/xml_nodes.h"
 #include "util/workarea_save.h"
 
 namespace vab::tax::v3 {
@@ -30,6 +31,10 @@ namespace vab::tax::v3 {
 using namespace std::chrono_literals;
 
 namespace {
+
+using xml_nodes::child;
+using xml_nodes::children;
+using xml_nodes::trimmedText;
 
 constexpr int kListKind = 6;
 constexpr int kMaxPages = 10;
@@ -51,28 +56,6 @@ Doc parse(std::string_view text) {
                       XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
   if (!d || d->intSubset || !xmlDocGetRootElement(d.get())) return {};
   return d;
-}
-
-std::string nameOf(const xmlNode* n) { return n && n->name ? reinterpret_cast<const char*>(n->name) : ""; }
-
-std::vector<const xmlNode*> children(const xmlNode* n, std::string_view name) {
-  std::vector<const xmlNode*> out;
-  for (const xmlNode* c = n ? n->children : nullptr; c; c = c->next)
-    if (c->type == XML_ELEMENT_NODE && nameOf(c) == name) out.push_back(c);
-  return out;
-}
-
-const xmlNode* child(const xmlNode* n, std::string_view name) {
-  const auto all = children(n, name);
-  return all.empty() ? nullptr : all.front();
-}
-
-std::string text(const xmlNode* n) {
-  if (!n) return {};
-  xmlChar* c = xmlNodeGetContent(n);
-  std::string s = c ? reinterpret_cast<const char*>(c) : "";
-  xmlFree(c);
-  return std::string(rt::alltrim(s));
 }
 
 std::string trimmed(std::string_view s) { return std::string(rt::alltrim(s)); }
@@ -132,11 +115,11 @@ class Exchange {
       return fail(std::string(step) + ": Hibás válasz: " + (check.messages.empty() ? std::string() : check.messages.front()));
     Doc d = parse(reply.body);
     const xmlNode* r = d ? xmlDocGetRootElement(d.get()) : nullptr;
-    if (!r || nameOf(r) != root) return fail(std::string(step) + ": Hibás válasz: váratlan elem " + nameOf(r));
-    if (text(child(child(r, "header"), "requestId")) != ctx.requestId) return fail(std::string(step) + ": Hibás válasz: idegen requestId");
+    if (!r || xml_nodes::localName(r) != root) return fail(std::string(step) + ": Hibás válasz: váratlan elem " + xml_nodes::localName(r));
+    if (trimmedText(child(child(r, "header"), "requestId")) != ctx.requestId) return fail(std::string(step) + ": Hibás válasz: idegen requestId");
     const xmlNode* result = child(r, "result");
-    if (text(child(result, "funcCode")) != "OK")
-      return fail(std::string(step) + ": " + text(child(result, "errorCode")) + " " + text(child(result, "message")));
+    if (trimmedText(child(result, "funcCode")) != "OK")
+      return fail(std::string(step) + ": " + trimmedText(child(result, "errorCode")) + " " + trimmedText(child(result, "message")));
     return d;
   }
 
@@ -153,13 +136,13 @@ class Exchange {
 
 // The invoice (or annulled invoice) number of an original request the status answer gives back.
 std::string originalNumber(const xmlNode* processingResult) {
-  if (text(child(processingResult, "compressedContentIndicator")) == "true") return {};  // never one of ours
-  const std::optional<std::string> doc = net::base64Decode(text(child(processingResult, "originalRequest")));
+  if (trimmedText(child(processingResult, "compressedContentIndicator")) == "true") return {};  // never one of ours
+  const std::optional<std::string> doc = net::base64Decode(trimmedText(child(processingResult, "originalRequest")));
   if (!doc) return {};
   const Doc d = parse(*doc);
   const xmlNode* root = d ? xmlDocGetRootElement(d.get()) : nullptr;
-  if (nameOf(root) == "InvoiceData") return text(child(root, "invoiceNumber"));
-  if (nameOf(root) == "InvoiceAnnulment") return text(child(root, "annulmentReference"));
+  if (xml_nodes::localName(root) == "InvoiceData") return trimmedText(child(root, "invoiceNumber"));
+  if (xml_nodes::localName(root) == "InvoiceAnnulment") return trimmedText(child(root, "annulmentReference"));
   return {};
 }
 
@@ -209,11 +192,11 @@ OpenPostFinding findOpenPost(const std::string& givenNumber, const std::string& 
                                 "QueryTransactionListResponse", "tranzakciók listája");
     if (!d) return finding;
     const xmlNode* result = child(xmlDocGetRootElement(d.get()), "transactionListResult");
-    pages = static_cast<int>(rt::parseNumber(text(child(result, "availablePage"))));
+    pages = static_cast<int>(rt::parseNumber(trimmedText(child(result, "availablePage"))));
     for (const xmlNode* t : children(result, "transaction")) {
-      const std::string id = text(child(t, "transactionId"));
+      const std::string id = trimmedText(child(t, "transactionId"));
       if (id.empty() || known.count(id)) continue;
-      if (annulment && (text(child(t, "technicalAnnulment")) == "true") != *annulment) continue;
+      if (annulment && (trimmedText(child(t, "technicalAnnulment")) == "true") != *annulment) continue;
       candidates.push_back(id);
     }
   }

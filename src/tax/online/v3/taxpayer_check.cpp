@@ -11,25 +11,14 @@
 #include "tax/online/v3/interface_version.h"
 #include "tax/online/v3/requests3.h"
 #include "tax/online/xml_schema.h"
+#include "tax/online/xml_nodes.h"
 
 namespace vab::tax::v3 {
 
 namespace {
 
-const xmlNode* child(const xmlNode* n, std::string_view name) {
-  if (!n) return nullptr;
-  for (const xmlNode* c = n->children; c; c = c->next)
-    if (c->type == XML_ELEMENT_NODE && name == reinterpret_cast<const char*>(c->name)) return c;
-  return nullptr;
-}
-
-std::string text(const xmlNode* n) {
-  if (!n) return {};
-  xmlChar* c = xmlNodeGetContent(n);
-  std::string out = c ? reinterpret_cast<const char*>(c) : "";
-  xmlFree(c);
-  return out;
-}
+using xml_nodes::child;
+using xml_nodes::text;
 
 void seat(const xmlNode* data, TaxpayerCheck& c) {
   const xmlNode* address = nullptr;
