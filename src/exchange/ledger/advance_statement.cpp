@@ -18,6 +18,7 @@
 #include "util/byname.h"
 #include "util/hungarian.h"
 #include "util/workarea_save.h"
+#include "util/value_checks.h"
 
 namespace vab::ledger {
 
@@ -31,11 +32,7 @@ const std::string kThree(3, ' ');
 double cents(double v) { return rt::roundHalfAway(v, 2); }
 rt::Date ymd(int y, int m, int d) { return rt::Date::fromYmd(y, m, d); }
 
-bool given(const Value& v) {
-  if (v.isNil()) return false;
-  if (v.isLogical()) return v.asLogical();
-  return !rt::isEmpty(v);
-}
+using util::given;  // anything but NIL, .F., 0 and ""
 
 AdvanceStatementRow emptyRow(const Value& payer) {
   AdvanceStatementRow r;

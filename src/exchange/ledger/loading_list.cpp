@@ -16,6 +16,7 @@
 #include "util/byname.h"
 #include "util/value_text.h"
 #include "util/workarea_save.h"
+#include "util/value_checks.h"
 
 namespace vab::ledger {
 
@@ -28,11 +29,7 @@ Value block(std::function<Value()> fn, std::string src) {
 }
 Value column(const std::string& heading, Value b, const char* type) { return Value::array({Value(heading), std::move(b), Value(type)}); }
 
-bool given(const Value& v) {
-  if (v.isNil()) return false;
-  if (v.isLogical()) return v.asLogical();
-  return !rt::isEmpty(v);
-}
+using util::given;  // anything but NIL, .F., 0 and ""
 
 table::WorkArea* current() { return table::workAreas().currentArea(); }
 

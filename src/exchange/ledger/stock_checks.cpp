@@ -16,6 +16,7 @@
 #include "ui/lookup/code_lookup.h"
 #include "util/byname.h"
 #include "util/value_text.h"
+#include "util/value_checks.h"
 
 namespace vab::ledger {
 
@@ -23,12 +24,7 @@ using rt::Value;
 
 namespace {
 
-// Not empty in the system's sense: anything but NIL, .F., 0 and "".
-bool given(const Value& v) {
-  if (v.isNil()) return false;
-  if (v.isLogical()) return v.asLogical();
-  return !rt::isEmpty(v);
-}
+using util::given;  // anything but NIL, .F., 0 and ""
 
 // The standard message box, by name (the screens stand in for it where they run without one).
 std::string box(std::vector<Value> args) { return rt::callFunction("RMESSAGEBOX", std::move(args)).stringOr(""); }

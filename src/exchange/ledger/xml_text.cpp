@@ -7,6 +7,7 @@
 #include "platform/rt/utf8.h"
 #include "util/codepage_conv.h"
 #include "util/cp852_chars.h"
+#include "util/value_checks.h"
 
 namespace vab::ledger {
 
@@ -14,12 +15,7 @@ using rt::Value;
 
 namespace {
 
-// Not empty in the system's sense: anything but NIL, .F., 0 and "".
-bool given(const Value& v) {
-  if (v.isNil()) return false;
-  if (v.isLogical()) return v.asLogical();
-  return !rt::isEmpty(v);
-}
+using util::given;  // anything but NIL, .F., 0 and ""
 
 bool xmlSpecial(char32_t c) { return c == '<' || c == '>' || c == '&' || c == '\'' || c == '"'; }
 
