@@ -21,6 +21,7 @@
 #include "print/pdf/pdf_object.h"
 #include "reports/doclists/item_lists_fixture.h"
 #include "reports/evaluations/delivery_summary.h"
+#include "reports/evaluations/failing_print.h"
 
 namespace vab {
 namespace {
@@ -167,41 +168,8 @@ TEST_F(DeliverySummaryTest, AMissingDescriptorIsSaidAndNothingElseHappens) {
 // printer, the graphic job's preview) ends it with the output back on the screen and its
 // graphic job closed.
 TEST_F(DeliverySummaryTest, ARuntimeErrorMidPrintLeavesTheOutputOnTheScreen) {
-  const print::PortResolver kept = print::portResolver();
-  print::setPortResolver([](const std::string&) { return std::optional<print::RawTarget>(); });
-  rt::registerFunction("PRINTEROK", [](rt::Args) { return Value(true); });
-  std::shared_ptr<RPrinter> job;
-  rt::registerFunction("RPREVIEW", [&job](rt::Args) -> Value {
-    job = currentRPrinter();
-    throw rt::RuntimeError(rt::makeError(rt::EG_ARG, "RPREVIEW", "Argument error"));
-  });
-  rt::publics::set("SMPdf", Value(false));
-  struct Case {
-    const char* what;
-    bool graphic;
-  } cases[] = {{"character printer", false}, {"graphic", true}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    rt::publics::set("SMGrafic", Value(c.graphic));
-    print::PrinterDevice::setPrintFile("LPT3");
-    rt::currentTask().settings.device = "SCREEN";
-    answers.push_back(rowsWith({}));
-    std::string error;
-    try {
-      evaluations::KISZALLOSSZ(Value("szlafej"));
-    } catch (const rt::RuntimeError& e) {
-      error = e.what();
-    }
-    EXPECT_FALSE(error.empty()) << "the print ran to its end";
-    EXPECT_EQ(rt::currentTask().settings.device, "SCREEN");
-    if (c.graphic) {
-      ASSERT_TRUE(job);
-      EXPECT_TRUE(job->destroyed()) << "the job was left open";
-    }
-    print::PrinterDevice::close();
-    table::workAreas().closeAll();
-  }
-  print::setPortResolver(kept);
+  testing::expectAFailedPrintPutsBack(
+      {false, true}, [&] { answers.push_back(rowsWith({})); }, [] { evaluations::KISZALLOSSZ(Value("szlafej")); });
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include "print/pdf/pdf_object.h"
 #include "print/text/printer_codes.h"
 #include "reports/evaluations/delivery_fixture.h"
+#include "reports/evaluations/failing_print.h"
 #include "reports/evaluations/round_summary.h"
 #include "test_paths.h"
 
@@ -138,43 +139,13 @@ TEST_F(RoundPrint, ThePdfIsHeadedByItsCarrierAndSumsItsGoods) {
 // printer, the graphic job's preview) ends it with the output back on the screen and its graphic
 // job closed.
 TEST_F(RoundPrint, ARuntimeErrorMidPrintLeavesTheScreenAndNoJobOpen) {
-  const print::PortResolver kept = print::portResolver();
-  print::setPortResolver([](const std::string&) { return std::optional<print::RawTarget>(); });
-  rt::registerFunction("PRINTEROK", [](rt::Args) { return Value(true); });
-  std::shared_ptr<RPrinter> job;
-  rt::registerFunction("RPREVIEW", [&job](rt::Args) -> Value {
-    job = currentRPrinter();
-    throw rt::RuntimeError(rt::makeError(rt::EG_ARG, "RPREVIEW", "Argument error"));
-  });
-  rt::publics::set("SMPdf", Value(false));
-  struct Case {
-    const char* what;
-    bool graphic;
-  } cases[] = {{"graphic", true}, {"character printer", false}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    rt::publics::set("SMGrafic", Value(c.graphic));
-    print::PrinterDevice::setPrintFile("LPT3");
-    rt::currentTask().settings.device = "SCREEN";
-    job.reset();
-    weeks = {3};
-    browsed = 0;
-    std::string error;
-    try {
-      printRound();
-    } catch (const rt::RuntimeError& e) {
-      error = e.what();
-    }
-    EXPECT_FALSE(error.empty()) << "the print ran to its end";
-    EXPECT_EQ(rt::currentTask().settings.device, "SCREEN");
-    if (c.graphic) {
-      ASSERT_TRUE(job);
-      EXPECT_TRUE(job->destroyed()) << "the job was left open";
-    }
-    print::PrinterDevice::close();
-    table::workAreas().closeAll();
-  }
-  print::setPortResolver(kept);
+  testing::expectAFailedPrintPutsBack(
+      {true, false},
+      [&] {
+        weeks = {3};
+        browsed = 0;
+      },
+      [&] { printRound(); });
 }
 
 }  // namespace vab::evaluations::test
