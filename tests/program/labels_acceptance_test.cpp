@@ -24,6 +24,7 @@
 #include "program/new_data_dir.h"
 #include "program/program_driver.h"
 #include "ui/entry/xget.h"
+#include "pdf_printer.h"
 
 namespace vab {
 namespace {
@@ -65,18 +66,7 @@ class LabelsAcceptance : public testing::DeskTest {
     rt::publics::set("SMSpool", Value(true));
     rt::publics::set("SMPRTIP_G", Value("Irodai"));
     keptProvider_ = printerProvider();
-    PrinterProvider p;
-    p.names = [] { return std::vector<std::string>{"Irodai"}; };
-    p.defaultName = [] { return std::string("Irodai"); };
-    p.open = [pdf = pdf()](const std::string& name) {
-      auto pr = std::make_unique<QPrinter>(QPrinter::HighResolution);
-      pr->setOutputFormat(QPrinter::PdfFormat);
-      pr->setPrinterName(QString::fromStdString(name));
-      pr->setOutputFileName(QString::fromStdString(pdf));
-      pr->setPageSize(QPageSize(QPageSize::A4));
-      return pr;
-    };
-    setPrinterProvider(p);
+    setPrinterProvider(testing::pdfPrinter("Irodai", pdf()));
     desk_.open();
   }
   void restore() override { setPrinterProvider(keptProvider_); }

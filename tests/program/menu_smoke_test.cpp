@@ -52,6 +52,7 @@
 #include "sales/invoice_print/print_switches.h"
 #include "ui/entry/xget.h"
 #include "util/identity.h"
+#include "pdf_printer.h"
 
 namespace vab {
 namespace {
@@ -425,18 +426,7 @@ class MenuWholeRuns : public ::testing::Test {
   void SetUp() override {
     ASSERT_NO_FATAL_FAILURE(startOnTheDemoFirm("vab-smoke-whole-runs", dir_));
     keptProvider_ = printerProvider();
-    PrinterProvider p;
-    p.names = [] { return std::vector<std::string>{"Irodai"}; };
-    p.defaultName = [] { return std::string("Irodai"); };
-    p.open = [pdf = pdf()](const std::string& name) {
-      auto pr = std::make_unique<QPrinter>(QPrinter::HighResolution);
-      pr->setOutputFormat(QPrinter::PdfFormat);
-      pr->setPrinterName(QString::fromStdString(name));
-      pr->setOutputFileName(QString::fromStdString(pdf));
-      pr->setPageSize(QPageSize(QPageSize::A4));
-      return pr;
-    };
-    setPrinterProvider(p);
+    setPrinterProvider(testing::pdfPrinter("Irodai", pdf()));
   }
   void TearDown() override {
     setPrinterProvider(keptProvider_);
