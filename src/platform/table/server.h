@@ -95,5 +95,7 @@ bool inTransaction(const std::string& location);
 // Statements the calling task sent to the server so far (for checks that a walk brings records
 // a window at a time).
 uint64_t statementCount();
+// The times the calling task waited on the server for answers (a pipeline of statements counts once).
+uint64_t exchangeCount();
 
 }  // namespace vab::table::server

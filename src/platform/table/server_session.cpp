@@ -203,6 +203,8 @@ Session::~Session() {
 
 void Session::fail(PGresult* r, int gen, const char* op) {
   std::string msg = r ? PQresultErrorMessage(r) : PQerrorMessage(conn_);
+  // A statement left undone in a pipeline by an earlier one's failure: that failure says why.
+  if (msg.empty() && r && PQresultStatus(r) == PGRES_PIPELINE_ABORTED) msg = pipelineError_;
   if (msg.empty()) msg = PQerrorMessage(conn_);
   while (!msg.empty() && (msg.back() == '\n' || msg.back() == ' ')) msg.pop_back();
   if (r) PQclear(r);
@@ -216,19 +218,191 @@ void Session::fail(PGresult* r, int gen, const char* op) {
 }
 
 void Session::drain() {
-  while (pending_ > 0) {
-    PGresult* r;
-    bool failed = false;
-    while ((r = PQgetResult(conn_)) != nullptr) {
-      if (PQresultStatus(r) != PGRES_TUPLES_OK && PQresultStatus(r) != PGRES_COMMAND_OK) failed = true;
-      PQclear(r);
-    }
-    --pending_;
-    if (failed && txDepth_ > 0) txFailed_ = true;
-  }
+  if (pipeline_) PQclear(sync(false));
 }
 
+void Session::enterPipeline() {
+  if (pipeline_) return;
+  if (PQenterPipelineMode(conn_) != 1) fail(nullptr, rt::EG_WRITE, "send");
+  pipeline_ = true;
+}
+
+void Session::sendQueued(const char* sql, const Params& p, bool prepared, bool inTransaction) {
+  enterPipeline();
+  ++statements_;
+  std::vector<const char*> vals(p.size());
+  std::vector<int> lens(p.size());
+  for (size_t i = 0; i < p.size(); ++i) {
+    vals[i] = p.null_[i] ? nullptr : p.vals_[i].data();
+    lens[i] = static_cast<int>(p.vals_[i].size());
+  }
+  const int n = static_cast<int>(p.size());
+  const int sent = prepared ? PQsendQueryPrepared(conn_, sql, n, vals.data(), lens.data(), p.bin_.data(), 0)
+                            : PQsendQueryParams(conn_, sql, n, nullptr, vals.data(), lens.data(), p.bin_.data(), 0);
+  if (sent != 1) {
+    if (inTransaction) txFailed_ = true;
+    fail(nullptr, rt::EG_WRITE, "send");
+  }
+  queued_.push_back({inTransaction, {}});
+}
+
+// Ends the pipeline: every queued statement's result is read and checked. A failed write of a
+// transaction fails the transaction; a statement prepared in a failed pipeline is forgotten.
+PGresult* Session::sync(bool keepLast) {
+  if (!pipeline_) return nullptr;
+  std::vector<Queued> queued;
+  queued.swap(queued_);
+  ++exchanges_;
+  if (PQpipelineSync(conn_) != 1) {
+    if (txDepth_ > 0) txFailed_ = true;
+    pipeline_ = false;
+    prepared_.clear();
+    fail(nullptr, rt::EG_WRITE, "send");
+  }
+  PGresult* last = nullptr;
+  bool lost = false, synced = false;
+  pipelineError_.clear();
+  for (size_t i = 0; i < queued.size() && !lost && !synced; ++i) {
+    PGresult* r = PQgetResult(conn_);
+    if (!r) {
+      lost = true;
+      break;
+    }
+    const ExecStatusType st = PQresultStatus(r);
+    if (st == PGRES_PIPELINE_SYNC) {
+      synced = true;
+      PQclear(r);
+      break;
+    }
+    if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK) {
+      std::string msg = st == PGRES_FATAL_ERROR ? PQresultErrorMessage(r) : "";
+      while (!msg.empty() && (msg.back() == '\n' || msg.back() == ' ')) msg.pop_back();
+      if (!msg.empty() && pipelineError_.empty()) pipelineError_ = msg;
+      if (queued[i].inTransaction && txDepth_ > 0) {
+        txFailed_ = true;
+        if (queuedError_.empty() && !msg.empty()) queuedError_ = msg;
+      }
+      if (!queued[i].prepared.empty())
+        for (auto it = prepared_.begin(); it != prepared_.end(); ++it)
+          if (it->second == queued[i].prepared) {
+            prepared_.erase(it);
+            break;
+          }
+    }
+    if (keepLast && i + 1 == queued.size()) {
+      last = r;
+    } else {
+      PQclear(r);
+    }
+    // The end of this statement's results.
+    while (PGresult* x = PQgetResult(conn_)) {
+      const bool isSync = PQresultStatus(x) == PGRES_PIPELINE_SYNC;
+      PQclear(x);
+      if (isSync) {
+        synced = true;
+        break;
+      }
+    }
+  }
+  while (!synced && !lost) {
+    PGresult* x = PQgetResult(conn_);
+    if (!x) {
+      if (PQstatus(conn_) == CONNECTION_BAD) lost = true;
+      continue;
+    }
+    synced = PQresultStatus(x) == PGRES_PIPELINE_SYNC;
+    PQclear(x);
+  }
+  if (!lost && PQexitPipelineMode(conn_) == 1) {
+    pipeline_ = false;
+    return last;
+  }
+  if (last) PQclear(last);
+  pipeline_ = false;
+  prepared_.clear();
+  if (txDepth_ > 0) txFailed_ = true;
+  fail(nullptr, rt::EG_WRITE, "send");
+}
+
+const std::string& Session::preparedName(const std::string& key, const std::function<std::string()>& sql, const Params& p,
+                                         bool inPipeline, int gen, const char* op) {
+  auto it = prepared_.find(key);
+  if (it != prepared_.end()) return it->second;
+  ++statements_;
+  const std::string name = "vab" + std::to_string(++preparedCount_);
+  if (inPipeline) {
+    enterPipeline();
+    if (PQsendPrepare(conn_, name.c_str(), sql().c_str(), static_cast<int>(p.size()), nullptr) != 1) {
+      if (txDepth_ > 0) txFailed_ = true;
+      fail(nullptr, gen, op);
+    }
+    queued_.push_back({txDepth_ > 0, name});
+  } else {
+    ++exchanges_;
+    PGresult* r = PQprepare(conn_, name.c_str(), sql().c_str(), static_cast<int>(p.size()), nullptr);
+    if (!r || PQresultStatus(r) != PGRES_COMMAND_OK) fail(r, gen, op);
+    PQclear(r);
+  }
+  return prepared_.emplace(key, name).first->second;
+}
+
+void Session::sendHeld() {
+  if (held_.empty()) return;
+  std::map<const void*, HeldWrites> held;
+  held.swap(held_);
+  for (auto& [owner, h] : held) h.send();
+}
+
+void Session::holdWrites(const void* owner, std::function<void()> send, std::function<void()> drop) {
+  held_[owner] = {std::move(send), std::move(drop)};
+}
+
+void Session::releaseWrites(const void* owner) { held_.erase(owner); }
+
+uint32_t Session::countInTransaction(int32_t table) const {
+  auto it = txCounts_.find(table);
+  return txDepth_ > 0 && it != txCounts_.end() ? it->second.count : 0;
+}
+
+void Session::setCountInTransaction(int32_t table, uint32_t count) {
+  if (txDepth_ > 0) txCounts_[table] = {count, count};
+}
+
+uint32_t Session::nextInTransaction(int32_t table) { return ++txCounts_.at(table).count; }
+
+void Session::queueCount(int32_t table, TxCount& c) {
+  if (c.count == c.server) return;
+  Params p;
+  p.num(table).num(c.count).num(c.server);
+  static const std::string sql =
+      "WITH u AS (UPDATE vab$tables SET reccount = $2 WHERE id = $1 AND reccount = $3 RETURNING id) "
+      "SELECT (CASE WHEN count(*) = 1 THEN 'true' ELSE 'the record count of table ' || $1 || ' moved' END)::boolean FROM u";
+  queuePrepared(sql, [] { return sql; }, p);
+  c.server = c.count;
+}
+
+void Session::settleCount(int32_t table) {
+  auto it = txCounts_.find(table);
+  if (txDepth_ > 0 && it != txCounts_.end()) queueCount(table, it->second);
+}
+
+namespace {
+bool abortedInPipeline(PGresult* r) { return r && PQresultStatus(r) == PGRES_PIPELINE_ABORTED; }
+}  // namespace
+
 Result Session::run(const std::string& sql, const Params& p, int gen, const char* op) {
+  sendHeld();
+  if (pipeline_ && p.size() > 0) {
+    // With the statements queued before it, in one exchange.
+    sendQueued(sql.c_str(), p, false, txDepth_ > 0);
+    PGresult* r = sync(true);
+    if (!abortedInPipeline(r) || txDepth_ > 0) {
+      ExecStatusType st = r ? PQresultStatus(r) : PGRES_FATAL_ERROR;
+      if (st != PGRES_TUPLES_OK && st != PGRES_COMMAND_OK) fail(r, gen, op);
+      return Result(r);
+    }
+    PQclear(r);  // a write sent without waiting failed before it, outside a transaction: again alone
+  }
   drain();
   ++statements_;
   std::vector<const char*> vals(p.size());
@@ -237,6 +411,7 @@ Result Session::run(const std::string& sql, const Params& p, int gen, const char
     vals[i] = p.null_[i] ? nullptr : p.vals_[i].data();
     lens[i] = static_cast<int>(p.vals_[i].size());
   }
+  ++exchanges_;
   PGresult* r = p.size() == 0 ? PQexec(conn_, sql.c_str())
                               : PQexecParams(conn_, sql.c_str(), static_cast<int>(p.size()), nullptr, vals.data(),
                                              lens.data(), p.bin_.data(), 0);
@@ -247,17 +422,20 @@ Result Session::run(const std::string& sql, const Params& p, int gen, const char
 
 Result Session::runPrepared(const std::string& key, const std::function<std::string()>& sql, const Params& p, int gen,
                             const char* op) {
-  drain();
-  auto it = prepared_.find(key);
-  if (it == prepared_.end()) {
-    ++statements_;
-    const std::string name = "vab" + std::to_string(prepared_.size() + 1);
-    PGresult* r = PQprepare(conn_, name.c_str(), sql().c_str(), static_cast<int>(p.size()), nullptr);
-    if (!r || PQresultStatus(r) != PGRES_COMMAND_OK) fail(r, gen, op);
+  sendHeld();
+  if (pipeline_) {
+    const std::string name = preparedName(key, sql, p, true, gen, op);
+    sendQueued(name.c_str(), p, true, txDepth_ > 0);
+    PGresult* r = sync(true);
+    if (!abortedInPipeline(r) || txDepth_ > 0) {
+      ExecStatusType st = r ? PQresultStatus(r) : PGRES_FATAL_ERROR;
+      if (st != PGRES_TUPLES_OK && st != PGRES_COMMAND_OK) fail(r, gen, op);
+      return Result(r);
+    }
     PQclear(r);
-    it = prepared_.emplace(key, name).first;
   }
-  const std::string& name = it->second;
+  drain();
+  const std::string name = preparedName(key, sql, p, false, gen, op);
   ++statements_;
   std::vector<const char*> vals(p.size());
   std::vector<int> lens(p.size());
@@ -265,6 +443,7 @@ Result Session::runPrepared(const std::string& key, const std::function<std::str
     vals[i] = p.null_[i] ? nullptr : p.vals_[i].data();
     lens[i] = static_cast<int>(p.vals_[i].size());
   }
+  ++exchanges_;
   PGresult* r = PQexecPrepared(conn_, name.c_str(), static_cast<int>(p.size()), vals.data(), lens.data(),
                                p.bin_.data(), 0);
   ExecStatusType st = r ? PQresultStatus(r) : PGRES_FATAL_ERROR;
@@ -273,27 +452,27 @@ Result Session::runPrepared(const std::string& key, const std::function<std::str
 }
 
 void Session::send(const std::string& sql, const Params& p) {
-  drain();
-  ++statements_;
-  std::vector<const char*> vals(p.size());
-  std::vector<int> lens(p.size());
-  for (size_t i = 0; i < p.size(); ++i) {
-    vals[i] = p.null_[i] ? nullptr : p.vals_[i].data();
-    lens[i] = static_cast<int>(p.vals_[i].size());
-  }
-  if (PQsendQueryParams(conn_, sql.c_str(), static_cast<int>(p.size()), nullptr, vals.data(), lens.data(),
-                        p.bin_.data(), 0) == 1) {
-    ++pending_;
-    return;
-  }
-  run(sql, p);  // could not be sent: run it the ordinary way, which reports the failure
+  sendHeld();
+  sendQueued(sql.c_str(), p, false, txDepth_ > 0);
+}
+
+void Session::queuePrepared(const std::string& key, const std::function<std::string()>& sql, const Params& p) {
+  // A long run of writes is read back now and then: the server must never wait on answers the
+  // station has not read while the station waits on the server to take more.
+  if (queued_.size() >= kMaxQueued) drain();
+  const std::string name = preparedName(key, sql, p, true, rt::EG_WRITE, "write");
+  sendQueued(name.c_str(), p, true, txDepth_ > 0);
 }
 
 void Session::begin() {
   if (txDepth_++ == 0) {
     txFailed_ = false;
+    queuedError_.clear();
+    txCounts_.clear();
     try {
-      run("BEGIN", {}, rt::EG_WRITE, "BEGIN");
+      sendHeld();
+      // Goes out with the transaction's first statement.
+      sendQueued("BEGIN", {}, false, true);
     } catch (...) {
       txDepth_ = 0;
       throw;
@@ -304,14 +483,60 @@ void Session::begin() {
 void Session::commit() {
   if (txDepth_ == 0) return;
   if (--txDepth_ > 0) return;
-  if (txFailed_) {
-    txFailed_ = false;
-    run("ROLLBACK", {}, rt::EG_WRITE, "COMMIT");
-    runAfterCommit();
-    rt::throwError(rt::makeError(rt::EG_WRITE, "COMMIT", "Database server error: the transaction failed and was rolled back",
-                                 {}, "SERVER"));
+  ++txDepth_;  // the writes held back and the counts belong to the transaction
+  try {
+    sendHeld();
+    for (auto& [table, c] : txCounts_) queueCount(table, c);
+  } catch (...) {
+    txFailed_ = true;
   }
-  run("COMMIT", {}, rt::EG_WRITE, "COMMIT");
+  --txDepth_;
+  txCounts_.clear();
+  auto failed = [this] {
+    const std::string why = queuedError_;
+    txFailed_ = false;
+    queuedError_.clear();
+    try {
+      drain();
+    } catch (...) {
+    }
+    try {
+      run("ROLLBACK", {}, rt::EG_WRITE, "COMMIT");
+    } catch (...) {
+    }
+    runAfterCommit();
+    rt::throwError(rt::makeError(rt::EG_WRITE, "COMMIT",
+                                 "Database server error: the transaction failed and was rolled back" +
+                                     (why.empty() ? std::string() : ": " + why),
+                                 {}, "SERVER"));
+  };
+  if (txFailed_) failed();
+  if (pipeline_) {
+    // The commit goes out with the writes queued before it; one of them failing leaves the
+    // transaction aborted and the commit undone.
+    // The locks given back within the transaction go with it, waited for as ever; should the
+    // commit fail, they are given back after the rollback.
+    ++txDepth_;
+    sendQueued("COMMIT", {}, false, true);
+    if (!afterCommit_.empty()) {
+      std::string sql;
+      Params p;
+      unlockStatement(afterCommit_, sql, p);
+      sendQueued(sql.c_str(), p, false, false);
+    }
+    try {
+      drain();
+    } catch (...) {
+      --txDepth_;
+      throw;
+    }
+    --txDepth_;
+    if (txFailed_) failed();
+    afterCommit_.clear();
+    return;
+  } else {
+    run("COMMIT", {}, rt::EG_WRITE, "COMMIT");
+  }
   runAfterCommit();
 }
 
@@ -319,6 +544,15 @@ void Session::rollback() {
   if (txDepth_ == 0) return;
   txDepth_ = 0;
   txFailed_ = false;
+  queuedError_.clear();
+  txCounts_.clear();
+  std::map<const void*, HeldWrites> held;
+  held.swap(held_);
+  for (auto& [owner, h] : held) h.drop();
+  try {
+    drain();
+  } catch (...) {
+  }
   try {
     run("ROLLBACK", {}, rt::EG_WRITE, "ROLLBACK");
   } catch (...) {
@@ -375,6 +609,15 @@ std::vector<Session::Release> Session::released(int32_t table, const std::vector
   return out;
 }
 
+void Session::unlockStatement(const std::vector<Release>& locks, std::string& sql, Params& p) {
+  for (const Release& l : locks) {
+    sql += sql.empty() ? "SELECT " : ", ";
+    p.num(l.table).num(l.object);
+    sql += std::string(l.mode == Mode::Exclusive ? "pg_advisory_unlock" : "pg_advisory_unlock_shared") + "($" +
+           std::to_string(p.size() - 1) + "::int4, $" + std::to_string(p.size()) + "::int4)";
+  }
+}
+
 void Session::giveBack(const std::vector<Release>& locks) {
   if (locks.empty()) return;
   if (txDepth_ > 0) {
@@ -384,12 +627,7 @@ void Session::giveBack(const std::vector<Release>& locks) {
   // Waited for: another session that asks next must find the locks free.
   std::string sql;
   Params p;
-  for (const Release& l : locks) {
-    sql += sql.empty() ? "SELECT " : ", ";
-    p.num(l.table).num(l.object);
-    sql += std::string(l.mode == Mode::Exclusive ? "pg_advisory_unlock" : "pg_advisory_unlock_shared") + "($" +
-           std::to_string(p.size() - 1) + "::int4, $" + std::to_string(p.size()) + "::int4)";
-  }
+  unlockStatement(locks, sql, p);
   run(sql, p, rt::EG_LOCK, "unlock");
 }
 
@@ -476,6 +714,14 @@ uint64_t statementCount() {
   if (!mine) return 0;
   uint64_t n = 0;
   for (const auto& [loc, s] : mine->byLocation) n += s->statements();
+  return n;
+}
+
+uint64_t exchangeCount() {
+  TaskSessions* mine = sessions().find(rt::currentTask().id());
+  if (!mine) return 0;
+  uint64_t n = 0;
+  for (const auto& [loc, s] : mine->byLocation) n += s->exchanges();
   return n;
 }
 }  // namespace vab::table::server

@@ -107,8 +107,26 @@ class Session {
   Result runPrepared(const std::string& key, const std::function<std::string()>& sql, const Params& params,
                      int gen = 0, const char* op = "SQL");
   // A statement whose result nobody waits for (giving back a lock): sent now, its result read
-  // before the next statement.
+  // with the next statement's.
   void send(const std::string& sql, const Params& params = {});
+  // A write of a transaction whose result nobody waits for: sent now, in one exchange with the
+  // statements after it; a failure fails the transaction, whose commit then rolls back.
+  void queuePrepared(const std::string& key, const std::function<std::string()>& sql, const Params& params);
+  // Writes a handle holds back (an append whose record is still being filled): `send` queues
+  // them before any other statement of the session goes out and before a commit; `drop` forgets
+  // them at a rollback, which must not leave them to go out on their own afterwards.
+  void holdWrites(const void* owner, std::function<void()> send, std::function<void()> drop);
+  void releaseWrites(const void* owner);
+  // The record count of a table this transaction appended to: nobody else appends to it until
+  // the commit (the transaction holds the count's row). 0 when not known.
+  uint32_t countInTransaction(int32_t table) const;
+  // The count as the server has it after an append there.
+  void setCountInTransaction(int32_t table, uint32_t count);
+  // One more record appended here: its number. The server's count follows at the commit (or
+  // at `settleCount`), checked to have stood where this transaction left it.
+  uint32_t nextInTransaction(int32_t table);
+  void settleCount(int32_t table);
+  void forgetCount(int32_t table) { txCounts_.erase(table); }
 
   // Transactions of the document write unit (nesting counted here).
   void begin();
@@ -133,6 +151,7 @@ class Session {
   bool otherRecordLocks(int32_t table, const void* owner) const;
 
   uint64_t statements() const { return statements_; }
+  uint64_t exchanges() const { return exchanges_; }
 
   // Writes to a table through any handle of this session, counted: what one handle brought ahead
   // (a window of records) is dropped when another handle of the session wrote the table since.
@@ -145,13 +164,40 @@ class Session {
  private:
   void drain();  // reads the results of statements sent without waiting
   [[noreturn]] void fail(PGresult* r, int gen, const char* op);
+  // Statements go out in a pipeline once one is sent without waiting; `sync` ends it, reading
+  // every result (the caller's own, when `keepLast`, is handed back).
+  struct Queued {
+    bool inTransaction = false;  // a failure fails the transaction
+    std::string prepared;        // a statement prepared in the pipeline (forgotten if that failed)
+  };
+  void enterPipeline();
+  void sendQueued(const char* sql, const Params& p, bool prepared, bool inTransaction);
+  PGresult* sync(bool keepLast);
+  const std::string& preparedName(const std::string& key, const std::function<std::string()>& sql, const Params& p,
+                                  bool inPipeline, int gen, const char* op);
+  void sendHeld();
   PGconn* conn_ = nullptr;
   std::string location_;
   pid_t pid_ = 0;
-  int pending_ = 0;
+  bool pipeline_ = false;
+  std::vector<Queued> queued_;
+  std::string queuedError_;     // the first failure of a queued write of this transaction
+  std::string pipelineError_;   // the first failure of the last pipeline
+  size_t preparedCount_ = 0;
+  static constexpr size_t kMaxQueued = 256;
+  struct HeldWrites {
+    std::function<void()> send, drop;
+  };
+  std::map<const void*, HeldWrites> held_;
+  struct TxCount {
+    uint32_t server = 0, count = 0;  // as the server has it, as this transaction has it
+  };
+  std::map<int32_t, TxCount> txCounts_;
+  void queueCount(int32_t table, TxCount& c);
   int txDepth_ = 0;
   bool txFailed_ = false;
   uint64_t statements_ = 0;
+  uint64_t exchanges_ = 0;
   std::map<std::string, std::string> prepared_;  // statement text -> prepared name
   struct Held {
     Mode mode = Mode::Shared;
@@ -170,6 +216,7 @@ class Session {
   // rollback): another station must not read what the lock guards before it is committed.
   std::vector<Release> afterCommit_;
   void giveBack(const std::vector<Release>& locks);
+  static void unlockStatement(const std::vector<Release>& locks, std::string& sql, Params& p);
   void runAfterCommit();
 };
 

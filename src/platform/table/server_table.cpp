@@ -232,6 +232,7 @@ class ServerTable : public DbfFile {
       flushPending();
     } catch (...) {
     }
+    s_->releaseWrites(this);
     try {
       unlockAll();
       if (headerDepth_ > 0 && !exclusive_) s_->unlock(info_.id, kHeaderLock, this);
@@ -261,6 +262,8 @@ class ServerTable : public DbfFile {
 
   uint32_t refreshCount() override {
     flushPending();
+    // Appended to in this transaction: nobody else appends before the commit.
+    if (const uint32_t n = s_->countInTransaction(info_.id)) return recCount_ = n;
     Params p;
     p.num(info_.id);
     static const std::string sql = "SELECT reccount FROM vab$tables WHERE id = $1";
@@ -273,6 +276,7 @@ class ServerTable : public DbfFile {
   uint32_t heldCount() override {
     // Held alone, nobody else appends; within a hold of the header lock, nobody else either.
     if (exclusive_ || (holdId_ != 0 && countHold_ == holdId_)) return recCount_;
+    if (const uint32_t n = s_->countInTransaction(info_.id)) return recCount_ = n;
     return refreshCount();
   }
 
@@ -379,6 +383,23 @@ class ServerTable : public DbfFile {
     bindImage(buf, p, true);
     p.text(lockIt && !sharedFile_ ? "t" : "f").text(lockIt ? "t" : "f");
     const bool sameHeaderHolder = s_->heldByOther(info_.id, kHeaderLock, this);
+    if (const uint32_t known = s_->countInTransaction(info_.id); known != 0 && !memoSrv_) {
+      // This transaction appended to the table already: it holds the count, so the record's
+      // number is known here, and the record goes to the server once it is filled.
+      if (sameHeaderHolder) return 0;
+      DbfFile::writePoint();
+      const uint32_t got = s_->nextInTransaction(info_.id);
+      pendRecno_ = got;
+      pendImage_.assign(buf, buf + recordLen_);
+      appendImage_ = pendImage_;
+      hasImage_ = true;
+      pendInsert_ = true;
+      insertFileLock_ = lockIt && !sharedFile_;
+      insertRecordLock_ = lockIt;
+      s_->holdWrites(this, [this] { flushPending(); }, [this] { dropPending(false); });
+      appended(got, lockIt);
+      return got;
+    }
     DbfFile::writePoint();
     for (int tries = 0; tries < 2000 && !sameHeaderHolder; ++tries) {
       Result r = s_->runPrepared(appendSql_, [&] { return appendSql_; }, p, rt::EG_WRITE, "append");
@@ -395,21 +416,28 @@ class ServerTable : public DbfFile {
         unlockAll();
         return 0;
       }
-      if (lockIt) {
-        if (!sharedFile_) {
-          s_->noteLock(info_.id, kFileLock, Session::Mode::Shared, this);
-          sharedFile_ = true;
-        }
-        s_->noteLock(info_.id, static_cast<int32_t>(got), Session::Mode::Exclusive, this);
-        locked_.insert(got);
-      }
-      recCount_ = got;
-      countHold_ = holdId_;
-      noteWrite();
-      touchDate();
+      s_->setCountInTransaction(info_.id, got);
+      appended(got, lockIt);
       return got;
     }
     return 0;
+  }
+
+  // The books of an append: the locks the new record came with, the count.
+  void appended(uint32_t got, bool lockIt) {
+    if (lockIt) {
+      if (!sharedFile_) {
+        s_->noteLock(info_.id, kFileLock, Session::Mode::Shared, this);
+        sharedFile_ = true;
+      }
+      s_->noteLock(info_.id, static_cast<int32_t>(got), Session::Mode::Exclusive, this);
+      locked_.insert(got);
+    }
+    rows_.erase(got);
+    recCount_ = got;
+    countHold_ = holdId_;
+    noteWrite();
+    touchDate();
   }
 
   bool appendable() override {
@@ -418,6 +446,7 @@ class ServerTable : public DbfFile {
 
   void zap() override {
     flushPending();
+    s_->settleCount(info_.id);
     s_->begin();
     try {
       s_->run("DELETE FROM " + info_.sql, {}, rt::EG_WRITE, "ZAP");
@@ -431,6 +460,7 @@ class ServerTable : public DbfFile {
     }
     rows_.clear();
     recCount_ = 0;
+    s_->forgetCount(info_.id);
     noteWrite();
   }
 
@@ -479,6 +509,7 @@ class ServerTable : public DbfFile {
     }
     drop += '}';
     if (step) step(1);
+    s_->settleCount(info_.id);
     s_->begin();
     uint32_t left = 0;
     try {
@@ -504,6 +535,7 @@ class ServerTable : public DbfFile {
       if (step) step(k);
     rows_.clear();
     recCount_ = left;
+    s_->forgetCount(info_.id);
     noteWrite();
     return left;
   }
@@ -659,10 +691,54 @@ class ServerTable : public DbfFile {
     Params p;
     std::string sql;
     uint32_t recno = 0;
-    if (!pendingUpdate(sql, p, recno)) return;
+    if (pendInsert_) {
+      pendingInsert(sql, p, recno);
+      s_->releaseWrites(this);
+    } else if (!pendingUpdate(sql, p, recno)) {
+      return;
+    }
     DbfFile::writePoint();
-    s_->runPrepared(sql, [&] { return sql; }, p, rt::EG_WRITE, "write");
+    // Within a transaction nothing waits for a write: it goes out with what follows, and a
+    // failure fails the transaction.
+    if (s_->inTransaction()) {
+      s_->queuePrepared(sql, [&] { return sql; }, p);
+    } else {
+      s_->runPrepared(sql, [&] { return sql; }, p, rt::EG_WRITE, "write");
+    }
     wroteRecord(recno);
+  }
+
+  // The statement that appends the held-back record with its values and keys: the count moves
+  // on to the number the record was given, and the locks it came with are taken; anything else
+  // fails the transaction.
+  void pendingInsert(std::string& sql, Params& p, uint32_t& recno) {
+    recno = pendRecno_;
+    std::string cols = "recno$, deleted$", vals = "$2::boolean";
+    p.num(info_.id);
+    bindImage(pendImage_.data(), p, true);
+    int n = 3;
+    for (const FieldInfo& f : fields_) {
+      cols += ", " + fieldColumn(f.name);
+      vals += ", $" + std::to_string(n++) + "::" + columnType(f);
+    }
+    for (const auto& [id, key] : pendKeys_) {
+      cols += ", " + keyColumn(id);
+      vals += ", $" + std::to_string(n++) + "::bytea";
+      if (key) {
+        p.bytes(*key);
+      } else {
+        p.null();
+      }
+    }
+    p.num(recno).text(insertFileLock_ ? "t" : "f").text(insertRecordLock_ ? "t" : "f");
+    const std::string at = "$" + std::to_string(n), fileLock = "$" + std::to_string(n + 1),
+                      recordLock = "$" + std::to_string(n + 2);
+    sql = "WITH i AS (INSERT INTO " + info_.sql + " (" + cols + ") VALUES (" + at + "::bigint, " + vals + ") RETURNING recno$) "
+          "SELECT (CASE WHEN (CASE WHEN " + fileLock + "::boolean THEN pg_try_advisory_lock_shared($1::int4, -1) ELSE true END) "
+          "AND (CASE WHEN " + recordLock + "::boolean THEN pg_try_advisory_lock($1::int4, i.recno$::int4) ELSE true END) "
+          "THEN 'true' ELSE 'record ' || i.recno$ || ' could not be locked' END)::boolean FROM i";
+    pendInsert_ = false;
+    dropPending();
   }
 
   // The statement that writes the pending record and keys (false when there is nothing to
@@ -864,7 +940,16 @@ class ServerTable : public DbfFile {
     s_->send("UPDATE vab$tables SET updated = current_date WHERE id = $1 AND updated IS DISTINCT FROM current_date", p);
   }
 
-  void dropPending() {
+  // What is held back is forgotten; an append held back keeps its blank record unless the
+  // transaction is rolled back (`keepAppend` false).
+  void dropPending(bool keepAppend = true) {
+    if (pendInsert_ && keepAppend) {
+      pendImage_ = appendImage_;
+      pendKeys_.clear();
+      return;
+    }
+    if (pendInsert_) s_->releaseWrites(this);
+    pendInsert_ = false;
     pendRecno_ = 0;
     hasImage_ = false;
     pendKeys_.clear();
@@ -1039,6 +1124,11 @@ class ServerTable : public DbfFile {
   uint32_t pendRecno_ = 0;
   bool hasImage_ = false;
   std::vector<uint8_t> pendImage_;
+  // An append of a transaction held back until its record is filled: it goes out as one
+  // statement with the record's values and keys (the blank image stays for a dropped update).
+  bool pendInsert_ = false;
+  bool insertFileLock_ = false, insertRecordLock_ = false;
+  std::vector<uint8_t> appendImage_;
   std::map<int32_t, std::optional<std::string>> pendKeys_;
   int updateDepth_ = 0;
   uint64_t ownWrites_ = 0;

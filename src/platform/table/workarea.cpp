@@ -712,7 +712,8 @@ bool WorkArea::append() {
       try {
         adoptNewOrders();
         reserveIndexPagesLocked();
-        next = file_->heldCount() + 1;
+        // The files on a server put a record's keys in by its number whatever it is: no count asked.
+        next = file_->onServer() ? 0 : file_->heldCount() + 1;
         for (auto& b : bags_) {
           if (hideUntilFilled && b->beginAppend(next)) {
             awaiting_.push_back(b.get());

@@ -8,6 +8,8 @@
 
 #include <sys/stat.h>
 
+#include <libpq-fe.h>
+
 #include <fstream>
 #include <thread>
 
@@ -324,6 +326,139 @@ TEST_P(ServerBackend, KilledStationLeavesNothingHalfDone) {
     a.unlockAll();
     workAreas().closeAll();
   }
+}
+
+// A document of a header and ten lines stored in one transaction goes to the server in a few
+// exchanges, not one a statement; within the transaction another work area of the same window
+// meets every line as written (by number and by key), and the count is right on both.
+TEST_P(ServerBackend, ADocumentGoesOutInAFewExchanges) {
+  createTable(path("FEJ"), {{"SZAM", 'N', 6, 0}, {"OSSZEG", 'N', 12, 2}}, engine());
+  createTable(path("TET"), {{"SZAM", 'N', 6, 0}, {"SOR", 'N', 3, 0}, {"MENNY", 'N', 12, 3}}, engine());
+  WorkArea& head = openHere("FEJ");
+  WorkArea& lines = openHere("TET");
+  WorkArea::IndexCreate c;
+  c.bagPath = path("TETKEY");
+  c.tag = "TETKEY";
+  c.keyText = "STR(SZAM,6)+STR(SOR,3)";
+  lines.createIndex(c);
+  for (int doc = 1; doc <= 2; ++doc) {
+    SCOPED_TRACE(doc);
+    const uint64_t before = server::exchangeCount();
+    server::beginTransaction(location_);
+    for (int i = 1; i <= 10; ++i) {
+      ASSERT_TRUE(lines.append());
+      lines.fieldPut("SZAM", Value(doc));
+      lines.fieldPut("SOR", Value(i));
+      lines.fieldPut("MENNY", Value(i * 0.125, 3));
+      lines.unlockAll();
+    }
+    ASSERT_TRUE(head.append());
+    head.fieldPut("SZAM", Value(doc));
+    head.fieldPut("OSSZEG", Value(1234.56 * doc, 2));
+    head.unlockAll();
+    server::commitTransaction(location_);
+    EXPECT_LE(server::exchangeCount() - before, 4u);
+    EXPECT_EQ(lines.lastRec(), static_cast<uint32_t>(doc * 10));
+    EXPECT_EQ(lines.recNo(), static_cast<uint32_t>(doc * 10));
+  }
+  // Within a transaction: the other work area asks the server after the lines went out.
+  server::beginTransaction(location_);
+  ASSERT_TRUE(lines.append());
+  lines.fieldPut("SZAM", Value(3));
+  lines.fieldPut("SOR", Value(1));
+  lines.unlockAll();
+  ASSERT_TRUE(lines.append());
+  lines.fieldPut("SZAM", Value(3));
+  lines.fieldPut("SOR", Value(2));
+  lines.fieldPut("MENNY", Value(0.001, 3));
+  OpenSpec second;
+  second.file = path("TET");
+  second.alias = "TET2";
+  second.engine = engine();
+  WorkArea& again = *workAreas().area(workAreas().use(second));
+  again.addIndexFile(path("TETKEY"));
+  // Still being filled: a blank record, hidden, as on files.
+  EXPECT_EQ(again.lastRec(), 22u);
+  again.goTo(22);
+  EXPECT_TRUE(again.deleted());
+  EXPECT_EQ(again.fieldGet("MENNY").asNumber(), 0);
+  lines.unlockAll();
+  again.goTo(21);
+  again.goTo(22);
+  EXPECT_FALSE(again.deleted());
+  EXPECT_EQ(again.fieldGet("MENNY").asNumber(), 0.001);
+  EXPECT_TRUE(again.seek(Value("     3  2")));
+  EXPECT_EQ(again.recNo(), 22u);
+  server::commitTransaction(location_);
+  workAreas().closeAll();
+  inOtherTask([&] {
+    ASSERT_NE(useIn("TET", true), 0);
+    WorkArea& w = *workAreas().currentArea();
+    w.addIndexFile(path("TETKEY"));
+    EXPECT_EQ(w.lastRec(), 22u);
+    ASSERT_TRUE(w.seek(Value("     2 10")));
+    EXPECT_EQ(w.recNo(), 20u);
+    EXPECT_EQ(w.fieldGet("MENNY").asNumber(), 1.25);
+    ASSERT_NE(useIn("FEJ", true), 0);
+    WorkArea& f = *workAreas().currentArea();
+    EXPECT_EQ(f.lastRec(), 2u);
+    f.goTo(2);
+    EXPECT_EQ(f.fieldGet("OSSZEG").asNumber(), 2469.12);
+  });
+}
+
+// A record whose number another session still holds locked (its own document was rolled back)
+// is refused, also when the record goes out without waiting for its answer: nothing of the
+// document stays, the station is told, and the next document stores whole.
+TEST_P(ServerBackend, ARefusedWriteSentWithoutWaitingFailsTheCommit) {
+  createTable(path("TET"), {{"SZAM", 'N', 6, 0}, {"SOR", 'N', 3, 0}}, engine());
+  PGconn* other = PQconnectdb(location_.c_str());
+  ASSERT_EQ(PQstatus(other), CONNECTION_OK) << PQerrorMessage(other);
+  auto sql = [other](const std::string& q) {
+    PGresult* r = PQexec(other, q.c_str());
+    const std::string v = PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) ? PQgetvalue(r, 0, 0) : "";
+    PQclear(r);
+    return v;
+  };
+  const std::string id = sql("SELECT id FROM vab$tables WHERE name = 'TET'");
+  ASSERT_FALSE(id.empty());
+  ASSERT_EQ(sql("SELECT pg_advisory_lock(" + id + ", 2)"), "");  // a void result
+  WorkArea& lines = openHere("TET");
+  server::beginTransaction(location_);
+  // Refused at the append or at the commit, never stored in part nor told a success.
+  bool refused = false;
+  for (int i = 1; i <= 3 && !refused; ++i) {
+    refused = !lines.append();
+    if (refused) break;
+    lines.fieldPut("SZAM", Value(1));
+    lines.fieldPut("SOR", Value(i));
+    lines.unlockAll();
+  }
+  if (refused) {
+    server::rollbackTransaction(location_);
+  } else {
+    try {
+      server::commitTransaction(location_);
+      ADD_FAILURE() << "the commit was told a success";
+    } catch (const rt::RuntimeError& e) {
+      EXPECT_NE(e.info().description.find("rolled back"), std::string::npos) << e.info().description;
+    }
+  }
+  EXPECT_FALSE(server::inTransaction(location_));
+  EXPECT_EQ(sql("SELECT count(*) FROM tet"), "0");
+  EXPECT_EQ(sql("SELECT reccount FROM vab$tables WHERE id = " + id), "0");
+  sql("SELECT pg_advisory_unlock(" + id + ", 2)");
+  server::beginTransaction(location_);
+  for (int i = 1; i <= 3; ++i) {
+    ASSERT_TRUE(lines.append());
+    lines.fieldPut("SZAM", Value(2));
+    lines.fieldPut("SOR", Value(i));
+    lines.unlockAll();
+  }
+  server::commitTransaction(location_);
+  EXPECT_EQ(sql("SELECT count(*) FROM tet WHERE szam = 2"), "3");
+  EXPECT_EQ(sql("SELECT reccount FROM vab$tables WHERE id = " + id), "3");
+  PQfinish(other);
 }
 
 TEST_P(ServerBackend, PathsNeverCarryAPassword) {
