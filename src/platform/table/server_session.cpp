@@ -253,72 +253,63 @@ PGresult* Session::sync(bool keepLast) {
   std::vector<Queued> queued;
   queued.swap(queued_);
   ++exchanges_;
-  if (PQpipelineSync(conn_) != 1) {
-    if (txDepth_ > 0) txFailed_ = true;
-    pipeline_ = false;
-    prepared_.clear();
-    fail(nullptr, rt::EG_WRITE, "send");
-  }
+  if (PQpipelineSync(conn_) != 1) lost(nullptr);
+  queued.push_back({false, {}, true});
+  // The caller's own statement is the last before the closing sync point.
+  const size_t mine = keepLast && queued.size() >= 2 && !queued[queued.size() - 2].syncPoint ? queued.size() - 2 : queued.size();
   PGresult* last = nullptr;
-  bool lost = false, synced = false;
   pipelineError_.clear();
-  for (size_t i = 0; i < queued.size() && !lost && !synced; ++i) {
+  for (size_t i = 0; i < queued.size(); ++i) {
+    const Queued& q = queued[i];
+    if (q.syncPoint) {
+      for (int empty = 0;;) {
+        PGresult* x = PQgetResult(conn_);
+        if (!x) {
+          if (PQstatus(conn_) == CONNECTION_BAD || ++empty > 2) lost(last);
+          continue;
+        }
+        const bool done = PQresultStatus(x) == PGRES_PIPELINE_SYNC;
+        PQclear(x);
+        if (done) break;
+      }
+      continue;
+    }
     PGresult* r = PQgetResult(conn_);
-    if (!r) {
-      lost = true;
-      break;
-    }
+    if (!r) lost(last);
     const ExecStatusType st = PQresultStatus(r);
-    if (st == PGRES_PIPELINE_SYNC) {
-      synced = true;
-      PQclear(r);
-      break;
-    }
     if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK) {
       std::string msg = st == PGRES_FATAL_ERROR ? PQresultErrorMessage(r) : "";
       while (!msg.empty() && (msg.back() == '\n' || msg.back() == ' ')) msg.pop_back();
       if (!msg.empty() && pipelineError_.empty()) pipelineError_ = msg;
-      if (queued[i].inTransaction && txDepth_ > 0) {
+      if (q.inTransaction && txDepth_ > 0) {
         txFailed_ = true;
         if (queuedError_.empty() && !msg.empty()) queuedError_ = msg;
       }
-      if (!queued[i].prepared.empty())
+      if (!q.prepared.empty())
         for (auto it = prepared_.begin(); it != prepared_.end(); ++it)
-          if (it->second == queued[i].prepared) {
+          if (it->second == q.prepared) {
             prepared_.erase(it);
             break;
           }
     }
-    if (keepLast && i + 1 == queued.size()) {
+    if (i == mine) {
       last = r;
     } else {
       PQclear(r);
     }
     // The end of this statement's results.
-    while (PGresult* x = PQgetResult(conn_)) {
-      const bool isSync = PQresultStatus(x) == PGRES_PIPELINE_SYNC;
-      PQclear(x);
-      if (isSync) {
-        synced = true;
-        break;
-      }
-    }
+    while (PGresult* x = PQgetResult(conn_)) PQclear(x);
   }
-  while (!synced && !lost) {
-    PGresult* x = PQgetResult(conn_);
-    if (!x) {
-      if (PQstatus(conn_) == CONNECTION_BAD) lost = true;
-      continue;
-    }
-    synced = PQresultStatus(x) == PGRES_PIPELINE_SYNC;
-    PQclear(x);
-  }
-  if (!lost && PQexitPipelineMode(conn_) == 1) {
-    pipeline_ = false;
-    return last;
-  }
-  if (last) PQclear(last);
+  if (PQexitPipelineMode(conn_) != 1) lost(last);
   pipeline_ = false;
+  return last;
+}
+
+// The pipeline broke off (the connection went): nothing of it is known to have been done.
+void Session::lost(PGresult* keep) {
+  if (keep) PQclear(keep);
+  pipeline_ = false;
+  queued_.clear();
   prepared_.clear();
   if (txDepth_ > 0) txFailed_ = true;
   fail(nullptr, rt::EG_WRITE, "send");
@@ -454,6 +445,12 @@ Result Session::runPrepared(const std::string& key, const std::function<std::str
 void Session::send(const std::string& sql, const Params& p) {
   sendHeld();
   sendQueued(sql.c_str(), p, false, txDepth_ > 0);
+  if (txDepth_ == 0) {
+    // Outside a transaction it is done and committed at once, whoever reads its result later:
+    // the rows it touched must not stay held until this window's next statement.
+    if (PQpipelineSync(conn_) != 1) fail(nullptr, rt::EG_WRITE, "send");
+    queued_.push_back({false, {}, true});
+  }
 }
 
 void Session::queuePrepared(const std::string& key, const std::function<std::string()>& sql, const Params& p) {

@@ -169,10 +169,12 @@ class Session {
   struct Queued {
     bool inTransaction = false;  // a failure fails the transaction
     std::string prepared;        // a statement prepared in the pipeline (forgotten if that failed)
+    bool syncPoint = false;      // a point where the server ended what came before (and committed it)
   };
   void enterPipeline();
   void sendQueued(const char* sql, const Params& p, bool prepared, bool inTransaction);
   PGresult* sync(bool keepLast);
+  [[noreturn]] void lost(PGresult* keep);
   const std::string& preparedName(const std::string& key, const std::function<std::string()>& sql, const Params& p,
                                   bool inPipeline, int gen, const char* op);
   void sendHeld();

@@ -461,6 +461,39 @@ TEST_P(ServerBackend, ARefusedWriteSentWithoutWaitingFailsTheCommit) {
   PQfinish(other);
 }
 
+// The table's change date that a first write sets is sent without waiting for its answer; outside
+// a transaction it is committed at once all the same: the catalog row it changed is free for
+// another station while this window sends nothing more.
+TEST_P(ServerBackend, AChangeDateSentWithoutWaitingHoldsNothing) {
+  createTable(path("NAP"), {{"SZAM", 'N', 6, 0}}, engine());
+  PGconn* other = PQconnectdb(location_.c_str());
+  ASSERT_EQ(PQstatus(other), CONNECTION_OK) << PQerrorMessage(other);
+  auto sql = [other](const std::string& q) {
+    PGresult* r = PQexec(other, q.c_str());
+    const ExecStatusType st = PQresultStatus(r);
+    const std::string v = st == PGRES_TUPLES_OK && PQntuples(r) ? PQgetvalue(r, 0, 0) : st == PGRES_COMMAND_OK ? "ok" : "";
+    PQclear(r);
+    return v;
+  };
+  inOtherTask([&] {
+    ASSERT_NE(useIn("NAP", true), 0);
+    add(*workAreas().currentArea(), {Value(1)});
+  });
+  ASSERT_EQ(sql("UPDATE vab$tables SET updated = current_date - 1 WHERE name = 'NAP'"), "ok");
+  // This window's first write, and nothing after it: the record stays locked.
+  WorkArea& a = openHere("NAP");
+  a.goTo(1);
+  ASSERT_TRUE(a.rlock());
+  a.fieldPut("SZAM", Value(2));
+  a.commit();
+  ASSERT_EQ(sql("SET lock_timeout = '5s'"), "ok");
+  EXPECT_EQ(sql("UPDATE vab$tables SET reccount = reccount WHERE name = 'NAP'"), "ok") << PQerrorMessage(other);
+  EXPECT_EQ(sql("SELECT updated = current_date FROM vab$tables WHERE name = 'NAP'"), "t");
+  EXPECT_EQ(sql("SELECT szam FROM nap"), "2");
+  a.unlockAll();
+  PQfinish(other);
+}
+
 TEST_P(ServerBackend, PathsNeverCarryAPassword) {
   try {
     createTable("postgresql://clerk:titok123@db.example/ceg/T.DBF", {{"KOD", 'N', 3, 0}}, engine());
