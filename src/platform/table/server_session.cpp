@@ -221,6 +221,21 @@ void Session::drain() {
   if (pipeline_) PQclear(sync(false));
 }
 
+void Session::bind(const Params& p, std::vector<const char*>& vals, std::vector<int>& lens) {
+  vals.resize(p.size());
+  lens.resize(p.size());
+  for (size_t i = 0; i < p.size(); ++i) {
+    vals[i] = p.null_[i] ? nullptr : p.vals_[i].data();
+    lens[i] = static_cast<int>(p.vals_[i].size());
+  }
+}
+
+Result Session::checked(PGresult* r, int gen, const char* op) {
+  ExecStatusType st = r ? PQresultStatus(r) : PGRES_FATAL_ERROR;
+  if (st != PGRES_TUPLES_OK && st != PGRES_COMMAND_OK) fail(r, gen, op);
+  return Result(r);
+}
+
 void Session::enterPipeline() {
   if (pipeline_) return;
   if (PQenterPipelineMode(conn_) != 1) fail(nullptr, rt::EG_WRITE, "send");
@@ -230,12 +245,9 @@ void Session::enterPipeline() {
 void Session::sendQueued(const char* sql, const Params& p, bool prepared, bool inTransaction) {
   enterPipeline();
   ++statements_;
-  std::vector<const char*> vals(p.size());
-  std::vector<int> lens(p.size());
-  for (size_t i = 0; i < p.size(); ++i) {
-    vals[i] = p.null_[i] ? nullptr : p.vals_[i].data();
-    lens[i] = static_cast<int>(p.vals_[i].size());
-  }
+  std::vector<const char*> vals;
+  std::vector<int> lens;
+  bind(p, vals, lens);
   const int n = static_cast<int>(p.size());
   const int sent = prepared ? PQsendQueryPrepared(conn_, sql, n, vals.data(), lens.data(), p.bin_.data(), 0)
                             : PQsendQueryParams(conn_, sql, n, nullptr, vals.data(), lens.data(), p.bin_.data(), 0);
@@ -377,69 +389,48 @@ void Session::settleCount(int32_t table) {
   if (txDepth_ > 0 && it != txCounts_.end()) queueCount(table, it->second);
 }
 
-namespace {
-bool abortedInPipeline(PGresult* r) { return r && PQresultStatus(r) == PGRES_PIPELINE_ABORTED; }
-}  // namespace
+// A statement with those queued before it, in one exchange; nullptr when a write sent without
+// waiting failed before it outside a transaction, and the statement is to go again alone.
+PGresult* Session::withQueued(const char* sql, const Params& p, bool prepared) {
+  sendQueued(sql, p, prepared, txDepth_ > 0);
+  PGresult* r = sync(true);
+  if (r && PQresultStatus(r) == PGRES_PIPELINE_ABORTED && txDepth_ == 0) {
+    PQclear(r);
+    return nullptr;
+  }
+  return r;
+}
 
 Result Session::run(const std::string& sql, const Params& p, int gen, const char* op) {
   sendHeld();
-  if (pipeline_ && p.size() > 0) {
-    // With the statements queued before it, in one exchange.
-    sendQueued(sql.c_str(), p, false, txDepth_ > 0);
-    PGresult* r = sync(true);
-    if (!abortedInPipeline(r) || txDepth_ > 0) {
-      ExecStatusType st = r ? PQresultStatus(r) : PGRES_FATAL_ERROR;
-      if (st != PGRES_TUPLES_OK && st != PGRES_COMMAND_OK) fail(r, gen, op);
-      return Result(r);
-    }
-    PQclear(r);  // a write sent without waiting failed before it, outside a transaction: again alone
-  }
+  if (pipeline_ && p.size() > 0)
+    if (PGresult* r = withQueued(sql.c_str(), p, false)) return checked(r, gen, op);
   drain();
   ++statements_;
-  std::vector<const char*> vals(p.size());
-  std::vector<int> lens(p.size());
-  for (size_t i = 0; i < p.size(); ++i) {
-    vals[i] = p.null_[i] ? nullptr : p.vals_[i].data();
-    lens[i] = static_cast<int>(p.vals_[i].size());
-  }
+  std::vector<const char*> vals;
+  std::vector<int> lens;
+  bind(p, vals, lens);
   ++exchanges_;
-  PGresult* r = p.size() == 0 ? PQexec(conn_, sql.c_str())
-                              : PQexecParams(conn_, sql.c_str(), static_cast<int>(p.size()), nullptr, vals.data(),
-                                             lens.data(), p.bin_.data(), 0);
-  ExecStatusType st = r ? PQresultStatus(r) : PGRES_FATAL_ERROR;
-  if (st != PGRES_TUPLES_OK && st != PGRES_COMMAND_OK) fail(r, gen, op);
-  return Result(r);
+  return checked(p.size() == 0 ? PQexec(conn_, sql.c_str())
+                               : PQexecParams(conn_, sql.c_str(), static_cast<int>(p.size()), nullptr, vals.data(),
+                                              lens.data(), p.bin_.data(), 0),
+                 gen, op);
 }
 
 Result Session::runPrepared(const std::string& key, const std::function<std::string()>& sql, const Params& p, int gen,
                             const char* op) {
   sendHeld();
-  if (pipeline_) {
-    const std::string name = preparedName(key, sql, p, true, gen, op);
-    sendQueued(name.c_str(), p, true, txDepth_ > 0);
-    PGresult* r = sync(true);
-    if (!abortedInPipeline(r) || txDepth_ > 0) {
-      ExecStatusType st = r ? PQresultStatus(r) : PGRES_FATAL_ERROR;
-      if (st != PGRES_TUPLES_OK && st != PGRES_COMMAND_OK) fail(r, gen, op);
-      return Result(r);
-    }
-    PQclear(r);
-  }
+  if (pipeline_)
+    if (PGresult* r = withQueued(preparedName(key, sql, p, true, gen, op).c_str(), p, true)) return checked(r, gen, op);
   drain();
   const std::string name = preparedName(key, sql, p, false, gen, op);
   ++statements_;
-  std::vector<const char*> vals(p.size());
-  std::vector<int> lens(p.size());
-  for (size_t i = 0; i < p.size(); ++i) {
-    vals[i] = p.null_[i] ? nullptr : p.vals_[i].data();
-    lens[i] = static_cast<int>(p.vals_[i].size());
-  }
+  std::vector<const char*> vals;
+  std::vector<int> lens;
+  bind(p, vals, lens);
   ++exchanges_;
-  PGresult* r = PQexecPrepared(conn_, name.c_str(), static_cast<int>(p.size()), vals.data(), lens.data(),
-                               p.bin_.data(), 0);
-  ExecStatusType st = r ? PQresultStatus(r) : PGRES_FATAL_ERROR;
-  if (st != PGRES_TUPLES_OK && st != PGRES_COMMAND_OK) fail(r, gen, op);
-  return Result(r);
+  return checked(PQexecPrepared(conn_, name.c_str(), static_cast<int>(p.size()), vals.data(), lens.data(), p.bin_.data(), 0),
+                 gen, op);
 }
 
 void Session::send(const std::string& sql, const Params& p) {
@@ -493,15 +484,7 @@ void Session::commit() {
     const std::string why = queuedError_;
     txFailed_ = false;
     queuedError_.clear();
-    try {
-      drain();
-    } catch (...) {
-    }
-    try {
-      run("ROLLBACK", {}, rt::EG_WRITE, "COMMIT");
-    } catch (...) {
-    }
-    runAfterCommit();
+    rollBackOnServer("COMMIT");
     rt::throwError(rt::makeError(rt::EG_WRITE, "COMMIT",
                                  "Database server error: the transaction failed and was rolled back" +
                                      (why.empty() ? std::string() : ": " + why),
@@ -546,12 +529,18 @@ void Session::rollback() {
   std::map<const void*, HeldWrites> held;
   held.swap(held_);
   for (auto& [owner, h] : held) h.drop();
+  rollBackOnServer("ROLLBACK");
+}
+
+// What is still out is read and the transaction rolled back, whatever fails on the way; then the
+// locks given back within it are let go.
+void Session::rollBackOnServer(const char* op) {
   try {
     drain();
   } catch (...) {
   }
   try {
-    run("ROLLBACK", {}, rt::EG_WRITE, "ROLLBACK");
+    run("ROLLBACK", {}, rt::EG_WRITE, op);
   } catch (...) {
   }
   runAfterCommit();
@@ -706,19 +695,17 @@ std::shared_ptr<Session> findSession(const std::string& location) {
 }  // namespace vab::table::server
 
 namespace vab::table::server {
-uint64_t statementCount() {
+namespace {
+// A sum over the calling task's sessions.
+uint64_t summed(uint64_t (Session::*what)() const) {
   TaskSessions* mine = sessions().find(rt::currentTask().id());
   if (!mine) return 0;
   uint64_t n = 0;
-  for (const auto& [loc, s] : mine->byLocation) n += s->statements();
+  for (const auto& [loc, s] : mine->byLocation) n += ((*s).*what)();
   return n;
 }
+}  // namespace
 
-uint64_t exchangeCount() {
-  TaskSessions* mine = sessions().find(rt::currentTask().id());
-  if (!mine) return 0;
-  uint64_t n = 0;
-  for (const auto& [loc, s] : mine->byLocation) n += s->exchanges();
-  return n;
-}
+uint64_t statementCount() { return summed(&Session::statements); }
+uint64_t exchangeCount() { return summed(&Session::exchanges); }
 }  // namespace vab::table::server

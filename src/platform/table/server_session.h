@@ -171,7 +171,11 @@ class Session {
     std::string prepared;        // a statement prepared in the pipeline (forgotten if that failed)
     bool syncPoint = false;      // a point where the server ended what came before (and committed it)
   };
+  static void bind(const Params& p, std::vector<const char*>& vals, std::vector<int>& lens);
+  Result checked(PGresult* r, int gen, const char* op);
+  PGresult* withQueued(const char* sql, const Params& p, bool prepared);
   void enterPipeline();
+  void rollBackOnServer(const char* op);
   void sendQueued(const char* sql, const Params& p, bool prepared, bool inTransaction);
   PGresult* sync(bool keepLast);
   [[noreturn]] void lost(PGresult* keep);

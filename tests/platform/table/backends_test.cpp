@@ -204,7 +204,32 @@ TEST_P(Backends, ExclusiveOpenWaitsForEveryOtherOpen) {
 INSTANTIATE_TEST_SUITE_P(Engines, Backends, allBackends(), backendName);
 
 // -- the server alone ---------------------------------------------------------------------------
-class ServerBackend : public Backends {};
+class ServerBackend : public Backends {
+ protected:
+  // An order of its own name on `key`.
+  void addOrder(WorkArea& a, const std::string& bag, const std::string& key) {
+    WorkArea::IndexCreate c;
+    c.bagPath = path(bag);
+    c.tag = bag;
+    c.keyText = key;
+    a.createIndex(c);
+  }
+  // A session of its own to the test's database, beside the engine's: a statement's first value
+  // ("ok" for a command done, empty for a failure).
+  struct Raw {
+    PGconn* conn;
+    explicit Raw(const std::string& location) : conn(PQconnectdb(location.c_str())) {}
+    ~Raw() { PQfinish(conn); }
+    bool ok() const { return PQstatus(conn) == CONNECTION_OK; }
+    std::string operator()(const std::string& q) const {
+      PGresult* r = PQexec(conn, q.c_str());
+      const ExecStatusType st = PQresultStatus(r);
+      const std::string v = st == PGRES_TUPLES_OK && PQntuples(r) ? PQgetvalue(r, 0, 0) : st == PGRES_COMMAND_OK ? "ok" : "";
+      PQclear(r);
+      return v;
+    }
+  };
+};
 
 // 3000 records walked in record order and in key order, with a filter and a scope: the records
 // come a window at a time, a few dozen statements for the whole walk, and the walk meets every
@@ -227,11 +252,7 @@ TEST_P(ServerBackend, WalksBringRecordsAWindowAtATime) {
   EXPECT_EQ(seen, n);
   EXPECT_LT(server::statementCount() - before, 40u);
 
-  WorkArea::IndexCreate c;
-  c.bagPath = path("BIGKOD");
-  c.tag = "BIGKOD";
-  c.keyText = "KOD";
-  b.createIndex(c);
+  addOrder(b, "BIGKOD", "KOD");
   b.setFilter(nullptr, "NEV = \"három\"");
   b.setScope(0, Value(100));
   b.setScope(1, Value(2099));
@@ -256,11 +277,7 @@ TEST_P(ServerBackend, WalksBringRecordsAWindowAtATime) {
 TEST_P(ServerBackend, TransactionIsWholeOrNothing) {
   createTable(path("DOC"), {{"SZAM", 'N', 6, 0}}, engine());
   WorkArea& a = openHere("DOC");
-  WorkArea::IndexCreate c;
-  c.bagPath = path("DOCSZAM");
-  c.tag = "DOCSZAM";
-  c.keyText = "SZAM";
-  a.createIndex(c);
+  addOrder(a, "DOCSZAM", "SZAM");
   add(a, {Value(1)});
   for (bool commit : {false, true}) {
     SCOPED_TRACE(commit ? "commit" : "rollback");
@@ -336,11 +353,7 @@ TEST_P(ServerBackend, ADocumentGoesOutInAFewExchanges) {
   createTable(path("TET"), {{"SZAM", 'N', 6, 0}, {"SOR", 'N', 3, 0}, {"MENNY", 'N', 12, 3}}, engine());
   WorkArea& head = openHere("FEJ");
   WorkArea& lines = openHere("TET");
-  WorkArea::IndexCreate c;
-  c.bagPath = path("TETKEY");
-  c.tag = "TETKEY";
-  c.keyText = "STR(SZAM,6)+STR(SOR,3)";
-  lines.createIndex(c);
+  addOrder(lines, "TETKEY", "STR(SZAM,6)+STR(SOR,3)");
   for (int doc = 1; doc <= 2; ++doc) {
     SCOPED_TRACE(doc);
     const uint64_t before = server::exchangeCount();
@@ -412,17 +425,11 @@ TEST_P(ServerBackend, ADocumentGoesOutInAFewExchanges) {
 // document stays, the station is told, and the next document stores whole.
 TEST_P(ServerBackend, ARefusedWriteSentWithoutWaitingFailsTheCommit) {
   createTable(path("TET"), {{"SZAM", 'N', 6, 0}, {"SOR", 'N', 3, 0}}, engine());
-  PGconn* other = PQconnectdb(location_.c_str());
-  ASSERT_EQ(PQstatus(other), CONNECTION_OK) << PQerrorMessage(other);
-  auto sql = [other](const std::string& q) {
-    PGresult* r = PQexec(other, q.c_str());
-    const std::string v = PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) ? PQgetvalue(r, 0, 0) : "";
-    PQclear(r);
-    return v;
-  };
+  const Raw sql(location_);
+  ASSERT_TRUE(sql.ok()) << PQerrorMessage(sql.conn);
   const std::string id = sql("SELECT id FROM vab$tables WHERE name = 'TET'");
   ASSERT_FALSE(id.empty());
-  ASSERT_EQ(sql("SELECT pg_advisory_lock(" + id + ", 2)"), "");  // a void result
+  ASSERT_EQ(sql("SELECT pg_advisory_lock(" + id + ", 2)"), "");  // a void value
   WorkArea& lines = openHere("TET");
   server::beginTransaction(location_);
   // Refused at the append or at the commit, never stored in part nor told a success.
@@ -458,7 +465,6 @@ TEST_P(ServerBackend, ARefusedWriteSentWithoutWaitingFailsTheCommit) {
   server::commitTransaction(location_);
   EXPECT_EQ(sql("SELECT count(*) FROM tet WHERE szam = 2"), "3");
   EXPECT_EQ(sql("SELECT reccount FROM vab$tables WHERE id = " + id), "3");
-  PQfinish(other);
 }
 
 // The table's change date that a first write sets is sent without waiting for its answer; outside
@@ -466,15 +472,8 @@ TEST_P(ServerBackend, ARefusedWriteSentWithoutWaitingFailsTheCommit) {
 // another station while this window sends nothing more.
 TEST_P(ServerBackend, AChangeDateSentWithoutWaitingHoldsNothing) {
   createTable(path("NAP"), {{"SZAM", 'N', 6, 0}}, engine());
-  PGconn* other = PQconnectdb(location_.c_str());
-  ASSERT_EQ(PQstatus(other), CONNECTION_OK) << PQerrorMessage(other);
-  auto sql = [other](const std::string& q) {
-    PGresult* r = PQexec(other, q.c_str());
-    const ExecStatusType st = PQresultStatus(r);
-    const std::string v = st == PGRES_TUPLES_OK && PQntuples(r) ? PQgetvalue(r, 0, 0) : st == PGRES_COMMAND_OK ? "ok" : "";
-    PQclear(r);
-    return v;
-  };
+  const Raw sql(location_);
+  ASSERT_TRUE(sql.ok()) << PQerrorMessage(sql.conn);
   inOtherTask([&] {
     ASSERT_NE(useIn("NAP", true), 0);
     add(*workAreas().currentArea(), {Value(1)});
@@ -487,11 +486,10 @@ TEST_P(ServerBackend, AChangeDateSentWithoutWaitingHoldsNothing) {
   a.fieldPut("SZAM", Value(2));
   a.commit();
   ASSERT_EQ(sql("SET lock_timeout = '5s'"), "ok");
-  EXPECT_EQ(sql("UPDATE vab$tables SET reccount = reccount WHERE name = 'NAP'"), "ok") << PQerrorMessage(other);
+  EXPECT_EQ(sql("UPDATE vab$tables SET reccount = reccount WHERE name = 'NAP'"), "ok") << PQerrorMessage(sql.conn);
   EXPECT_EQ(sql("SELECT updated = current_date FROM vab$tables WHERE name = 'NAP'"), "t");
   EXPECT_EQ(sql("SELECT szam FROM nap"), "2");
   a.unlockAll();
-  PQfinish(other);
 }
 
 TEST_P(ServerBackend, PathsNeverCarryAPassword) {
