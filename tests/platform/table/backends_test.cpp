@@ -468,8 +468,8 @@ TEST_P(ServerBackend, ARefusedWriteSentWithoutWaitingFailsTheCommit) {
 }
 
 // The table's change date that a first write sets is sent without waiting for its answer; outside
-// a transaction it is committed at once all the same: the catalog row it changed is free for
-// another station while this window sends nothing more.
+// a transaction it is done and committed all the same while this window sends nothing more, and
+// the catalog row it changed is free for another station.
 TEST_P(ServerBackend, AChangeDateSentWithoutWaitingHoldsNothing) {
   createTable(path("NAP"), {{"SZAM", 'N', 6, 0}}, engine());
   const Raw sql(location_);
@@ -485,9 +485,13 @@ TEST_P(ServerBackend, AChangeDateSentWithoutWaitingHoldsNothing) {
   ASSERT_TRUE(a.rlock());
   a.fieldPut("SZAM", Value(2));
   a.commit();
+  // Not waited for, so it lands a moment later; held back, it would never land.
+  std::string dated;
+  for (int i = 0; i < 500 && (dated = sql("SELECT updated = current_date FROM vab$tables WHERE name = 'NAP'")) != "t"; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_EQ(dated, "t");
   ASSERT_EQ(sql("SET lock_timeout = '5s'"), "ok");
   EXPECT_EQ(sql("UPDATE vab$tables SET reccount = reccount WHERE name = 'NAP'"), "ok") << PQerrorMessage(sql.conn);
-  EXPECT_EQ(sql("SELECT updated = current_date FROM vab$tables WHERE name = 'NAP'"), "t");
   EXPECT_EQ(sql("SELECT szam FROM nap"), "2");
   a.unlockAll();
 }
