@@ -361,6 +361,23 @@ class ServerTable : public DbfFile {
     flushPending();
     if (!exclusive_ && !fileLocked_ && s_->heldByOther(info_.id, kFileLock, this, true)) return 0;
     const bool lockIt = !exclusive_ && !fileLocked_;
+    if (const uint32_t known = s_->countInTransaction(info_.id); known != 0 && !memoSrv_) {
+      // This transaction appended to the table already: it holds the count, so the record's
+      // number is known here, and the record goes to the server once it is filled.
+      if (s_->heldByOther(info_.id, kHeaderLock, this)) return 0;
+      DbfFile::writePoint();
+      const uint32_t got = s_->nextInTransaction(info_.id);
+      pendRecno_ = got;
+      pendImage_.assign(buf, buf + recordLen_);
+      appendImage_ = pendImage_;
+      hasImage_ = true;
+      pendInsert_ = true;
+      insertFileLock_ = lockIt && !sharedFile_;
+      insertRecordLock_ = lockIt;
+      s_->holdWrites(this, [this] { flushPending(); }, [this] { dropPending(false); });
+      appended(got, lockIt);
+      return got;
+    }
     if (appendSql_.empty()) {
       std::string cols = "recno$, deleted$", vals = "c.reccount, $2::boolean";
       int n = 3;
@@ -383,23 +400,6 @@ class ServerTable : public DbfFile {
     bindImage(buf, p, true);
     p.text(lockIt && !sharedFile_ ? "t" : "f").text(lockIt ? "t" : "f");
     const bool sameHeaderHolder = s_->heldByOther(info_.id, kHeaderLock, this);
-    if (const uint32_t known = s_->countInTransaction(info_.id); known != 0 && !memoSrv_) {
-      // This transaction appended to the table already: it holds the count, so the record's
-      // number is known here, and the record goes to the server once it is filled.
-      if (sameHeaderHolder) return 0;
-      DbfFile::writePoint();
-      const uint32_t got = s_->nextInTransaction(info_.id);
-      pendRecno_ = got;
-      pendImage_.assign(buf, buf + recordLen_);
-      appendImage_ = pendImage_;
-      hasImage_ = true;
-      pendInsert_ = true;
-      insertFileLock_ = lockIt && !sharedFile_;
-      insertRecordLock_ = lockIt;
-      s_->holdWrites(this, [this] { flushPending(); }, [this] { dropPending(false); });
-      appended(got, lockIt);
-      return got;
-    }
     DbfFile::writePoint();
     for (int tries = 0; tries < 2000 && !sameHeaderHolder; ++tries) {
       Result r = s_->runPrepared(appendSql_, [&] { return appendSql_; }, p, rt::EG_WRITE, "append");
@@ -708,9 +708,9 @@ class ServerTable : public DbfFile {
     wroteRecord(recno);
   }
 
-  // The statement that appends the held-back record with its values and keys: the count moves
-  // on to the number the record was given, and the locks it came with are taken; anything else
-  // fails the transaction.
+  // The statement that appends the held-back record with its values and keys under the number
+  // it was given, taking the locks it came with; anything else fails the transaction. The count
+  // follows at the commit.
   void pendingInsert(std::string& sql, Params& p, uint32_t& recno) {
     recno = pendRecno_;
     std::string cols = "recno$, deleted$", vals = "$2::boolean";
