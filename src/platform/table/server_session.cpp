@@ -499,10 +499,9 @@ void Session::commit() {
     ++txDepth_;
     sendQueued("COMMIT", {}, false, true);
     if (!afterCommit_.empty()) {
-      std::string sql;
       Params p;
-      unlockStatement(afterCommit_, sql, p);
-      sendQueued(sql.c_str(), p, false, false);
+      const std::string& sql = unlockStatement(afterCommit_, p);
+      sendQueued(preparedName(sql, [&] { return sql; }, p, true, rt::EG_LOCK, "unlock").c_str(), p, true, false);
     }
     try {
       drain();
@@ -595,13 +594,24 @@ std::vector<Session::Release> Session::released(int32_t table, const std::vector
   return out;
 }
 
-void Session::unlockStatement(const std::vector<Release>& locks, std::string& sql, Params& p) {
+// One statement for any number of locks, prepared once.
+const std::string& Session::unlockStatement(const std::vector<Release>& locks, Params& p) {
+  static const std::string sql =
+      "SELECT count(*) FROM unnest($1::int4[], $2::int4[], $3::boolean[]) AS l(t, o, x) "
+      "WHERE NOT (CASE WHEN l.x THEN pg_advisory_unlock(l.t, l.o) ELSE pg_advisory_unlock_shared(l.t, l.o) END)";
+  std::string tables = "{", objects = "{", exclusive = "{";
   for (const Release& l : locks) {
-    sql += sql.empty() ? "SELECT " : ", ";
-    p.num(l.table).num(l.object);
-    sql += std::string(l.mode == Mode::Exclusive ? "pg_advisory_unlock" : "pg_advisory_unlock_shared") + "($" +
-           std::to_string(p.size() - 1) + "::int4, $" + std::to_string(p.size()) + "::int4)";
+    if (tables.size() > 1) {
+      tables += ',';
+      objects += ',';
+      exclusive += ',';
+    }
+    tables += std::to_string(l.table);
+    objects += std::to_string(l.object);
+    exclusive += l.mode == Mode::Exclusive ? 't' : 'f';
   }
+  p.text(tables + "}").text(objects + "}").text(exclusive + "}");
+  return sql;
 }
 
 void Session::giveBack(const std::vector<Release>& locks) {
@@ -611,10 +621,9 @@ void Session::giveBack(const std::vector<Release>& locks) {
     return;
   }
   // Waited for: another session that asks next must find the locks free.
-  std::string sql;
   Params p;
-  unlockStatement(locks, sql, p);
-  run(sql, p, rt::EG_LOCK, "unlock");
+  const std::string& sql = unlockStatement(locks, p);
+  runPrepared(sql, [&] { return sql; }, p, rt::EG_LOCK, "unlock");
 }
 
 void Session::runAfterCommit() {

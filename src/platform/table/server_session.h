@@ -222,7 +222,7 @@ class Session {
   // rollback): another station must not read what the lock guards before it is committed.
   std::vector<Release> afterCommit_;
   void giveBack(const std::vector<Release>& locks);
-  static void unlockStatement(const std::vector<Release>& locks, std::string& sql, Params& p);
+  static const std::string& unlockStatement(const std::vector<Release>& locks, Params& p);
   void runAfterCommit();
 };
 

@@ -367,17 +367,13 @@ class ServerTable : public DbfFile {
       if (s_->heldByOther(info_.id, kHeaderLock, this)) return 0;
       DbfFile::writePoint();
       const uint32_t got = s_->nextInTransaction(info_.id);
-      pendRecno_ = got;
-      pendImage_.assign(buf, buf + recordLen_);
-      appendImage_ = pendImage_;
-      hasImage_ = true;
-      pendInsert_ = true;
-      insertFileLock_ = lockIt && !sharedFile_;
-      insertRecordLock_ = lockIt;
-      s_->holdWrites(this, [this] { flushPending(); }, [this] { dropPending(false); });
+      holdAppend(got, buf, lockIt && !sharedFile_, lockIt);
       appended(got, lockIt);
       return got;
     }
+    // The transaction's first append to the table takes the count and the new number's locks,
+    // and the record goes to the server once it is filled, as the appends after it do.
+    if (s_->inTransaction() && !memoSrv_) return reserveAppend(buf, lockIt);
     if (appendSql_.empty()) {
       std::string cols = "recno$, deleted$", vals = "c.reccount, $2::boolean";
       int n = 3;
@@ -413,10 +409,72 @@ class ServerTable : public DbfFile {
       if (lockIt && !r.flag(0, 3)) {
         // A session whose document was rolled back still holds the lock of the record number it
         // had: the record stays blank and deleted, and the append is refused.
-        unlockAll();
+        refuseAppend();
         return 0;
       }
       s_->setCountInTransaction(info_.id, got);
+      appended(got, lockIt);
+      return got;
+    }
+    return 0;
+  }
+
+  // An append refused after its statement took the shared file lock: that lock is given back
+  // with the rest, not kept by the session until it ends.
+  void refuseAppend() {
+    if (!exclusive_ && !fileLocked_ && !sharedFile_) {
+      s_->noteLock(info_.id, kFileLock, Session::Mode::Shared, this);
+      sharedFile_ = true;
+    }
+    unlockAll();
+  }
+
+  // The record under its number, held back until it is filled; its statement takes the locks
+  // named here.
+  void holdAppend(uint32_t recno, const uint8_t* buf, bool fileLock, bool recordLock) {
+    pendRecno_ = recno;
+    pendImage_.assign(buf, buf + recordLen_);
+    appendImage_ = pendImage_;
+    hasImage_ = true;
+    pendInsert_ = true;
+    insertFileLock_ = fileLock;
+    insertRecordLock_ = recordLock;
+    s_->holdWrites(this, [this] { flushPending(); }, [this] { dropPending(false); });
+  }
+
+  uint32_t reserveAppend(const uint8_t* buf, bool lockIt) {
+    static const std::string sql =
+        "WITH g AS (SELECT pg_try_advisory_xact_lock_shared($1::int4, 0) AS h, "
+        "pg_try_advisory_xact_lock_shared($1::int4, -1) AS f), "
+        "c AS (UPDATE vab$tables SET reccount = reccount + 1 WHERE id = $1 AND (SELECT h AND f FROM g) RETURNING reccount) "
+        "SELECT g.h, g.f, c.reccount, (CASE WHEN $2::boolean THEN pg_try_advisory_lock_shared($1::int4, -1) ELSE true END) "
+        "AND (CASE WHEN $3::boolean THEN pg_try_advisory_lock($1::int4, c.reccount::int4) ELSE true END) "
+        "FROM g LEFT JOIN c ON true";
+    Params p;
+    p.num(info_.id).text(lockIt && !sharedFile_ ? "t" : "f").text(lockIt ? "t" : "f");
+    const bool sameHeaderHolder = s_->heldByOther(info_.id, kHeaderLock, this);
+    DbfFile::writePoint();
+    for (int tries = 0; tries < 2000 && !sameHeaderHolder; ++tries) {
+      Result r = s_->runPrepared(sql, [] { return sql; }, p, rt::EG_WRITE, "append");
+      if (r.rows() == 0 || !r.flag(0, 1)) return 0;  // another station's file lock
+      if (!r.flag(0, 0)) {                         // another station's header lock: waited out
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        continue;
+      }
+      const uint32_t got = static_cast<uint32_t>(r.number(0, 2));
+      if (got == 0) tableError(rt::EG_CORRUPTION, "append", "Table missing on the server", path_, engine_);
+      s_->setCountInTransaction(info_.id, got);
+      if (lockIt && !r.flag(0, 3)) {
+        // A session whose document was rolled back still holds the lock of the number: the
+        // number is taken by a blank, deleted record, and the append is refused.
+        Params q;
+        q.num(got);
+        const std::string blank = "INSERT INTO " + info_.sql + " (recno$, deleted$) VALUES ($1, true)";
+        s_->queuePrepared(blank, [&] { return blank; }, q);
+        refuseAppend();
+        return 0;
+      }
+      holdAppend(got, buf, false, false);
       appended(got, lockIt);
       return got;
     }

@@ -421,50 +421,76 @@ TEST_P(ServerBackend, ADocumentGoesOutInAFewExchanges) {
 }
 
 // A record whose number another session still holds locked (its own document was rolled back)
-// is refused, also when the record goes out without waiting for its answer: nothing of the
-// document stays, the station is told, and the next document stores whole.
+// is refused, the transaction's first record (whose number the append asks for) as well as a
+// later one (which goes out without waiting for its answer): nothing of the document stays, the
+// station is told, and the next document stores whole.
 TEST_P(ServerBackend, ARefusedWriteSentWithoutWaitingFailsTheCommit) {
-  createTable(path("TET"), {{"SZAM", 'N', 6, 0}, {"SOR", 'N', 3, 0}}, engine());
   const Raw sql(location_);
   ASSERT_TRUE(sql.ok()) << PQerrorMessage(sql.conn);
-  const std::string id = sql("SELECT id FROM vab$tables WHERE name = 'TET'");
-  ASSERT_FALSE(id.empty());
-  ASSERT_EQ(sql("SELECT pg_advisory_lock(" + id + ", 2)"), "");  // a void value
-  WorkArea& lines = openHere("TET");
-  server::beginTransaction(location_);
-  // Refused at the append or at the commit, never stored in part nor told a success.
-  bool refused = false;
-  for (int i = 1; i <= 3 && !refused; ++i) {
-    refused = !lines.append();
-    if (refused) break;
-    lines.fieldPut("SZAM", Value(1));
-    lines.fieldPut("SOR", Value(i));
-    lines.unlockAll();
-  }
-  if (refused) {
-    server::rollbackTransaction(location_);
-  } else {
-    try {
-      server::commitTransaction(location_);
-      ADD_FAILURE() << "the commit was told a success";
-    } catch (const rt::RuntimeError& e) {
-      EXPECT_NE(e.info().description.find("rolled back"), std::string::npos) << e.info().description;
+  for (const int held : {1, 2}) {
+    SCOPED_TRACE("record " + std::to_string(held) + " held by another session");
+    const std::string name = "TET" + std::to_string(held);
+    createTable(path(name), {{"SZAM", 'N', 6, 0}, {"SOR", 'N', 3, 0}}, engine());
+    const std::string id = sql("SELECT id FROM vab$tables WHERE name = '" + name + "'");
+    ASSERT_FALSE(id.empty());
+    ASSERT_EQ(sql("SELECT pg_advisory_lock(" + id + ", " + std::to_string(held) + ")"), "");  // a void value
+    WorkArea& lines = openHere(name);
+    server::beginTransaction(location_);
+    // Refused at the append or at the commit, never stored in part nor told a success.
+    bool refused = false;
+    for (int i = 1; i <= 3 && !refused; ++i) {
+      refused = !lines.append();
+      if (refused) break;
+      lines.fieldPut("SZAM", Value(1));
+      lines.fieldPut("SOR", Value(i));
+      lines.unlockAll();
     }
+    if (refused) {
+      server::rollbackTransaction(location_);
+    } else {
+      try {
+        server::commitTransaction(location_);
+        ADD_FAILURE() << "the commit was told a success";
+      } catch (const rt::RuntimeError& e) {
+        EXPECT_NE(e.info().description.find("rolled back"), std::string::npos) << e.info().description;
+      }
+    }
+    EXPECT_FALSE(server::inTransaction(location_));
+    const std::string table = rt::lower(name);
+    EXPECT_EQ(sql("SELECT count(*) FROM " + table), "0");
+    EXPECT_EQ(sql("SELECT reccount FROM vab$tables WHERE id = " + id), "0");
+    // Nothing of the refused document keeps the table from another station's file lock.
+    EXPECT_EQ(sql("SELECT pg_try_advisory_lock(" + id + ", -1)"), "t");
+    sql("SELECT pg_advisory_unlock(" + id + ", -1)");
+    if (held == 1) {
+      // Refused within a document that goes on: the number stays taken by a blank, deleted
+      // record and the next append gets the next number.
+      server::beginTransaction(location_);
+      EXPECT_FALSE(lines.append());
+      for (int i = 2; i <= 3; ++i) {
+        ASSERT_TRUE(lines.append());
+        lines.fieldPut("SZAM", Value(3));
+        lines.fieldPut("SOR", Value(i));
+        lines.unlockAll();
+      }
+      server::commitTransaction(location_);
+      EXPECT_EQ(sql("SELECT string_agg(recno$ || ':' || deleted$ || ':' || coalesce(sor::text, '-'), ' ' ORDER BY recno$) "
+                    "FROM " + table),
+                "1:true:- 2:false:2 3:false:3");
+    }
+    sql("SELECT pg_advisory_unlock(" + id + ", " + std::to_string(held) + ")");
+    server::beginTransaction(location_);
+    for (int i = 1; i <= 3; ++i) {
+      ASSERT_TRUE(lines.append());
+      lines.fieldPut("SZAM", Value(2));
+      lines.fieldPut("SOR", Value(i));
+      lines.unlockAll();
+    }
+    server::commitTransaction(location_);
+    EXPECT_EQ(sql("SELECT count(*) FROM " + table + " WHERE szam = 2"), "3");
+    EXPECT_EQ(sql("SELECT reccount FROM vab$tables WHERE id = " + id), held == 1 ? "6" : "3");
+    workAreas().close(lines.number());
   }
-  EXPECT_FALSE(server::inTransaction(location_));
-  EXPECT_EQ(sql("SELECT count(*) FROM tet"), "0");
-  EXPECT_EQ(sql("SELECT reccount FROM vab$tables WHERE id = " + id), "0");
-  sql("SELECT pg_advisory_unlock(" + id + ", 2)");
-  server::beginTransaction(location_);
-  for (int i = 1; i <= 3; ++i) {
-    ASSERT_TRUE(lines.append());
-    lines.fieldPut("SZAM", Value(2));
-    lines.fieldPut("SOR", Value(i));
-    lines.unlockAll();
-  }
-  server::commitTransaction(location_);
-  EXPECT_EQ(sql("SELECT count(*) FROM tet WHERE szam = 2"), "3");
-  EXPECT_EQ(sql("SELECT reccount FROM vab$tables WHERE id = " + id), "3");
 }
 
 // The table's change date that a first write sets is sent without waiting for its answer; outside
