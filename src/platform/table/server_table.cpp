@@ -395,10 +395,28 @@ class ServerTable : public DbfFile {
     p.num(info_.id);
     bindImage(buf, p, true);
     p.text(lockIt && !sharedFile_ ? "t" : "f").text(lockIt ? "t" : "f");
+    bool numberLocked = false;
+    const uint32_t got = runAppend(appendSql_, p, numberLocked);
+    if (got == 0) return 0;
+    if (lockIt && !numberLocked) {
+      // A session whose document was rolled back still holds the lock of the record number it
+      // had: the record stays blank and deleted, and the append is refused.
+      refuseAppend();
+      return 0;
+    }
+    s_->setCountInTransaction(info_.id, got);
+    appended(got, lockIt);
+    return got;
+  }
+
+  // Runs an append's statement, waiting out another station's header lock: the number it got (0
+  // when another station's file lock or this window's other hold of the header refuses it), and
+  // whether the lock of that number was had.
+  uint32_t runAppend(const std::string& sql, const Params& p, bool& numberLocked) {
     const bool sameHeaderHolder = s_->heldByOther(info_.id, kHeaderLock, this);
     DbfFile::writePoint();
     for (int tries = 0; tries < 2000 && !sameHeaderHolder; ++tries) {
-      Result r = s_->runPrepared(appendSql_, [&] { return appendSql_; }, p, rt::EG_WRITE, "append");
+      Result r = s_->runPrepared(sql, [&] { return sql; }, p, rt::EG_WRITE, "append");
       if (r.rows() == 0 || !r.flag(0, 1)) return 0;  // another station's file lock
       if (!r.flag(0, 0)) {                         // another station's header lock: waited out
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -406,14 +424,7 @@ class ServerTable : public DbfFile {
       }
       const uint32_t got = static_cast<uint32_t>(r.number(0, 2));
       if (got == 0) tableError(rt::EG_CORRUPTION, "append", "Table missing on the server", path_, engine_);
-      if (lockIt && !r.flag(0, 3)) {
-        // A session whose document was rolled back still holds the lock of the record number it
-        // had: the record stays blank and deleted, and the append is refused.
-        refuseAppend();
-        return 0;
-      }
-      s_->setCountInTransaction(info_.id, got);
-      appended(got, lockIt);
+      numberLocked = r.flag(0, 3);
       return got;
     }
     return 0;
@@ -452,33 +463,23 @@ class ServerTable : public DbfFile {
         "FROM g LEFT JOIN c ON true";
     Params p;
     p.num(info_.id).text(lockIt && !sharedFile_ ? "t" : "f").text(lockIt ? "t" : "f");
-    const bool sameHeaderHolder = s_->heldByOther(info_.id, kHeaderLock, this);
-    DbfFile::writePoint();
-    for (int tries = 0; tries < 2000 && !sameHeaderHolder; ++tries) {
-      Result r = s_->runPrepared(sql, [] { return sql; }, p, rt::EG_WRITE, "append");
-      if (r.rows() == 0 || !r.flag(0, 1)) return 0;  // another station's file lock
-      if (!r.flag(0, 0)) {                         // another station's header lock: waited out
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        continue;
-      }
-      const uint32_t got = static_cast<uint32_t>(r.number(0, 2));
-      if (got == 0) tableError(rt::EG_CORRUPTION, "append", "Table missing on the server", path_, engine_);
-      s_->setCountInTransaction(info_.id, got);
-      if (lockIt && !r.flag(0, 3)) {
-        // A session whose document was rolled back still holds the lock of the number: the
-        // number is taken by a blank, deleted record, and the append is refused.
-        Params q;
-        q.num(got);
-        const std::string blank = "INSERT INTO " + info_.sql + " (recno$, deleted$) VALUES ($1, true)";
-        s_->queuePrepared(blank, [&] { return blank; }, q);
-        refuseAppend();
-        return 0;
-      }
-      holdAppend(got, buf, false, false);
-      appended(got, lockIt);
-      return got;
+    bool numberLocked = false;
+    const uint32_t got = runAppend(sql, p, numberLocked);
+    if (got == 0) return 0;
+    s_->setCountInTransaction(info_.id, got);
+    if (lockIt && !numberLocked) {
+      // A session whose document was rolled back still holds the lock of the number: the
+      // number is taken by a blank, deleted record, and the append is refused.
+      Params q;
+      q.num(got);
+      const std::string blank = "INSERT INTO " + info_.sql + " (recno$, deleted$) VALUES ($1, true)";
+      s_->queuePrepared(blank, [&] { return blank; }, q);
+      refuseAppend();
+      return 0;
     }
-    return 0;
+    holdAppend(got, buf, false, false);
+    appended(got, lockIt);
+    return got;
   }
 
   // The books of an append: the locks the new record came with, the count.
