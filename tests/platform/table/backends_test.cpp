@@ -435,6 +435,15 @@ TEST_P(ServerBackend, ARefusedWriteSentWithoutWaitingFailsTheCommit) {
     ASSERT_FALSE(id.empty());
     ASSERT_EQ(sql("SELECT pg_advisory_lock(" + id + ", " + std::to_string(held) + ")"), "");  // a void value
     WorkArea& lines = openHere(name);
+    // Lines numbered from `first` to 3 of document `szam`.
+    auto storeLines = [&](int szam, int first) {
+      for (int i = first; i <= 3; ++i) {
+        ASSERT_TRUE(lines.append());
+        lines.fieldPut("SZAM", Value(szam));
+        lines.fieldPut("SOR", Value(i));
+        lines.unlockAll();
+      }
+    };
     server::beginTransaction(location_);
     // Refused at the append or at the commit, never stored in part nor told a success.
     bool refused = false;
@@ -467,12 +476,7 @@ TEST_P(ServerBackend, ARefusedWriteSentWithoutWaitingFailsTheCommit) {
       // record and the next append gets the next number.
       server::beginTransaction(location_);
       EXPECT_FALSE(lines.append());
-      for (int i = 2; i <= 3; ++i) {
-        ASSERT_TRUE(lines.append());
-        lines.fieldPut("SZAM", Value(3));
-        lines.fieldPut("SOR", Value(i));
-        lines.unlockAll();
-      }
+      storeLines(3, 2);
       server::commitTransaction(location_);
       EXPECT_EQ(sql("SELECT string_agg(recno$ || ':' || deleted$ || ':' || coalesce(sor::text, '-'), ' ' ORDER BY recno$) "
                     "FROM " + table),
@@ -480,12 +484,7 @@ TEST_P(ServerBackend, ARefusedWriteSentWithoutWaitingFailsTheCommit) {
     }
     sql("SELECT pg_advisory_unlock(" + id + ", " + std::to_string(held) + ")");
     server::beginTransaction(location_);
-    for (int i = 1; i <= 3; ++i) {
-      ASSERT_TRUE(lines.append());
-      lines.fieldPut("SZAM", Value(2));
-      lines.fieldPut("SOR", Value(i));
-      lines.unlockAll();
-    }
+    storeLines(2, 1);
     server::commitTransaction(location_);
     EXPECT_EQ(sql("SELECT count(*) FROM " + table + " WHERE szam = 2"), "3");
     EXPECT_EQ(sql("SELECT reccount FROM vab$tables WHERE id = " + id), held == 1 ? "6" : "3");
