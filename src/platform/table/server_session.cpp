@@ -491,32 +491,25 @@ void Session::commit() {
                                  {}, "SERVER"));
   };
   if (txFailed_) failed();
-  if (pipeline_) {
-    // The commit goes out with the writes queued before it; one of them failing leaves the
-    // transaction aborted and the commit undone.
-    // The locks given back within the transaction go with it, waited for as ever; should the
-    // commit fail, they are given back after the rollback.
-    ++txDepth_;
-    sendQueued("COMMIT", {}, false, true);
-    if (!afterCommit_.empty()) {
-      Params p;
-      const std::string& sql = unlockStatement(afterCommit_, p);
-      sendQueued(preparedName(sql, [&] { return sql; }, p, true, rt::EG_LOCK, "unlock").c_str(), p, true, false);
-    }
-    try {
-      drain();
-    } catch (...) {
-      --txDepth_;
-      throw;
-    }
-    --txDepth_;
-    if (txFailed_) failed();
-    afterCommit_.clear();
-    return;
-  } else {
-    run("COMMIT", {}, rt::EG_WRITE, "COMMIT");
+  // The commit goes out with the writes queued before it; one of them failing leaves the
+  // transaction aborted and the commit undone. The locks given back within the transaction go
+  // with it, waited for as ever; should the commit fail, they are given back after the rollback.
+  ++txDepth_;
+  sendQueued("COMMIT", {}, false, true);
+  if (!afterCommit_.empty()) {
+    Params p;
+    const std::string& sql = unlockStatement(afterCommit_, p);
+    sendQueued(preparedName(sql, [&] { return sql; }, p, true, rt::EG_LOCK, "unlock").c_str(), p, true, false);
   }
-  runAfterCommit();
+  try {
+    drain();
+  } catch (...) {
+    --txDepth_;
+    throw;
+  }
+  --txDepth_;
+  if (txFailed_) failed();
+  afterCommit_.clear();
 }
 
 void Session::rollback() {

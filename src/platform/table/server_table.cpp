@@ -547,6 +547,7 @@ class ServerTable : public DbfFile {
     select_ = "recno$, deleted$";
     for (const FieldInfo& g : fields_) select_ += ", " + fieldColumn(g.name);
     appendSql_.clear();
+    insertSql_.clear();
   }
 
   uint32_t pack(const std::function<bool(uint32_t, const uint8_t*)>& keep, const std::vector<uint32_t>* sequence,
@@ -772,17 +773,11 @@ class ServerTable : public DbfFile {
   // follows at the commit.
   void pendingInsert(std::string& sql, Params& p, uint32_t& recno) {
     recno = pendRecno_;
-    std::string cols = "recno$, deleted$", vals = "$2::boolean";
     p.num(info_.id);
     bindImage(pendImage_.data(), p, true);
-    int n = 3;
-    for (const FieldInfo& f : fields_) {
-      cols += ", " + fieldColumn(f.name);
-      vals += ", $" + std::to_string(n++) + "::" + columnType(f);
-    }
+    std::vector<int32_t> keys;
     for (const auto& [id, key] : pendKeys_) {
-      cols += ", " + keyColumn(id);
-      vals += ", $" + std::to_string(n++) + "::bytea";
+      keys.push_back(id);
       if (key) {
         p.bytes(*key);
       } else {
@@ -790,12 +785,28 @@ class ServerTable : public DbfFile {
       }
     }
     p.num(recno).text(insertFileLock_ ? "t" : "f").text(insertRecordLock_ ? "t" : "f");
-    const std::string at = "$" + std::to_string(n), fileLock = "$" + std::to_string(n + 1),
-                      recordLock = "$" + std::to_string(n + 2);
-    sql = "WITH i AS (INSERT INTO " + info_.sql + " (" + cols + ") VALUES (" + at + "::bigint, " + vals + ") RETURNING recno$) "
-          "SELECT (CASE WHEN (CASE WHEN " + fileLock + "::boolean THEN pg_try_advisory_lock_shared($1::int4, -1) ELSE true END) "
-          "AND (CASE WHEN " + recordLock + "::boolean THEN pg_try_advisory_lock($1::int4, i.recno$::int4) ELSE true END) "
-          "THEN 'true' ELSE 'record ' || i.recno$ || ' could not be locked' END)::boolean FROM i";
+    // The statement's text depends only on the fields and the keys the record goes in with.
+    if (insertSql_.empty() || keys != insertKeys_) {
+      std::string cols = "recno$, deleted$", vals = "$2::boolean";
+      int n = 3;
+      for (const FieldInfo& f : fields_) {
+        cols += ", " + fieldColumn(f.name);
+        vals += ", $" + std::to_string(n++) + "::" + columnType(f);
+      }
+      for (int32_t id : keys) {
+        cols += ", " + keyColumn(id);
+        vals += ", $" + std::to_string(n++) + "::bytea";
+      }
+      const std::string at = "$" + std::to_string(n), fileLock = "$" + std::to_string(n + 1),
+                        recordLock = "$" + std::to_string(n + 2);
+      insertSql_ = "WITH i AS (INSERT INTO " + info_.sql + " (" + cols + ") VALUES (" + at + "::bigint, " + vals +
+                   ") RETURNING recno$) "
+                   "SELECT (CASE WHEN (CASE WHEN " + fileLock + "::boolean THEN pg_try_advisory_lock_shared($1::int4, -1) ELSE true END) "
+                   "AND (CASE WHEN " + recordLock + "::boolean THEN pg_try_advisory_lock($1::int4, i.recno$::int4) ELSE true END) "
+                   "THEN 'true' ELSE 'record ' || i.recno$ || ' could not be locked' END)::boolean FROM i";
+      insertKeys_ = std::move(keys);
+    }
+    sql = insertSql_;
     pendInsert_ = false;
     dropPending();
   }
@@ -1173,6 +1184,9 @@ class ServerTable : public DbfFile {
   std::shared_ptr<Session> s_;
   TableInfo info_;
   std::string select_, appendSql_;
+  // The held-back append's statement, for the keys it was made with.
+  std::string insertSql_;
+  std::vector<int32_t> insertKeys_;
   ServerMemo* memoSrv_ = nullptr;
   bool openLocked_ = false;
   bool sharedFile_ = false;  // the shared lock that keeps a file lock out while records are locked
