@@ -13,6 +13,7 @@
 #include "platform/rt/numbers.h"
 #include "platform/rt/registry.h"
 #include "platform/rt/strings.h"
+#include "platform/rt/thread_object.h"
 #include "platform/rt/types.h"
 #include "platform/rt/utf8.h"
 #include "ui/texts/lang.h"
@@ -152,6 +153,8 @@ void THREAD_R::setMember(std::string_view name, const Value& v) {
 }
 
 void THREAD_R::atStart() {
+  // The lower areas keep the function's data path and session in this object.
+  rt::setThreadObject(rt::currentTask(), std::static_pointer_cast<rt::Object>(shared_from_this()));
   if (oTSession.isObject()) oTSession.asObject()->callMethod("Connect", rt::Args{});
 }
 

@@ -83,8 +83,6 @@ void retryWait(int ms) {
 bool isMainTask() { return rt::currentTask().id() == 1; }
 
 std::string programFile() {
-  Value v = callIfExists("EXENAME");
-  if (v.isString() && !v.asString().empty()) return v.asString();
   char buf[4096];
   ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
   return n > 0 ? std::string(buf, static_cast<size_t>(n)) : std::string();

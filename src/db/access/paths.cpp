@@ -17,6 +17,7 @@
 #include "platform/rt/registry.h"
 #include "platform/rt/strings.h"
 #include "platform/rt/task.h"
+#include "platform/rt/thread_object.h"
 #include "platform/rt/types.h"
 #include "platform/rt/utf8.h"
 #include "platform/table/server.h"
@@ -263,13 +264,12 @@ bool VANDBFILE(std::string_view table) {
 std::string AKTPATH(const Value& path) {
   auto& s = state();
   const bool main = ai::isMainTask();
-  if (!main && rt::functionExists("THREADSELF")) {
+  if (!main) {
     // A function thread keeps it in its thread object, where the menu system reads it and
     // clears it when the object serves the next function.
-    Value self = rt::callFunction("THREADSELF");
-    if (self.isObject()) {
-      if (path.isString()) self.asObject()->setMember("cAktPath", path);
-      return self.asObject()->getMember("cAktPath").stringOr("");
+    if (const rt::ObjectPtr self = rt::threadObject()) {
+      if (path.isString()) self->setMember("cAktPath", path);
+      return self->getMember("cAktPath").stringOr("");
     }
   }
   // The main thread, and a task without a thread object, keep their own.

@@ -11,6 +11,7 @@
 #include "platform/rt/registry.h"
 #include "platform/rt/strings.h"
 #include "platform/rt/task.h"
+#include "platform/rt/thread_object.h"
 #include "platform/rt/types.h"
 #include "platform/table/collation.h"
 #include "platform/table/dbf.h"
@@ -83,10 +84,9 @@ Value ADSSESSION() {
   if (!rt::publics::tryGet("oSession", main) || !main.isObject()) return {};
   if (rt::currentTask().id() == 1) return main;
   // A function thread opens through its own session, whatever its thread object holds.
-  if (!rt::functionExists("THREADSELF")) return {};
-  Value self = rt::callFunction("THREADSELF");
-  if (!self.isObject()) return {};
-  return self.asObject()->getMember("oTSession");
+  const rt::ObjectPtr self = rt::threadObject();
+  if (!self) return {};
+  return self->getMember("oTSession");
 }
 
 bool ADSADT(const Value& aDBase) {

@@ -6,6 +6,7 @@
 
 #include "platform/gui/browse.h"
 #include "platform/gui/events.h"
+#include "platform/gui/fiber.h"
 #include "platform/gui/window.h"
 #include "platform/rt/memvar.h"
 #include "platform/rt/registry.h"
@@ -18,6 +19,7 @@
 #include "ui/browse/buttons.h"
 #include "ui/browse/menus.h"
 #include "ui/browse/touchbar.h"
+#include "ui/form/entry_state.h"
 #include "util/byname.h"
 #include "util/callstack.h"
 
@@ -27,6 +29,12 @@ using rt::Args;
 using rt::Value;
 
 namespace {
+
+// The calling function thread's object, NIL in the main context.
+Value threadObject() {
+  if (auto t = gui::currentThread()) return Value(rt::ObjectPtr(t));
+  return {};
+}
 
 Value blockOf(std::function<Value(Args)> fn) { return Value(rt::CodeBlock::fromFunction(std::move(fn))); }
 
@@ -117,8 +125,7 @@ void KEYPOST(const Value& key, const Value& target) {
   util::callIfExists("TDMTQ");
   Value to = target;
   if (rt::isEmpty(to)) {
-    const Value thread = util::callIfExists("THREADOBJECT");
-    if (thread.isObject()) to = thread.asObject()->getMember("oGetActive");
+    if (gui::currentThread()) to = form::OGETACTIVE();
   }
   postKeyTo(to, static_cast<int>(key.numberOr(0)));
 }
@@ -154,7 +161,7 @@ Value PBGEN(PbGenCall& c) {
   const size_t count = entries.size();
 
   if (!touch && win) {
-    Value info = util::callIfExists("INFOGOMB", {util::callIfExists("THREADOBJECT"), c.window, Value::number(x), Value(false)});
+    Value info = util::callIfExists("INFOGOMB", {threadObject(), c.window, Value::number(x), Value(false)});
     if (auto b = controlOf(info)) {
       result.push_back(info);
       x += b->size().width + 5;
@@ -306,7 +313,7 @@ Value APBGEN(const Value& window, const Value& target, const std::string& keyLis
   std::vector<Value> buttons;
   double x = 5;
   int row = 1;
-  Value info = util::callIfExists("INFOGOMB", {util::callIfExists("THREADOBJECT"), window, Value::number(x), Value(false)});
+  Value info = util::callIfExists("INFOGOMB", {threadObject(), window, Value::number(x), Value(false)});
   if (auto b = controlOf(info)) {
     buttons.push_back(info);
     x += b->size().width + 5;

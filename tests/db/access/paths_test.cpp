@@ -1,6 +1,7 @@
 #include <cstdlib>
 
 #include "access_fixture.h"
+#include "platform/rt/thread_object.h"
 
 namespace vab::testing {
 namespace {
@@ -159,10 +160,10 @@ class ThreadObject : public rt::Object {
 
 TEST_F(PathsTest, AktpathOfAFunctionThreadLivesInItsThreadObject) {
   auto self = std::make_shared<ThreadObject>();
-  rt::registerFunction("THREADSELF", [self](rt::Args) { return Value(rt::ObjectPtr(self)); }, 0, 0);
   AKTPATH(Value("F:\\ADAT\\"));
   {
     rt::Task t("window");
+    rt::setThreadObject(t, self);  // as the GUI layer does for a function thread's fiber
     rt::TaskScope s(t);
     EXPECT_EQ(AKTPATH(), "");  // a fresh thread object holds nothing
     AKTPATH(Value("G:\\"));
@@ -174,7 +175,6 @@ TEST_F(PathsTest, AktpathOfAFunctionThreadLivesInItsThreadObject) {
     EXPECT_EQ(AKTPATH(), "H:\\");
   }
   EXPECT_EQ(AKTPATH(), "F:\\ADAT\\");  // the main thread keeps its own
-  rt::unregisterFunction("THREADSELF");
 }
 
 

@@ -6,6 +6,7 @@
 #include "ui/browse/barlayout.h"
 #include "ui/browse/browsedata.h"
 #include "ui/browse/navpad.h"
+#include "ui/form/entry_state.h"
 
 #include "platform/gui/events.h"
 #include "platform/gui/testdriver.h"
@@ -418,6 +419,25 @@ TEST_F(NavPadTest, AWrappedPadIsOneRowTaller) {
   });
   ASSERT_TRUE(gui::test::waitThreadEnd(*t));
   EXPECT_EQ(height, 120 + browse::PBSORNOVELY());
+}
+
+// A key posted without a target goes to the active entry field of the calling function thread.
+TEST(KeyPost, WithoutATargetTheKeyGoesToTheThreadsActiveField) {
+  gui::Event got;
+  std::shared_ptr<gui::Control> field;
+  auto t = gui::test::startThread([&] {
+    auto w = gui::Window::createDialog("k", {0, 0}, {200, 100});
+    field = gui::makeControl<gui::PushButton>(w->drawingArea(), {4, 4}, {40, 24});
+    form::SETOGETACTIVE(Value(rt::ObjectPtr(field)));
+    browse::KEYPOST(Value(65));
+    got = gui::nextEvent(5000);
+    form::SETOGETACTIVE(Value());
+    w->destroy();
+  });
+  ASSERT_TRUE(gui::test::waitThreadEnd(*t));
+  ASSERT_TRUE(field);
+  EXPECT_EQ(got.target, field);
+  EXPECT_EQ(gui::keyOf(got), 65);
 }
 
 }  // namespace
