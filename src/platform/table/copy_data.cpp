@@ -253,10 +253,11 @@ uint32_t copyTable(const std::string& name, const std::string& src, const std::s
   return n;
 }
 
-// A folder's copy is made in a work folder inside it, then its files are renamed into place.
-// Before the first rename a list of the files goes beside them: a copy killed among the renames
-// leaves it, and the next copy into the folder takes out again what the list names and the work
-// folder no longer holds (moved there by the copy that never finished) before it begins.
+// A copy into a folder that is there already is made in a work folder inside it, then its files
+// are renamed into place. Before the first rename a list of the files goes beside them: a copy
+// killed among the renames leaves it, and the next copy into the folder takes out again what the
+// list names and the work folder no longer holds (moved there by the copy that never finished)
+// before it begins.
 constexpr const char* kWork = ".vab-copy";
 constexpr const char* kList = "MOVING";
 
@@ -330,16 +331,31 @@ CopyReport copyData(const std::string& from, const std::string& to) {
   const bool fromServer = isServerPath(from);
   CopyReport report;
   const std::vector<std::string> names = tablesAt(from);
+  // Into a folder the copy makes, it is made in a work folder beside it that becomes the folder
+  // in one rename; into a folder that is there already, in a work folder inside it.
+  fs::path target = fs::path(to).lexically_normal(), work;
+  bool whole = false;
   if (fromServer) {
-    fs::create_directories(to);
-    undoUnfinished(to);
+    if (target.filename().empty()) target = target.parent_path();
+    const fs::path beside = (target.has_parent_path() ? target.parent_path() : fs::path(".")) /
+                            ("." + target.filename().string() + kWork);
+    std::error_code ec;
+    fs::remove_all(beside, ec);  // what a copy killed before its rename left
+    if (ec) copyError("Cannot remove " + beside.string() + ": " + ec.message());
+    whole = !fs::exists(target, ec);
+    if (whole) {
+      fs::create_directories(beside.parent_path());
+      work = beside;
+    } else {
+      undoUnfinished(target);
+      work = target / kWork;
+    }
   }
   // Nothing of the target is written over: a table it holds already stops the copy first.
-  const std::vector<std::string> there = tablesAt(to);
+  const std::vector<std::string> there = whole ? std::vector<std::string>() : tablesAt(to);
   for (const std::string& n : names)
     if (std::binary_search(there.begin(), there.end(), n)) copyError("The target already holds the table " + n);
   const std::string serverSide = fromServer ? from : to;
-  const fs::path work = fromServer ? fs::path(to) / kWork : fs::path();
   // On the server the whole copy is one transaction; in a folder it goes to the work folder
   // and comes into place only once every table of it is checked.
   beginTransaction(serverSide);
@@ -350,16 +366,22 @@ CopyReport copyData(const std::string& from, const std::string& to) {
       report.records += copyTable(name, tableAt(from, name), dst, fromServer, report.notes);
       report.tables.push_back(name);
     }
-    if (fromServer) {
-      syncPath(work);
-      moveIn(work, to);
+    if (fromServer) syncPath(work);
+    if (whole) {
+      DbfFile::writePoint();
+      fs::rename(work, target);
+      syncPath(work.parent_path());
+    } else if (fromServer) {
+      moveIn(work, target);
     }
     commitTransaction(serverSide);
   } catch (...) {
     rollbackTransaction(serverSide);
-    if (fromServer) {
+    std::error_code ec;
+    if (whole) fs::remove_all(work, ec);
+    if (fromServer && !whole) {
       try {
-        undoUnfinished(to);
+        undoUnfinished(target);
       } catch (...) {
         // What stays is taken out by the next copy into the folder.
       }

@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <set>
 
 #include "backend_fixture.h"
@@ -229,7 +230,8 @@ TEST_P(CopyData, NumberTheTargetCannotHoldIsRefusedAndNothingStays) {
   EXPECT_NE(why.find("Record 1 of SZUK"), std::string::npos) << why;
   EXPECT_NE(why.find("ARANY"), std::string::npos) << why;
   EXPECT_TRUE(dbfFiles(back).empty());
-  EXPECT_FALSE(std::filesystem::exists(back + "/.vab-copy"));
+  EXPECT_FALSE(std::filesystem::exists(back));
+  EXPECT_FALSE(std::filesystem::exists(dir_ / ".VISSZA.vab-copy"));
   // Mended on the server, it copies at once.
   sql("UPDATE szuk SET arany = 2.5 WHERE recno$ = 1");
   EXPECT_EQ(server::copyData(location_, back).records, 5u);
@@ -335,27 +337,39 @@ TEST_P(CopyData, KilledCopyLeavesNothingAndTheRerunIsWhole) {
     EXPECT_EQ(server::copyData(dir, location_).tables, names);
     for (const std::string& t : names) expectSameTable(dir + "/" + t + ".DBF", path(t + ".DBF"));
   }
-  {
-    SCOPED_TRACE("back to a folder");
+  // Back into a new folder, which comes into place in one rename, and into a folder that holds a
+  // station's other files already, into which the files come one by one.
+  for (const bool existing : {false, true}) {
+    SCOPED_TRACE(existing ? "back into a folder that is there" : "back into a new folder");
+    const auto prepare = [&] {
+      std::filesystem::remove_all(back);
+      if (existing) {
+        std::filesystem::create_directories(back);
+        std::ofstream(back + "/ALLOMAS.INI") << "[station]\n";
+      }
+    };
     const auto copy = [&] { server::copyData(location_, back); };
+    prepare();
     const int n = writesOfChild(0, copy);
     ASSERT_GT(n, 6);
     EXPECT_EQ(dbfFiles(back), (std::vector<std::string>{"CIKK.DBF", "PARTNER.DBF", "URES.DBF"}));
-    std::filesystem::remove_all(back);
-    // The last six writes are the list of the files and their five renames into the folder.
+    prepare();
     for (int k : points(n)) {
       SCOPED_TRACE("killed at write " + std::to_string(k) + " of " + std::to_string(n));
       EXPECT_EQ(writesOfChild(k, copy), -1);
       const std::vector<std::string> there = dbfFiles(back);
-      if (k <= n - 5) {
+      // Into a folder that is there, the last six writes are the list of the files and their
+      // five renames: among those the tables moved in are whole, each with its memo file.
+      if (!existing || k <= n - 5) {
         EXPECT_TRUE(there.empty());
       }
-      // Among the renames: the tables there are whole, each with its memo file.
       for (const std::string& f : there) expectSameTable(path(f), back + "/" + f);
+      EXPECT_EQ(std::filesystem::exists(back + "/ALLOMAS.INI"), existing);
     }
     EXPECT_EQ(server::copyData(location_, back).tables, names);
     for (const std::string& t : names) expectSameTable(dir + "/" + t + ".DBF", back + "/" + t + ".DBF");
     EXPECT_FALSE(std::filesystem::exists(back + "/.vab-copy"));
+    EXPECT_FALSE(std::filesystem::exists((dir_ / ".VISSZA.vab-copy")));
   }
 }
 
