@@ -366,15 +366,18 @@ CopyReport copyData(const std::string& from, const std::string& to) {
       report.records += copyTable(name, tableAt(from, name), dst, fromServer, report.notes);
       report.tables.push_back(name);
     }
-    if (fromServer) syncPath(work);
+    // A server's copy stands with its commit; a folder's with its renames, once the server's
+    // reading is over.
+    commitTransaction(serverSide);
     if (whole) {
+      syncPath(work);
       DbfFile::writePoint();
       fs::rename(work, target);
       syncPath(work.parent_path());
     } else if (fromServer) {
+      syncPath(work);
       moveIn(work, target);
     }
-    commitTransaction(serverSide);
   } catch (...) {
     rollbackTransaction(serverSide);
     std::error_code ec;
