@@ -43,7 +43,8 @@ const char* kUsage =
     "  --site N           the site number, 1 or more (with --create-data; the demo's: 1)\n"
     "  --copy-data FROM TO  copy every table of the data directory FROM to the database server\n"
     "                     database TO (postgresql://[user@]host[:port]/database), or back;\n"
-    "                     each table is checked record by record against its source\n"
+    "                     each table is checked record by record against its source; a copy\n"
+    "                     that fails leaves nothing of it, and can be run again\n"
     "\n"
     "Without options vab starts on the data directory it is run in; SITE is the own site number,\n"
     "LANGUAGE a marker of the interface language (D: German, E: English).\n";
@@ -65,6 +66,7 @@ bool parseSite(const char* text, int& out) {
 int copyData(const char* from, const char* to) {
   try {
     const vab::table::server::CopyReport r = vab::table::server::copyData(from, to);
+    for (const std::string& note : r.notes) std::printf("vab: %s\n", note.c_str());
     std::printf("vab: copied %zu tables, %llu records, each checked against its source\n", r.tables.size(),
                 static_cast<unsigned long long>(r.records));
     return 0;

@@ -73,14 +73,23 @@ std::vector<std::string> tableNames(const std::string& location);
 
 // Copies every table of a data directory to a server database, or of a server database to a
 // data directory (`from` and `to`: one a folder, the other a server location): structure,
-// records in their order with their deleted marks, memos. Each table is read back from the copy
-// and compared with its source record by record, value by value; a server table is copied in one
-// transaction, so a copy refused or cut short leaves no part of it. A table the target already
-// holds stops the copy before anything is written. Index orders are not copied: they are built
-// from the tables where they are opened. Raises a runtime error naming the table and record.
+// records in their order with their deleted marks, memos; numbers as their digits stand. Each
+// table is read back from the copy and compared with its source record by record, field by field
+// as the program reads it (numbers digit by digit). The copy is whole or leaves nothing: to a
+// server it is one transaction; to a new folder it is made in a work folder beside it, renamed
+// to the folder once every table is checked; to a folder that is there already, in a work folder
+// inside it whose files are renamed into place (a copy killed part way is taken out by the next
+// copy into that folder, tables it had moved in included). A table the target already holds
+// stops the copy before anything is written. What the target cannot hold as the source does (a
+// NUL byte in a text, which the server keeps as a blank; a date that is no date, or a file's
+// number field that holds no number, both read as empty and copied blank) is told in `notes`,
+// one line a table and field; a number the target field cannot hold raises an error naming the
+// table, record and field. Index orders are not copied: they are built from the tables where
+// they are opened.
 struct CopyReport {
   std::vector<std::string> tables;
   uint64_t records = 0;
+  std::vector<std::string> notes;
 };
 CopyReport copyData(const std::string& from, const std::string& to);
 
