@@ -988,7 +988,11 @@ WriteOutcome writeOnServerTold(WriteUnit& unit, table::WorkArea& h) {
     const std::string number = numberText(unit.number);
     if (failure == table::server::kDeadlock) {
       unit = fresh;
-      if (attempt == 1) continue;
+      if (attempt == 1) {
+        // Tried again once the other station is through: at once, it would meet the same wait.
+        table::server::awaitDeadlockWinner(location);
+        continue;
+      }
       tellServerSave(location,
                      "Database server error: this save and another station's waited on each other for the same "
                      "records; it was rolled back and nothing of it is stored: save it again");

@@ -74,7 +74,10 @@ class Link {
     return "postgresql://" + srv.user() + "@" + host + ":" + srv.port() + "/" + database;
   }
   // Nothing passes either way on the connections made so far while frozen; later ones pass.
-  void freeze(bool on) { frozen_ = on; }
+  void freeze(bool on) {
+    frozen_ = on;
+    while (on && !snapshot_) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
   // The connections the link holds open.
   int open() const { return open_; }
   // The next answer the server sends after a COMMIT went out is never delivered: the link is
@@ -91,9 +94,13 @@ class Link {
   void run() {
     while (!stop_) {
       std::vector<pollfd> fds{{listen_, POLLIN, 0}};
-      if (!frozen_) held_.clear();
-      if (frozen_ && held_.empty())
+      if (!frozen_) {
+        held_.clear();
+        snapshot_ = false;
+      } else if (!snapshot_) {
         for (auto& [c, s] : pairs_) held_.insert(c);
+        snapshot_ = true;
+      }
       for (auto& [c, s] : pairs_)
         if (!held_.count(c)) {
           fds.push_back({c, POLLIN, 0});
@@ -152,6 +159,7 @@ class Link {
   std::map<int, int> pairs_;  // client -> server
   std::set<int> held_;        // the clients frozen
   std::atomic<int> open_{0};
+  std::atomic<bool> snapshot_{false};
   std::thread thread_;
   std::atomic<bool> stop_{false}, frozen_{false}, cutArmed_{false}, commitSent_{false};
 };
@@ -197,6 +205,9 @@ class ServerFaultsTest : public DataDirTest {
       w.fieldPut(2, Value::number(100, 2));
       w.unlockAll();
     }
+    // Every table opened once, so that its index orders are on the server before any save.
+    for (const char* var : {"allomany", "sfej1", "stet1", "sfej2", "stet2"})
+      ASSERT_TRUE(DBSELECT(rt::publics::get(var), Value(false), Value(1)));
     table::workAreas().closeAll();
     // Each line takes its quantity off its article's stock under the stock record's lock; a lock
     // not had fails the save.
@@ -385,7 +396,12 @@ TEST_F(ServerFaultsTest, AFrozenLinkEndsWithinTheIdleLimitAndTheOthersSaveOn) {
     ::alarm(30);
     if (!waitFor(go)) return 3;
     docstore::WriteUnit u = document(1, forward());
-    return docstore::writeUnitWrite(u) == docstore::WriteOutcome::Written ? 0 : 2;
+    try {
+      return docstore::writeUnitWrite(u) == docstore::WriteOutcome::Written ? 0 : 2;
+    } catch (const std::exception& e) {
+      ADD_FAILURE() << e.what();
+      return 4;
+    }
   });
   // This station's save in a window of its own, whose session takes the short idle limit.
   rt::Task window("frozen");
@@ -424,6 +440,11 @@ TEST_F(ServerFaultsTest, AFrozenLinkEndsWithinTheIdleLimitAndTheOthersSaveOn) {
 // opposite order, each holding its first article when the other reaches for it: the server ends
 // one of them, which is rolled back and saved again; both documents end whole.
 TEST_F(ServerFaultsTest, TwoStationsPostingInOppositeOrderBothFinish) {
+  // Each kind's counter in place, as any firm's are after its first documents.
+  for (int kind : {1, 2}) {
+    docstore::WriteUnit u = document(kind, forward());
+    ASSERT_EQ(docstore::writeUnitWrite(u), docstore::WriteOutcome::Written);
+  }
   table::workAreas().closeAll();
   const std::filesystem::path dir(root_);
   const auto codes = atOnce(2, [&](int k) {
@@ -446,7 +467,7 @@ TEST_F(ServerFaultsTest, TwoStationsPostingInOppositeOrderBothFinish) {
     }
   });
   EXPECT_EQ(codes, (std::vector<int>{0, 0}));
-  EXPECT_EQ(stored(), 2);
+  EXPECT_EQ(stored(), 4);
 }
 
 }  // namespace

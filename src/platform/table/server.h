@@ -112,6 +112,9 @@ inline constexpr int kDeadlock = 9002;
 bool connectionLost(const std::string& location);
 // Whether the calling task's last transaction to `location` was ended to break a deadlock.
 bool deadlockEnded(const std::string& location);
+// After such an end: waits (as long as the lock timeout allows) until the lock that transaction
+// waited for is let go, that is, until the other station's transaction is over.
+void awaitDeadlockWinner(const std::string& location);
 // Whether the table of `tablePath` holds, as committed, a live record whose field `field`
 // (character or numeric) is `value`; asked on a session of its own, made now. Empty when the
 // server cannot be reached within `waitMs`.

@@ -640,6 +640,7 @@ void Session::begin() {
     queuedError_.clear();
     queuedDeadlock_ = false;
     deadlocked_ = false;
+    waitedFor_.reset();
     txCounts_.clear();
     try {
       sendHeld();
@@ -799,7 +800,34 @@ bool Session::waitLock(int32_t table, int32_t object) {
     run("ROLLBACK TO SAVEPOINT vab$wait", {}, rt::EG_LOCK, "lock");
     return false;
   }
+  waitedFor_ = std::make_pair(table, object);
   fail(r, rt::EG_LOCK, "lock");
+}
+
+void Session::awaitDeadlockWinner() {
+  const auto lock = waitedFor_;
+  waitedFor_.reset();
+  if (!lock || txDepth_ > 0 || broken()) return;
+  try {
+    drain();
+  } catch (...) {
+    return;
+  }
+  Params p;
+  p.num(lock->first).num(lock->second);
+  std::vector<const char*> vals;
+  std::vector<int> lens;
+  bind(p, vals, lens);
+  // Had only once the holder's transaction is over (or given up at the lock timeout), and given
+  // back at once: nothing of this is the session's.
+  for (const char* sql : {"SELECT pg_advisory_lock($1::int4, $2::int4)", "SELECT pg_advisory_unlock($1::int4, $2::int4)"}) {
+    ++statements_;
+    ++exchanges_;
+    PGresult* r = PQexecParams(conn_, sql, 2, nullptr, vals.data(), lens.data(), p.bin_.data(), 0);
+    const bool had = r && PQresultStatus(r) == PGRES_TUPLES_OK;
+    if (r) PQclear(r);
+    if (!had) return;
+  }
 }
 
 void Session::unlock(int32_t table, int32_t object, const void* owner) { unlockMany(table, {object}, owner); }

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -138,6 +139,8 @@ class Session {
   bool inTransaction() const { return txDepth_ > 0; }
   // The last transaction was ended by the server to break a deadlock.
   bool deadlocked() const { return deadlocked_; }
+  // Outside a transaction, after such an end: waits until the lock it waited for is free.
+  void awaitDeadlockWinner();
 
   // Advisory locks: (table id, object). Within the session the server does not keep handles
   // apart, so the session does: a lock is held for one handle (or, shared, for several), and
@@ -205,6 +208,7 @@ class Session {
   std::string queuedError_;     // the first failure of a queued write of this transaction
   bool queuedDeadlock_ = false;  // ... was the server's end of a deadlock
   bool deadlocked_ = false;
+  std::optional<std::pair<int32_t, int32_t>> waitedFor_;  // the lock the deadlock's wait was for
   std::string pipelineError_;   // the first failure of the last pipeline
   size_t preparedCount_ = 0;
   static constexpr size_t kMaxQueued = 256;

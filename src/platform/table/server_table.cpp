@@ -1798,6 +1798,10 @@ bool deadlockEnded(const std::string& location) {
   return s && s->deadlocked();
 }
 
+void awaitDeadlockWinner(const std::string& location) {
+  if (auto s = findSession(parseAddress(location).location)) s->awaitDeadlockWinner();
+}
+
 std::optional<bool> committedRecordWith(const std::string& tablePath, const std::string& field, const std::string& value,
                                         int waitMs) {
   const Address a = parseAddress(tablePath);
