@@ -436,6 +436,38 @@ TEST_F(ServerFaultsTest, AFrozenLinkEndsWithinTheIdleLimitAndTheOthersSaveOn) {
   table::workAreas().closeAll();
 }
 
+// A row the server locks for another session (an administrator's open transaction on the lines'
+// catalog row) is waited for only as long as the lock timeout says: the save ends rolled back,
+// the clerk told, and saves on once the row is free.
+TEST_F(ServerFaultsTest, AWaitOnTheServerEndsAtTheLockTimeout) {
+  Setting lock("VAB_DATABASE_LOCK_TIMEOUT", "1");
+  rt::Task window("locked");  // a window of its own, whose session takes the short limit
+  rt::TaskScope scope(window);
+  rt::setTaskDataDir(root_);
+  PGconn* admin = PQconnectdb(db_->location().c_str());
+  ASSERT_EQ(PQstatus(admin), CONNECTION_OK) << PQerrorMessage(admin);
+  auto exec = [&](const char* sql) { PQclear(PQexec(admin, sql)); };
+  exec("BEGIN");
+  exec("SELECT 1 FROM vab$tables WHERE name = 'STET1' FOR UPDATE");
+  docstore::WriteUnit u = document(1, forward());
+  std::string told;
+  const auto from = Clock::now();
+  try {
+    docstore::writeUnitWrite(u);
+  } catch (const rt::RuntimeError& e) {
+    told = e.info().description;
+  }
+  EXPECT_LT(std::chrono::duration<double>(Clock::now() - from).count(), 8);
+  EXPECT_NE(told.find("lock timeout"), std::string::npos) << told;
+  exec("ROLLBACK");
+  PQfinish(admin);
+  EXPECT_EQ(stored(), 0);
+  docstore::WriteUnit next = document(1, forward());
+  EXPECT_EQ(docstore::writeUnitWrite(next), docstore::WriteOutcome::Written);
+  EXPECT_EQ(stored(), 1);
+  table::workAreas().closeAll();
+}
+
 // Two stations saving documents of two kinds whose lines post stock on the same articles in
 // opposite order, each holding its first article when the other reaches for it: the server ends
 // one of them, which is rolled back and saved again; both documents end whole.
