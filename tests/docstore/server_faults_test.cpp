@@ -308,6 +308,23 @@ class ServerFaultsTest : public DataDirTest {
     for (int i = 0; i < 500 && link_->open() > 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
 
+  // What the clerk is told of a save of kind 1: nothing when it was written, else the error's
+  // text (or the outcome).
+  static std::string toldOfSave() {
+    docstore::WriteUnit u = document(1, forward());
+    try {
+      const docstore::WriteOutcome got = docstore::writeUnitWrite(u);
+      return got == docstore::WriteOutcome::Written ? "" : "outcome " + std::to_string(static_cast<int>(got));
+    } catch (const rt::RuntimeError& e) {
+      return e.info().description;
+    }
+  }
+  // The window saves on after a fault: its next save is written whole.
+  void savesOn(int documents) {
+    EXPECT_EQ(toldOfSave(), "");
+    EXPECT_EQ(stored(), documents + 1);
+  }
+
   std::unique_ptr<TestDatabase> db_;
   std::unique_ptr<Link> link_;
 };
@@ -333,11 +350,9 @@ TEST_F(ServerFaultsTest, AFaultAtTheConnectionEndsInAWholeDocumentOrNoneAndTheCl
       {"restarted while the window idles", Fault::RestartFast, "", 0, true},
       {"the link cut once the commit was done", Fault::CutAfterCommit, "finish", 0, true},
   };
-  int documents = 0;
   // The window's tables open before the fault: they must work on after it.
-  docstore::WriteUnit first = document(1, forward());
-  ASSERT_EQ(docstore::writeUnitWrite(first), docstore::WriteOutcome::Written);
-  documents = stored();
+  ASSERT_EQ(toldOfSave(), "");
+  int documents = stored();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     auto strike = [&] {
@@ -359,13 +374,7 @@ TEST_F(ServerFaultsTest, AFaultAtTheConnectionEndsInAWholeDocumentOrNoneAndTheCl
         strike();
       });
     }
-    docstore::WriteUnit u = document(1, forward());
-    std::string told;
-    try {
-      EXPECT_EQ(docstore::writeUnitWrite(u), docstore::WriteOutcome::Written);
-    } catch (const rt::RuntimeError& e) {
-      told = e.info().description;
-    }
+    const std::string told = toldOfSave();
     docstore::write_unit_detail::setWriteHook({});
     EXPECT_TRUE(struck);
     const int now = stored();
@@ -376,11 +385,9 @@ TEST_F(ServerFaultsTest, AFaultAtTheConnectionEndsInAWholeDocumentOrNoneAndTheCl
       EXPECT_NE(told.find("was not stored"), std::string::npos) << told;
       EXPECT_EQ(now, documents);
     }
-    documents = now;
     // The same window saves on, its tables open as they were.
-    docstore::WriteUnit next = document(1, forward());
-    EXPECT_EQ(docstore::writeUnitWrite(next), docstore::WriteOutcome::Written);
-    EXPECT_EQ(stored(), ++documents);
+    savesOn(now);
+    documents = now + 1;
   }
 }
 
@@ -418,21 +425,13 @@ TEST_F(ServerFaultsTest, AFrozenLinkEndsWithinTheIdleLimitAndTheOthersSaveOn) {
     otherSeconds = std::chrono::duration<double>(Clock::now() - from).count();
     link_->freeze(false);
   });
-  docstore::WriteUnit u = document(1, forward());
-  std::string told;
-  try {
-    docstore::writeUnitWrite(u);
-  } catch (const rt::RuntimeError& e) {
-    told = e.info().description;
-  }
+  const std::string told = toldOfSave();
   docstore::write_unit_detail::setWriteHook({});
   EXPECT_EQ(otherCode, 0) << "the other station could not save beside the frozen one";
   EXPECT_LT(otherSeconds, 10);
   EXPECT_NE(told.find("was not stored"), std::string::npos) << told;
   EXPECT_EQ(stored(), 1);
-  docstore::WriteUnit next = document(1, forward());
-  EXPECT_EQ(docstore::writeUnitWrite(next), docstore::WriteOutcome::Written);
-  EXPECT_EQ(stored(), 2);
+  savesOn(1);
   table::workAreas().closeAll();
 }
 
@@ -449,22 +448,14 @@ TEST_F(ServerFaultsTest, AWaitOnTheServerEndsAtTheLockTimeout) {
   auto exec = [&](const char* sql) { PQclear(PQexec(admin, sql)); };
   exec("BEGIN");
   exec("SELECT 1 FROM vab$tables WHERE name = 'STET1' FOR UPDATE");
-  docstore::WriteUnit u = document(1, forward());
-  std::string told;
   const auto from = Clock::now();
-  try {
-    docstore::writeUnitWrite(u);
-  } catch (const rt::RuntimeError& e) {
-    told = e.info().description;
-  }
+  const std::string told = toldOfSave();
   EXPECT_LT(std::chrono::duration<double>(Clock::now() - from).count(), 8);
   EXPECT_NE(told.find("lock timeout"), std::string::npos) << told;
   exec("ROLLBACK");
   PQfinish(admin);
   EXPECT_EQ(stored(), 0);
-  docstore::WriteUnit next = document(1, forward());
-  EXPECT_EQ(docstore::writeUnitWrite(next), docstore::WriteOutcome::Written);
-  EXPECT_EQ(stored(), 1);
+  savesOn(0);
   table::workAreas().closeAll();
 }
 

@@ -472,13 +472,16 @@ void Session::lost(PGresult* keep) {
   fail(nullptr, rt::EG_WRITE, "send");
 }
 
-void Session::reviveIfLost() {
-  if (txDepth_ > 0) return;
+bool Session::lostNow() {
   // What the server sent on its own since (its end of the session, at a restart or an
   // administrator's word) is read without waiting: a statement never meets a session known gone.
   for (int i = 0; i < 2 && !broken(); ++i)
     if (PQconsumeInput(conn_) != 1) break;
-  if (!broken()) return;
+  return broken();
+}
+
+void Session::reviveIfLost() {
+  if (txDepth_ > 0 || !lostNow()) return;
   if (conn_) PQfinish(conn_);
   conn_ = nullptr;
   pipeline_ = false;
@@ -874,7 +877,7 @@ void Session::lockArrays(const std::vector<Release>& locks, Params& p) {
 
 void Session::giveBack(const std::vector<Release>& locks) {
   if (locks.empty()) return;
-  if (broken()) return;  // gone with the session
+  if (lostNow()) return;  // gone with the session: nothing to connect again for
   if (txDepth_ > 0) {
     afterCommit_.insert(afterCommit_.end(), locks.begin(), locks.end());
     return;

@@ -172,6 +172,7 @@ class Session {
  private:
   void connect();
   void reviveIfLost();
+  bool lostNow();
   // Within a transaction a record lock another session holds is waited for on the server (as
   // long as the lock timeout allows), so that the server sees two stations waiting on each
   // other and ends one of them.
