@@ -186,37 +186,61 @@ class DatabaseServer {
     }
     for (int attempt = 0; attempt < 5 && pid_ <= 0; ++attempt) {
       port_ = freePort();
-      pid_t pid = spawn({bin + "/postgres", "-D", data, "-k", dir_, "-p", port_, "-h", "127.0.0.1", "-c", "fsync=off",
-                         "-c", "synchronous_commit=off", "-c", "full_page_writes=off", "-c", "shared_buffers=16MB",
-                         "-c", "max_connections=200", "-c", "min_wal_size=2MB", "-c", "max_wal_size=32MB",
-                         "-c", "logging_collector=off"},
-                        log, true);
-      if (pid <= 0) break;
-      const std::string conninfo = "host=" + dir_ + " port=" + port_ + " user=" + user_ + " dbname=postgres";
-      const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-      bool up = false, died = false;
-      while (std::chrono::steady_clock::now() < until) {
-        if (PQping(conninfo.c_str()) == PQPING_OK) {
-          up = true;
-          break;
-        }
-        if (::waitpid(pid, &st, WNOHANG) == pid) {
-          died = true;
-          break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-      }
-      if (up) {
-        pid_ = pid;
-        admin_ = PQconnectdb(conninfo.c_str());
-        if (PQstatus(admin_) != CONNECTION_OK) error_ = PQerrorMessage(admin_);
-      } else if (!died) {
-        ::kill(pid, SIGKILL);
-        ::waitpid(pid, &st, 0);
-      }
+      launch(bin);
     }
     if (pid_ <= 0 && error_.empty()) error_ = "the database server did not start (see " + log + ")";
   }
+
+  // Starts the server of the folder on port_; pid_ once it answers.
+  void launch(const std::string& bin) {
+    const std::string data = dir_ + "/data", log = dir_ + "/server.log";
+    int st = 0;
+    pid_t pid = spawn({bin + "/postgres", "-D", data, "-k", dir_, "-p", port_, "-h", "127.0.0.1", "-c", "fsync=off",
+                       "-c", "synchronous_commit=off", "-c", "full_page_writes=off", "-c", "shared_buffers=16MB",
+                       "-c", "max_connections=200", "-c", "min_wal_size=2MB", "-c", "max_wal_size=32MB",
+                       "-c", "logging_collector=off"},
+                      log, true);
+    if (pid <= 0) return;
+    const std::string conninfo = "host=" + dir_ + " port=" + port_ + " user=" + user_ + " dbname=postgres";
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    bool up = false, died = false;
+    while (std::chrono::steady_clock::now() < until) {
+      if (PQping(conninfo.c_str()) == PQPING_OK) {
+        up = true;
+        break;
+      }
+      if (::waitpid(pid, &st, WNOHANG) == pid) {
+        died = true;
+        break;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    if (up) {
+      pid_ = pid;
+      admin_ = PQconnectdb(conninfo.c_str());
+      if (PQstatus(admin_) != CONNECTION_OK) error_ = PQerrorMessage(admin_);
+    } else if (!died) {
+      ::kill(pid, SIGKILL);
+      ::waitpid(pid, &st, 0);
+    }
+  }
+
+ public:
+  // Restarts the server on its port as an administrator would: `immediate` without a clean
+  // shutdown (the server recovers at its start), else a fast one (sessions ended, then stopped).
+  bool restart(bool immediate) {
+    if (pid_ <= 0) return false;
+    if (admin_) PQfinish(admin_);
+    admin_ = nullptr;
+    ::kill(pid_, immediate ? SIGQUIT : SIGINT);
+    int st = 0;
+    ::waitpid(pid_, &st, 0);
+    pid_ = 0;
+    launch(binDir());
+    return ok();
+  }
+
+ private:
 
   void stop() {
     if (::getpid() != owner_) return;  // a forked child's copy: the server is its parent's

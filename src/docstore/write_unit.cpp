@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <set>
 
 #include "db/access/access.h"
@@ -21,6 +22,7 @@
 #include "db/counters/counters.h"
 #include "docstore/numbers.h"
 #include "platform/rt/clock.h"
+#include "platform/rt/error.h"
 #include "platform/rt/files.h"
 #include "platform/rt/memfile.h"
 #include "platform/rt/memvar.h"
@@ -886,8 +888,12 @@ struct AreaBack {
   uint32_t record = areas.currentArea() ? areas.currentArea()->recNo() : 0;
   ~AreaBack() {
     if (area <= 0) return;
-    areas.select(area);
-    if (table::WorkArea* w = areas.currentArea(); w && record && w->recNo() != record) w->goTo(record);
+    try {
+      areas.select(area);
+      if (table::WorkArea* w = areas.currentArea(); w && record && w->recNo() != record) w->goTo(record);
+    } catch (...) {
+      // A server gone away: the area stands where the save left it.
+    }
   }
 };
 
@@ -898,12 +904,15 @@ struct AreaBack {
 // document as committed. Anything short of the whole (a refusal, a failed write or finishing
 // step, a runtime error, a killed station) rolls the whole back: nothing of the document is
 // stored and the counter stands where it stood. The caller holds the header table's append lock.
-WriteOutcome writeOnServer(WriteUnit& unit, table::WorkArea& h) {
+WriteOutcome writeOnServer(WriteUnit& unit, table::WorkArea& h, bool& committing) {
   struct Transaction {
     std::string location;
     bool open = true;
     ~Transaction() {
-      if (open) table::server::rollbackTransaction(location);
+      try {
+        if (open) table::server::rollbackTransaction(location);
+      } catch (...) {
+      }
     }
     void commit() {
       open = false;
@@ -935,6 +944,7 @@ WriteOutcome writeOnServer(WriteUnit& unit, table::WorkArea& h) {
   remakeKeys(std::string(), false);
   switch (stage) {
     case Stage::Done:
+      committing = true;
       tx.commit();
       return WriteOutcome::Written;
     case Stage::Refused: return WriteOutcome::Refused;
@@ -943,6 +953,66 @@ WriteOutcome writeOnServer(WriteUnit& unit, table::WorkArea& h) {
     case Stage::FinishFailed: break;
   }
   return WriteOutcome::Undone;
+}
+
+[[noreturn]] void tellServerSave(const std::string& location, const std::string& what) {
+  rt::ErrorInfo e = rt::makeError(rt::EG_WRITE, "COMMIT", what, {}, "SERVER");
+  e.fileName = location;
+  rt::throwError(std::move(e));
+}
+
+// The unit on the server through the server's own failures. Ended by the server to break two
+// stations' wait on each other, it was rolled back whole: tried once more, then the clerk is
+// told. A connection lost before the commit went out stored nothing; lost at the commit, the
+// document is looked up on a session of its own, and the clerk told whether it stands.
+WriteOutcome writeOnServerTold(WriteUnit& unit, table::WorkArea& h) {
+  const std::string location = table::server::parseAddress(h.file().path()).location;
+  const WriteUnit fresh = unit;
+  for (int attempt = 1;; ++attempt) {
+    bool committing = false;
+    int failure = 0;
+    try {
+      const WriteOutcome got = writeOnServer(unit, h, committing);
+      // A step that took the server's end of its transaction for a write given up.
+      if (got == WriteOutcome::Written || !table::server::deadlockEnded(location)) return got;
+      failure = table::server::kDeadlock;
+    } catch (const rt::RuntimeError& e) {
+      failure = e.info().subCode;
+      if (table::server::connectionLost(location)) failure = table::server::kConnectionLost;
+      if (failure != table::server::kDeadlock && failure != table::server::kConnectionLost) throw;
+    } catch (...) {
+      // A step that made its own error of the server's.
+      if (!table::server::connectionLost(location)) throw;
+      failure = table::server::kConnectionLost;
+    }
+    const std::string number = numberText(unit.number);
+    if (failure == table::server::kDeadlock) {
+      unit = fresh;
+      if (attempt == 1) {
+        // Tried again once the other station is through: at once, it would meet the same wait.
+        table::server::awaitDeadlockWinner(location);
+        continue;
+      }
+      tellServerSave(location,
+                     "Database server error: this save and another station's waited on each other for the same "
+                     "records; it was rolled back and nothing of it is stored: save it again");
+    }
+    if (!committing) {
+      unit = fresh;
+      tellServerSave(location, "The connection to the database server was lost during the save: the document was not "
+                               "stored, save it again");
+    }
+    const std::optional<bool> stands =
+        table::server::committedRecordWith(h.file().path(), h.fieldName(unit.headerNumberField), number, 10000);
+    if (stands && *stands) return WriteOutcome::Written;
+    if (stands) {
+      unit = fresh;
+      tellServerSave(location, "The connection to the database server was lost at the end of the save: the document " +
+                                   number + " was not stored, save it again");
+    }
+    tellServerSave(location, "The connection to the database server was lost at the end of the save, and whether the "
+                             "document " + number + " was stored cannot be checked now: look it up before saving it again");
+  }
 }
 
 }  // namespace
@@ -963,9 +1033,15 @@ WriteOutcome writeUnitWrite(WriteUnit& unit) {
   if (!holdHeaderLock(*h, head)) return WriteOutcome::NoNumber;
   struct Release {
     table::WorkArea* h;
-    ~Release() { h->unlockHeader(); }
+    // Never raised from here: a save that lost its server is answered by the save itself.
+    ~Release() {
+      try {
+        h->unlockHeader();
+      } catch (...) {
+      }
+    }
   } release{h};
-  if (h->file().onServer()) return writeOnServer(unit, *h);
+  if (h->file().onServer()) return writeOnServerTold(unit, *h);
 
   Drawn drawn;
   const bool draw = unit.number.isNil();

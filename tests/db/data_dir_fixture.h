@@ -61,6 +61,18 @@ inline std::vector<int> recordCodes(const rt::Value& desc, const std::string& al
   return out;
 }
 
+// A table of the data directory (on the server when one is set) made with its fields, and its
+// descriptor, with an index order per key (FILE1, FILE2, …), set in the public `var`.
+inline rt::Value describedTable(const std::string& file, const std::string& var, const std::vector<table::FieldDef>& fields,
+                                const std::vector<std::string>& keys) {
+  table::createTable(realPath(file + ".DBF"), fields);
+  std::vector<IndexSpec> ixs;
+  for (size_t i = 0; i < keys.size(); ++i) ixs.push_back(ix((file + std::to_string(i + 1)).c_str(), keys[i].c_str()));
+  const rt::Value desc = makeDescriptor({file, file, false, {}}, {}, {}, ixs);
+  rt::publics::set(var, desc);
+  return desc;
+}
+
 class DataDirTest : public ::testing::Test {
  protected:
   // `name` names the task and the folder ("vab_<name>_..."); MESSAGEBOX answers `boxAnswer`;

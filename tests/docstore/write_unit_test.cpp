@@ -81,12 +81,7 @@ class WriteUnitTest : public DataDirTest, public ::testing::WithParamInterface<b
 
   Value table(const std::string& file, const std::string& var, const std::vector<table::FieldDef>& fields,
               const std::vector<std::string>& keys) {
-    table::createTable(realPath(file + ".DBF"), fields);
-    std::vector<IndexSpec> ixs;
-    for (size_t i = 0; i < keys.size(); ++i) ixs.push_back(ix((file + std::to_string(i + 1)).c_str(), keys[i].c_str()));
-    const Value desc = makeDescriptor({file, file, false, {}}, {}, {}, ixs);
-    rt::publics::set(var, desc);
-    return desc;
+    return describedTable(file, var, fields, keys);
   }
 
   // Adds `delta` to a numeric field of the record found by `key` in the table of `var`, under

@@ -15,7 +15,12 @@ Claim appendClaimed(const rt::Value& desc, const std::function<bool()>& taken, c
   }
   struct Release {
     table::WorkArea* wa;
-    ~Release() { wa->unlockHeader(); }
+    ~Release() {
+      try {
+        wa->unlockHeader();
+      } catch (...) {
+      }
+    }
   } release{wa};
   if (taken()) return Claim::Taken;
   if (!DB_IO(desc, DBIO_APPEND)) return Claim::Refused;

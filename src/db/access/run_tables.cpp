@@ -23,7 +23,15 @@ Value descriptorNamed(std::string_view name) {
 
 }  // namespace
 
-RunTables::~RunTables() { release(); }
+RunTables::~RunTables() {
+  // Never raised from here (a server gone away): every table is closed, whatever the others do.
+  for (auto it = held_.rbegin(); it != held_.rend(); ++it) {
+    try {
+      DB_IO(*it, DBIO_CLOSE);
+    } catch (...) {
+    }
+  }
+}
 
 bool RunTables::holds(const Value& table) const {
   if (!TableDesc::isDescriptor(table)) return false;

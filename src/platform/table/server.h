@@ -20,8 +20,16 @@
 // task (window) has its own session to each server it uses, as each station has its own.
 // Sign-in: the user named in the path (default: the system user), the password only from the
 // user's libpq password file (~/.pgpass, or the file PGPASSFILE names, which libpq reads only
-// when nobody else may read it); TLS when the server offers it. A path holding a password is
-// refused, and no password is ever part of a message.
+// when nobody else may read it). TLS as the address's sslmode (and sslrootcert, each '/' as %2F)
+// or PGSSLMODE says, else when the server offers it. A path holding a password in any form is
+// refused before anything goes to a server, and no password is ever part of a message.
+//
+// Every session sets its link's limits from the environment, in seconds (0: off):
+// VAB_DATABASE_KEEPALIVE (10; a silent link probed that often, given up after three probes),
+// VAB_DATABASE_LINK_TIMEOUT (30; data sent and not acknowledged for that long ends the link),
+// VAB_DATABASE_IDLE_TIMEOUT (30; the server ends a session idle that long inside a transaction,
+// so a dead station's save never holds the others up) and VAB_DATABASE_LOCK_TIMEOUT (10; the
+// longest wait on a lock the server holds for another session).
 #pragma once
 
 #include <cstdint>
@@ -43,7 +51,8 @@ bool isServerPath(std::string_view path);
 // A server path taken apart.
 struct Address {
   std::string user, host, port, database;
-  std::string location;  // "postgresql://[user@]host[:port]/database": one session per task each
+  std::string sslmode, sslrootcert;  // from "?sslmode=...&sslrootcert=..." after the database
+  std::string location;  // "postgresql://[user@]host[:port]/database[?...]": one session per task each
   std::string name;      // the table's or index's name: what follows the database, upper case
 };
 // Raises EG_ARG for a path that does not name a server table (or holds a password).
@@ -100,6 +109,26 @@ void beginTransaction(const std::string& location);
 void commitTransaction(const std::string& location);
 void rollbackTransaction(const std::string& location);
 bool inTransaction(const std::string& location);
+
+// The subcodes of the server's runtime errors a caller acts on: the connection went (at a
+// commit, whether it was done is not known), or the server ended this transaction to break two
+// stations' wait on each other (rolled back, to be tried again).
+inline constexpr int kConnectionLost = 9001;
+inline constexpr int kDeadlock = 9002;
+
+// Whether the calling task's session to `location` lost its server (made again at its next
+// statement outside a transaction).
+bool connectionLost(const std::string& location);
+// Whether the calling task's last transaction to `location` was ended to break a deadlock.
+bool deadlockEnded(const std::string& location);
+// After such an end: waits (as long as the lock timeout allows) until the lock that transaction
+// waited for is let go, that is, until the other station's transaction is over.
+void awaitDeadlockWinner(const std::string& location);
+// Whether the table of `tablePath` holds, as committed, a live record whose field `field`
+// (character or numeric) is `value`; asked on a session of its own, made now. Empty when the
+// server cannot be reached within `waitMs`.
+std::optional<bool> committedRecordWith(const std::string& tablePath, const std::string& field, const std::string& value,
+                                        int waitMs);
 
 // Statements the calling task sent to the server so far (for checks that a walk brings records
 // a window at a time).

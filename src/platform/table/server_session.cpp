@@ -51,6 +51,39 @@ std::string percentDecode(std::string_view s) {
 
 bool isServerPath(std::string_view path) { return schemeLength(path) != 0; }
 
+namespace {
+
+std::string lowerText(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return out;
+}
+
+// A password written into any part of the address: "user:password@", its percent-encoded
+// forms, "?password=", a "password=..." pair in a name. Such an address is refused before
+// anything goes to a server, and the message names none of it.
+bool holdsPassword(std::string_view decoded) {
+  const std::string l = lowerText(decoded);
+  for (size_t at = l.find("password"); at != std::string::npos; at = l.find("password", at + 1)) {
+    size_t i = at + 8;
+    while (i < l.size() && (l[i] == ' ' || l[i] == '\t')) ++i;
+    if (i == l.size() || l[i] == '=') return true;
+  }
+  return false;
+}
+
+[[noreturn]] void passwordError() {
+  addressError("A database server path may not hold a password: keep it in the password file (~/.pgpass)");
+}
+
+bool knownSslMode(const std::string& m) {
+  for (const char* k : {"disable", "allow", "prefer", "require", "verify-ca", "verify-full"})
+    if (m == k) return true;
+  return false;
+}
+
+}  // namespace
+
 Address parseAddress(std::string_view path0) {
   std::string path(path0);
   for (char& c : path)
@@ -62,11 +95,10 @@ Address parseAddress(std::string_view path0) {
   std::string authority = path.substr(scheme, slash == std::string::npos ? std::string::npos : slash - scheme);
   if (size_t at = authority.rfind('@'); at != std::string::npos) {
     std::string user = authority.substr(0, at);
+    a.user = percentDecode(user);
     // The password belongs in the user's password file, never in a path that settings, lists
     // and messages show.
-    if (user.find(':') != std::string::npos)
-      addressError("A database server path may not hold a password: keep it in the password file (~/.pgpass)");
-    a.user = percentDecode(user);
+    if (a.user.find(':') != std::string::npos || holdsPassword(a.user)) passwordError();
     authority.erase(0, at + 1);
   }
   // host[:port]; a socket folder is written percent-encoded.
@@ -77,10 +109,40 @@ Address parseAddress(std::string_view path0) {
       addressError("Bad port in database server path");
   }
   a.host = percentDecode(authority);
+  if (holdsPassword(a.host)) passwordError();
   if (slash == std::string::npos) addressError("No database in database server path");
   size_t dbEnd = path.find('/', slash + 1);
-  a.database = percentDecode(path.substr(slash + 1, dbEnd == std::string::npos ? std::string::npos : dbEnd - slash - 1));
+  std::string db = path.substr(slash + 1, dbEnd == std::string::npos ? std::string::npos : dbEnd - slash - 1);
+  // The connection's settings follow the database as "?key=value&...", each '/' in a value
+  // written %2F: only the TLS mode and the authority's certificate are taken.
+  std::string query;
+  if (size_t q = db.find('?'); q != std::string::npos) {
+    query = db.substr(q + 1);
+    db.resize(q);
+  }
+  a.database = percentDecode(db);
+  if (holdsPassword(a.database)) passwordError();
   if (a.database.empty()) addressError("No database in database server path");
+  for (size_t at = 0; at < query.size();) {
+    size_t end = query.find('&', at);
+    if (end == std::string::npos) end = query.size();
+    const std::string item = query.substr(at, end - at);
+    at = end + 1;
+    if (item.empty()) continue;
+    const size_t eq = item.find('=');
+    const std::string key = lowerText(percentDecode(item.substr(0, eq)));
+    const std::string value = eq == std::string::npos ? std::string() : percentDecode(item.substr(eq + 1));
+    if (key.find("password") != std::string::npos || holdsPassword(value)) passwordError();
+    if (key == "sslmode") {
+      if (!knownSslMode(value)) addressError("Bad sslmode in database server path");
+      a.sslmode = value;
+    } else if (key == "sslrootcert") {
+      a.sslrootcert = value;
+    } else {
+      // Named by nothing it holds: an unknown key may be a secret typed in the wrong place.
+      addressError("Unknown setting in database server path (only sslmode and sslrootcert are taken)");
+    }
+  }
   a.location = path.substr(0, dbEnd == std::string::npos ? path.size() : dbEnd);
   if (dbEnd != std::string::npos) {
     std::string name = path.substr(dbEnd + 1);
@@ -140,7 +202,34 @@ std::string Result::bytes(int row, int col) const {
 }
 
 // ---------------------------------------------------------------------------------------------
-Session::Session(const Address& a) : location_(a.location), pid_(::getpid()) {
+namespace {
+
+// A limit of the link in whole seconds from the environment; anything but plain digits (a typing
+// error) leaves the default.
+int secondsSetting(const char* name, int fallback) {
+  const char* v = std::getenv(name);
+  if (!v || !*v) return fallback;
+  long n = 0;
+  for (const char* c = v; *c; ++c) {
+    if (*c < '0' || *c > '9') return fallback;
+    n = n * 10 + (*c - '0');
+    if (n > 86400) return fallback;
+  }
+  return static_cast<int>(n);
+}
+
+// Server notices (a lock given back that a lost session no longer held) are nobody's business
+// on the station.
+void quietNotice(void*, const char*) {}
+
+}  // namespace
+
+Session::Session(const Address& a, bool quiet) : address_(a), quiet_(quiet), location_(a.location), pid_(::getpid()) {
+  connect();
+}
+
+void Session::connect() {
+  const Address& a = address_;
   std::vector<const char*> keys, vals;
   std::deque<std::string> held;  // the values' storage while libpq reads them
   auto add = [&](const char* k, std::string v) {
@@ -148,15 +237,39 @@ Session::Session(const Address& a) : location_(a.location), pid_(::getpid()) {
     keys.push_back(k);
     vals.push_back(held.emplace_back(std::move(v)).c_str());
   };
-  const std::string options = "-c DateStyle=ISO,YMD -c client_min_messages=warning";
+  // A station whose link dies must not hold the others up: both ends probe a silent link and
+  // give it up, the server ends a transaction left idle and no lock is waited for without end.
+  const int keepalive = secondsSetting("VAB_DATABASE_KEEPALIVE", 10);
+  const int link = secondsSetting("VAB_DATABASE_LINK_TIMEOUT", 30);
+  const int idle = secondsSetting("VAB_DATABASE_IDLE_TIMEOUT", 30);
+  const int lock = secondsSetting("VAB_DATABASE_LOCK_TIMEOUT", 10);
+  lockTimeoutMs_ = lock * 1000;
+  std::string options = "-c DateStyle=ISO,YMD -c client_min_messages=warning";
+  options += " -c idle_in_transaction_session_timeout=" + std::to_string(idle * 1000);
+  options += " -c lock_timeout=" + std::to_string(lock * 1000);
+  options += " -c tcp_user_timeout=" + std::to_string(link * 1000);
+  if (keepalive > 0)
+    options += " -c tcp_keepalives_idle=" + std::to_string(keepalive) + " -c tcp_keepalives_interval=" +
+               std::to_string(keepalive) + " -c tcp_keepalives_count=3";
   add("host", a.host);
   add("port", a.port);
   add("dbname", a.database);
   add("user", a.user);
-  add("sslmode", "prefer");
+  // The address's TLS mode, else the environment's (PGSSLMODE, which libpq reads itself), else
+  // TLS where the server offers it.
+  const char* envMode = std::getenv("PGSSLMODE");
+  add("sslmode", !a.sslmode.empty() ? a.sslmode : envMode && *envMode ? std::string() : std::string("prefer"));
+  add("sslrootcert", a.sslrootcert);
   add("application_name", "vab");
   add("client_encoding", "UTF8");
   add("connect_timeout", "15");
+  add("keepalives", keepalive > 0 ? "1" : "0");
+  if (keepalive > 0) {
+    add("keepalives_idle", std::to_string(keepalive));
+    add("keepalives_interval", std::to_string(keepalive));
+    add("keepalives_count", "3");
+  }
+  add("tcp_user_timeout", std::to_string(link * 1000));
   add("options", options);
   // A password comes from the password file alone: libpq would take one from the environment
   // before the file, so the environment's goes.
@@ -171,8 +284,11 @@ Session::Session(const Address& a) : location_(a.location), pid_(::getpid()) {
     conn_ = nullptr;
     rt::ErrorInfo e = rt::makeError(rt::EG_OPEN, "connect", "Cannot reach the database server: " + msg, {}, "SERVER");
     e.fileName = location_;
+    e.subCode = kConnectionLost;
+    if (quiet_) throw rt::RuntimeError(std::move(e));
     rt::throwError(std::move(e));
   }
+  PQsetNoticeProcessor(conn_, quietNotice, nullptr);
   Result have = run("SELECT to_regclass('vab$orders') IS NOT NULL", {}, rt::EG_OPEN, "connect");
   if (!have.flag(0, 0)) {
     // Two stations may set up a new database at once: one of them makes the catalog.
@@ -207,13 +323,27 @@ void Session::fail(PGresult* r, int gen, const char* op) {
   if (msg.empty() && r && PQresultStatus(r) == PGRES_PIPELINE_ABORTED) msg = pipelineError_;
   if (msg.empty()) msg = PQerrorMessage(conn_);
   while (!msg.empty() && (msg.back() == '\n' || msg.back() == ' ')) msg.pop_back();
+  const char* state = r ? PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr;
+  const bool deadlock = state && std::strcmp(state, "40P01") == 0;
   if (r) PQclear(r);
-  if (txDepth_ > 0) txFailed_ = true;
+  const bool inTx = txDepth_ > 0;
+  if (inTx) txFailed_ = true;
   rt::ErrorInfo e = rt::makeError(gen ? gen : rt::EG_WRITE, op, "Database server error: " + msg, {}, "SERVER");
   e.fileName = location_;
-  // A session that lost its server is not connected again behind the window's back: the locks
-  // it held are gone with it, so its tables are opened again by a new window (a new session).
-  if (PQstatus(conn_) == CONNECTION_BAD) e.description = "The connection to the database server was lost: " + msg;
+  if (deadlock) {
+    e.subCode = kDeadlock;
+    deadlocked_ = true;
+  }
+  // The locks a lost session held are gone with it; outside a transaction the next statement
+  // connects again (see reviveIfLost).
+  if (broken()) {
+    e.description = "The connection to the database server was lost: " + msg;
+    e.subCode = kConnectionLost;
+  }
+  // Within a transaction these two are the document unit's to answer (it rolls back, tries
+  // again or looks up what was stored, and tells the clerk which): no error block sees them
+  // on the way.
+  if (inTx && e.subCode != 0) throw rt::RuntimeError(std::move(e));
   rt::throwError(std::move(e));
 }
 
@@ -296,6 +426,8 @@ PGresult* Session::sync(bool keepLast) {
       if (q.inTransaction && txDepth_ > 0) {
         txFailed_ = true;
         if (queuedError_.empty() && !msg.empty()) queuedError_ = msg;
+        const char* state = st == PGRES_FATAL_ERROR ? PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr;
+        if (state && std::strcmp(state, "40P01") == 0) queuedDeadlock_ = true;
       }
       if (!q.prepared.empty())
         for (auto it = prepared_.begin(); it != prepared_.end(); ++it)
@@ -324,7 +456,55 @@ void Session::lost(PGresult* keep) {
   queued_.clear();
   prepared_.clear();
   if (txDepth_ > 0) txFailed_ = true;
+  // A connection whose pipeline broke off is never used again as it stands (its statements would
+  // meet the pipeline left behind): closed, it is made again at the next statement outside a
+  // transaction.
+  if (conn_ && PQstatus(conn_) != CONNECTION_BAD && PQexitPipelineMode(conn_) != 1) {
+    std::string why = PQerrorMessage(conn_);
+    PQfinish(conn_);
+    conn_ = nullptr;
+    rt::ErrorInfo e = rt::makeError(rt::EG_WRITE, "send", "The connection to the database server was lost: " + why, {}, "SERVER");
+    e.fileName = location_;
+    e.subCode = kConnectionLost;
+    if (txDepth_ > 0) throw rt::RuntimeError(std::move(e));
+    rt::throwError(std::move(e));
+  }
   fail(nullptr, rt::EG_WRITE, "send");
+}
+
+bool Session::lostNow() {
+  // What the server sent on its own since (its end of the session, at a restart or an
+  // administrator's word) is read without waiting: a statement never meets a session known gone.
+  for (int i = 0; i < 2 && !broken(); ++i)
+    if (PQconsumeInput(conn_) != 1) break;
+  return broken();
+}
+
+void Session::reviveIfLost() {
+  if (txDepth_ > 0 || !lostNow()) return;
+  if (conn_) PQfinish(conn_);
+  conn_ = nullptr;
+  pipeline_ = false;
+  queued_.clear();
+  prepared_.clear();
+  queuedError_.clear();
+  pipelineError_.clear();
+  txCounts_.clear();
+  afterCommit_.clear();  // given back with the old session
+  txFailed_ = false;
+  connect();  // still no server: refused as any connection is, and tried again next time
+  if (locks_.empty()) return;
+  // What the window's handles hold (their tables' open locks, a lock on a record) is taken again
+  // where it is still free; a lock another station took meanwhile is no longer the handle's.
+  std::vector<Release> held;
+  for (const auto& [key, h] : locks_) held.push_back({key.first, key.second, h.mode});
+  Params p;
+  lockArrays(held, p);
+  Result r = run("SELECT l.t, l.o FROM unnest($1::int4[], $2::int4[], $3::boolean[]) AS l(t, o, x) "
+                 "WHERE NOT (CASE WHEN l.x THEN pg_try_advisory_lock(l.t, l.o) ELSE pg_try_advisory_lock_shared(l.t, l.o) END)",
+                 p, rt::EG_LOCK, "lock");
+  for (int i = 0; i < r.rows(); ++i)
+    locks_.erase(std::make_pair(static_cast<int32_t>(r.number(i, 0)), static_cast<int32_t>(r.number(i, 1))));
 }
 
 const std::string& Session::preparedName(const std::string& key, const std::function<std::string()>& sql, const Params& p,
@@ -402,6 +582,7 @@ PGresult* Session::withQueued(const char* sql, const Params& p, bool prepared) {
 }
 
 Result Session::run(const std::string& sql, const Params& p, int gen, const char* op) {
+  reviveIfLost();
   sendHeld();
   if (pipeline_ && p.size() > 0)
     if (PGresult* r = withQueued(sql.c_str(), p, false)) return checked(r, gen, op);
@@ -419,6 +600,7 @@ Result Session::run(const std::string& sql, const Params& p, int gen, const char
 
 Result Session::runPrepared(const std::string& key, const std::function<std::string()>& sql, const Params& p, int gen,
                             const char* op) {
+  reviveIfLost();
   sendHeld();
   if (pipeline_)
     if (PGresult* r = withQueued(preparedName(key, sql, p, true, gen, op).c_str(), p, true)) return checked(r, gen, op);
@@ -434,6 +616,7 @@ Result Session::runPrepared(const std::string& key, const std::function<std::str
 }
 
 void Session::send(const std::string& sql, const Params& p) {
+  reviveIfLost();
   sendHeld();
   sendQueued(sql.c_str(), p, false, txDepth_ > 0);
   if (txDepth_ == 0) {
@@ -447,15 +630,20 @@ void Session::send(const std::string& sql, const Params& p) {
 void Session::queuePrepared(const std::string& key, const std::function<std::string()>& sql, const Params& p) {
   // A long run of writes is read back now and then: the server must never wait on answers the
   // station has not read while the station waits on the server to take more.
+  reviveIfLost();
   if (queued_.size() >= kMaxQueued) drain();
   const std::string name = preparedName(key, sql, p, true, rt::EG_WRITE, "write");
   sendQueued(name.c_str(), p, true, txDepth_ > 0);
 }
 
 void Session::begin() {
+  if (txDepth_ == 0) reviveIfLost();
   if (txDepth_++ == 0) {
     txFailed_ = false;
     queuedError_.clear();
+    queuedDeadlock_ = false;
+    deadlocked_ = false;
+    waitedFor_.reset();
     txCounts_.clear();
     try {
       sendHeld();
@@ -482,13 +670,22 @@ void Session::commit() {
   txCounts_.clear();
   auto failed = [this] {
     const std::string why = queuedError_;
+    const bool deadlock = queuedDeadlock_;
     txFailed_ = false;
     queuedError_.clear();
+    queuedDeadlock_ = false;
     rollBackOnServer("COMMIT");
-    rt::throwError(rt::makeError(rt::EG_WRITE, "COMMIT",
-                                 "Database server error: the transaction failed and was rolled back" +
-                                     (why.empty() ? std::string() : ": " + why),
-                                 {}, "SERVER"));
+    rt::ErrorInfo e = rt::makeError(rt::EG_WRITE, "COMMIT",
+                                    "Database server error: the transaction failed and was rolled back" +
+                                        (why.empty() ? std::string() : ": " + why),
+                                    {}, "SERVER");
+    e.fileName = location_;
+    if (deadlock) {
+      e.subCode = kDeadlock;
+      deadlocked_ = true;
+      throw rt::RuntimeError(std::move(e));  // the unit's to try again
+    }
+    rt::throwError(std::move(e));
   };
   if (txFailed_) failed();
   // The commit goes out with the writes queued before it; one of them failing leaves the
@@ -527,6 +724,13 @@ void Session::rollback() {
 // What is still out is read and the transaction rolled back, whatever fails on the way; then the
 // locks given back within it are let go.
 void Session::rollBackOnServer(const char* op) {
+  if (broken()) {
+    // The transaction went with the connection, and the locks with it.
+    pipeline_ = false;
+    queued_.clear();
+    afterCommit_.clear();
+    return;
+  }
   try {
     drain();
   } catch (...) {
@@ -562,11 +766,71 @@ bool Session::tryLock(int32_t table, int32_t object, Mode mode, const void* owne
   p.num(table).num(object);
   const char* sql = mode == Mode::Exclusive ? "SELECT pg_try_advisory_lock($1::int4, $2::int4)"
                                             : "SELECT pg_try_advisory_lock_shared($1::int4, $2::int4)";
-  if (!run(sql, p, rt::EG_LOCK, "lock").flag(0, 0)) return false;
+  if (!run(sql, p, rt::EG_LOCK, "lock").flag(0, 0)) {
+    if (mode != Mode::Exclusive || object <= 0 || txDepth_ == 0 || !waitLock(table, object)) return false;
+  }
   Held& h = locks_[key];
   h.mode = mode;
   h.owners[owner] = 1;
   return true;
+}
+
+bool Session::waitLock(int32_t table, int32_t object) {
+  // In a savepoint of its own: a wait given up (the lock timeout) leaves the transaction as it
+  // was, and the caller's wait goes on as with any lock not had. A wait the server ends to break
+  // a deadlock fails the transaction (fail() marks it for the unit to try again).
+  // Each wait short (the server looks for a deadlock after a second), so that the caller's
+  // retries and its question to the clerk come as they do on files.
+  const int waitMs = lockTimeoutMs_ > 0 ? std::min(lockTimeoutMs_, kLockWaitMs) : kLockWaitMs;
+  run("SAVEPOINT vab$wait; SET LOCAL lock_timeout = " + std::to_string(waitMs), {}, rt::EG_LOCK, "lock");
+  Params p;
+  p.num(table).num(object);
+  std::vector<const char*> vals;
+  std::vector<int> lens;
+  bind(p, vals, lens);
+  ++statements_;
+  ++exchanges_;
+  PGresult* r = PQexecParams(conn_, "SELECT pg_advisory_lock($1::int4, $2::int4)", 2, nullptr, vals.data(), lens.data(),
+                             p.bin_.data(), 0);
+  if (r && PQresultStatus(r) == PGRES_TUPLES_OK) {
+    PQclear(r);
+    run("RELEASE SAVEPOINT vab$wait; SET LOCAL lock_timeout = " + std::to_string(lockTimeoutMs_), {}, rt::EG_LOCK, "lock");
+    return true;
+  }
+  const char* state = r ? PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr;
+  if (state && std::strcmp(state, "55P03") == 0) {
+    PQclear(r);
+    run("ROLLBACK TO SAVEPOINT vab$wait", {}, rt::EG_LOCK, "lock");
+    return false;
+  }
+  waitedFor_ = std::make_pair(table, object);
+  fail(r, rt::EG_LOCK, "lock");
+}
+
+void Session::awaitDeadlockWinner() {
+  const auto lock = waitedFor_;
+  waitedFor_.reset();
+  if (!lock || txDepth_ > 0 || broken()) return;
+  try {
+    drain();
+  } catch (...) {
+    return;
+  }
+  Params p;
+  p.num(lock->first).num(lock->second);
+  std::vector<const char*> vals;
+  std::vector<int> lens;
+  bind(p, vals, lens);
+  // Had only once the holder's transaction is over (or given up at the lock timeout), and given
+  // back at once: nothing of this is the session's.
+  for (const char* sql : {"SELECT pg_advisory_lock($1::int4, $2::int4)", "SELECT pg_advisory_unlock($1::int4, $2::int4)"}) {
+    ++statements_;
+    ++exchanges_;
+    PGresult* r = PQexecParams(conn_, sql, 2, nullptr, vals.data(), lens.data(), p.bin_.data(), 0);
+    const bool had = r && PQresultStatus(r) == PGRES_TUPLES_OK;
+    if (r) PQclear(r);
+    if (!had) return;
+  }
 }
 
 void Session::unlock(int32_t table, int32_t object, const void* owner) { unlockMany(table, {object}, owner); }
@@ -592,6 +856,11 @@ const std::string& Session::unlockStatement(const std::vector<Release>& locks, P
   static const std::string sql =
       "SELECT count(*) FROM unnest($1::int4[], $2::int4[], $3::boolean[]) AS l(t, o, x) "
       "WHERE NOT (CASE WHEN l.x THEN pg_advisory_unlock(l.t, l.o) ELSE pg_advisory_unlock_shared(l.t, l.o) END)";
+  lockArrays(locks, p);
+  return sql;
+}
+
+void Session::lockArrays(const std::vector<Release>& locks, Params& p) {
   std::string tables = "{", objects = "{", exclusive = "{";
   for (const Release& l : locks) {
     if (tables.size() > 1) {
@@ -604,11 +873,11 @@ const std::string& Session::unlockStatement(const std::vector<Release>& locks, P
     exclusive += l.mode == Mode::Exclusive ? 't' : 'f';
   }
   p.text(tables + "}").text(objects + "}").text(exclusive + "}");
-  return sql;
 }
 
 void Session::giveBack(const std::vector<Release>& locks) {
   if (locks.empty()) return;
+  if (lostNow()) return;  // gone with the session: nothing to connect again for
   if (txDepth_ > 0) {
     afterCommit_.insert(afterCommit_.end(), locks.begin(), locks.end());
     return;
@@ -681,7 +950,8 @@ std::shared_ptr<Session> sessionFor(const Address& a) {
     mine.pid = ::getpid();
   }
   auto it = mine.byLocation.find(a.location);
-  if (it != mine.byLocation.end() && !it->second->broken()) return it->second;
+  // A session that lost its server connects again itself: the window's open tables hold it.
+  if (it != mine.byLocation.end()) return it->second;
   auto s = std::make_shared<Session>(a);
   mine.byLocation[a.location] = s;
   return s;

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -93,14 +94,17 @@ std::string hexBytes(std::string_view bytes);
 // One session of one task to one server. Not thread-safe: its task alone uses it.
 class Session {
  public:
-  explicit Session(const Address& address);
+  // `quiet`: a failure to connect is the caller's to answer, raised past the error block.
+  explicit Session(const Address& address, bool quiet = false);
   ~Session();
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;
 
   const std::string& location() const { return location_; }
-  // The server went away under it: tables opened later get a new session.
-  bool broken() const { return PQstatus(conn_) == CONNECTION_BAD; }
+  // The server went away under it. Outside a transaction its next statement connects again and
+  // takes back the locks its handles hold where they are still free, so the window's open
+  // tables work on.
+  bool broken() const { return !conn_ || PQstatus(conn_) == CONNECTION_BAD; }
   // Runs a statement; a failure raises a runtime error (`gen`, naming `op`) with the server's
   // message. A statement with a `key` is prepared once per session under that name.
   Result run(const std::string& sql, const Params& params = {}, int gen = 0, const char* op = "SQL");
@@ -133,6 +137,10 @@ class Session {
   void commit();
   void rollback();
   bool inTransaction() const { return txDepth_ > 0; }
+  // The last transaction was ended by the server to break a deadlock.
+  bool deadlocked() const { return deadlocked_; }
+  // Outside a transaction, after such an end: waits until the lock it waited for is free.
+  void awaitDeadlockWinner();
 
   // Advisory locks: (table id, object). Within the session the server does not keep handles
   // apart, so the session does: a lock is held for one handle (or, shared, for several), and
@@ -162,6 +170,17 @@ class Session {
   }
 
  private:
+  void connect();
+  void reviveIfLost();
+  bool lostNow();
+  // Within a transaction a record lock another session holds is waited for on the server (as
+  // long as the lock timeout allows), so that the server sees two stations waiting on each
+  // other and ends one of them.
+  bool waitLock(int32_t table, int32_t object);
+  static constexpr int kLockWaitMs = 1500;
+  int lockTimeoutMs_ = 0;
+  Address address_;
+  bool quiet_ = false;
   void drain();  // reads the results of statements sent without waiting
   [[noreturn]] void fail(PGresult* r, int gen, const char* op);
   // Statements go out in a pipeline once one is sent without waiting; `sync` ends it, reading
@@ -188,6 +207,9 @@ class Session {
   bool pipeline_ = false;
   std::vector<Queued> queued_;
   std::string queuedError_;     // the first failure of a queued write of this transaction
+  bool queuedDeadlock_ = false;  // ... was the server's end of a deadlock
+  bool deadlocked_ = false;
+  std::optional<std::pair<int32_t, int32_t>> waitedFor_;  // the lock the deadlock's wait was for
   std::string pipelineError_;   // the first failure of the last pipeline
   size_t preparedCount_ = 0;
   static constexpr size_t kMaxQueued = 256;
@@ -223,6 +245,8 @@ class Session {
   std::vector<Release> afterCommit_;
   void giveBack(const std::vector<Release>& locks);
   static const std::string& unlockStatement(const std::vector<Release>& locks, Params& p);
+  // The locks as a statement's three array parameters: tables, objects, exclusive.
+  static void lockArrays(const std::vector<Release>& locks, Params& p);
   void runAfterCommit();
 };
 

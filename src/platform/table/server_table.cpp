@@ -696,9 +696,16 @@ class ServerTable : public DbfFile {
   void unlockHeader() override {
     if (exclusive_ || headerDepth_ == 0) return;
     if (--headerDepth_ > 0) return;
-    flushPending();
-    s_->unlock(info_.id, kHeaderLock, this);
     holdId_ = 0;
+    try {
+      flushPending();
+    } catch (...) {
+      // The lock goes back whatever became of the write: a held header lock would stop every
+      // other station appending here.
+      s_->unlock(info_.id, kHeaderLock, this);
+      throw;
+    }
+    s_->unlock(info_.id, kHeaderLock, this);
   }
 
   // -- index files ------------------------------------------------------------------------------
@@ -1779,6 +1786,63 @@ void rollbackTransaction(const std::string& location) {
 bool inTransaction(const std::string& location) {
   auto s = findSession(parseAddress(location).location);
   return s && s->inTransaction();
+}
+
+bool connectionLost(const std::string& location) {
+  auto s = findSession(parseAddress(location).location);
+  return s && s->broken();
+}
+
+bool deadlockEnded(const std::string& location) {
+  auto s = findSession(parseAddress(location).location);
+  return s && s->deadlocked();
+}
+
+void awaitDeadlockWinner(const std::string& location) {
+  if (auto s = findSession(parseAddress(location).location)) s->awaitDeadlockWinner();
+}
+
+std::optional<bool> committedRecordWith(const std::string& tablePath, const std::string& field, const std::string& value,
+                                        int waitMs) {
+  const Address a = parseAddress(tablePath);
+  const auto until = Clock::now() + std::chrono::milliseconds(waitMs);
+  std::unique_ptr<Session> s;
+  // A server restarting takes a moment before it lets anyone in again.
+  for (;;) {
+    try {
+      s = std::make_unique<Session>(a, true);
+      break;
+    } catch (const rt::RuntimeError&) {
+      if (Clock::now() >= until) return std::nullopt;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+  }
+  try {
+    const auto info = loadInfo(*s, stemOf(a.name));
+    if (!info) return false;
+    const std::string wanted = rt::upper(field);
+    for (const FieldDef& f : info->fields) {
+      if (rt::upper(f.name) != wanted) continue;
+      Params p;
+      std::string test;
+      if (f.type == 'N' || f.type == 'F') {
+        if (!isNumberText(trimmed(value))) return false;
+        p.text(trimmed(value));
+        test = fieldColumn(f.name) + " = $1::numeric";
+      } else {
+        std::string v = value;
+        while (!v.empty() && v.back() == ' ') v.pop_back();  // kept without its trailing blanks
+        p.text(v);
+        test = fieldColumn(f.name) + "::text = $1";
+      }
+      return s->run("SELECT EXISTS (SELECT 1 FROM " + info->sql + " WHERE NOT deleted$ AND " + test + ")", p, rt::EG_READ,
+                    "read")
+          .flag(0, 0);
+    }
+    return false;
+  } catch (const rt::RuntimeError&) {
+    return std::nullopt;
+  }
 }
 
 }  // namespace vab::table::server

@@ -339,7 +339,11 @@ Value TBREKEDIT1(const Value& state, int nJel, const Value& lFooting, Value* lFi
       struct HeaderHold {
         table::WorkArea* t = nullptr;
         ~HeaderHold() {
-          if (t) t->unlockHeader();
+          try {
+            if (t) t->unlockHeader();
+          } catch (...) {
+            // A server gone away took the lock with it.
+          }
         }
       } hold;
       if (numbered && t.lockHeader()) hold.t = &t;
