@@ -6,6 +6,7 @@
 #include "platform/rt/per_task.h"
 #include "platform/rt/strings.h"
 #include "tax/online/requests.h"
+#include "tax/online/notices.h"
 #include "tax/online/v3/requests3.h"
 #include "tax/online/v3/xml_out.h"
 #include "tax/online/xml_schema.h"
@@ -22,12 +23,25 @@ bool& annulmentPosted() {
   return posted.mine();
 }
 
-using vab::say;
+// The settings without which no request of interface 3.0 passes its check: the developer's name
+// and contact go into every request.
+std::string missingSettings() {
+  const Software s = software();
+  std::string missing;
+  if (s.devName.empty()) missing += "|VAB_ONLINE_INVOICE_DEV_NAME (a fejlesztő neve)";
+  if (s.devContact.empty()) missing += "|VAB_ONLINE_INVOICE_DEV_CONTACT (a fejlesztő e-mail címe)";
+  return missing;
+}
 
 std::optional<std::string> checked(const BuiltRequest& b, const std::string& number) {
   if (b.ok()) return b.xml;
-  say((number.empty() ? std::string() : number + " : ") + "az online számla kérés nem felel meg a 3.0 sémának, nem küldhető el !|" +
-      rt::strtran(b.problems(), "\n", "|"));
+  const std::string head = number.empty() ? std::string() : number + " : ";
+  // What to set says more to the clerk than the schema's words on the empty elements.
+  if (const std::string missing = missingSettings(); !missing.empty())
+    tellClerk(number, "", head + "az online számla kérés nem küldhető el, mert nincs beállítva:" + missing);
+  else
+    tellClerk(number, "", head + "az online számla kérés nem felel meg a 3.0 sémának, nem küldhető el !|" +
+                              rt::strtran(b.problems(), "\n", "|"));
   return std::nullopt;
 }
 
