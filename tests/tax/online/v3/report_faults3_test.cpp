@@ -13,6 +13,7 @@
 #include <memory>
 #include <mutex>
 #include <set>
+#include <tuple>
 
 #include "platform/net/codec.h"
 #include "tax/online/answers.h"
@@ -152,7 +153,14 @@ class FaultyService3 {
   std::vector<std::string> ops_;
 };
 
-class TaxReportFaults3 : public TaxOnlineTest, public ::testing::WithParamInterface<const char*> {
+struct FaultCase {
+  const char* name;
+  Fault fault;
+};
+const FaultCase kFaults[] = {{"Http500", Fault::Http500}, {"Garbage", Fault::Garbage}, {"Dropped", Fault::Dropped},
+                             {"TimeOut", Fault::TimeOut}, {"LostAnswer", Fault::Lost},  {"Refused", Fault::Refused}};
+
+class TaxReportFaults3 : public TaxOnlineTest, public ::testing::WithParamInterface<std::tuple<const char*, FaultCase>> {
  protected:
   void SetUp() override {
     TaxOnlineTest::SetUp();
@@ -198,17 +206,10 @@ class TaxReportFaults3 : public TaxOnlineTest, public ::testing::WithParamInterf
   std::string encoded_;
 };
 
-TEST_P(TaxReportFaults3, EachFaultEndsWithOneAcceptedReportPerInvoice) {
-  const std::string op = GetParam();
-  const struct {
-    const char* name;
-    Fault fault;
-  } faults[] = {{"HTTP 500", Fault::Http500}, {"garbage", Fault::Garbage}, {"dropped", Fault::Dropped},
-                {"time-out", Fault::TimeOut}, {"lost answer", Fault::Lost},   {"refused", Fault::Refused}};
-  int round = 0;
-  for (const auto& f : faults) {
-    SCOPED_TRACE(op + ", " + f.name);
-    ++round;
+TEST_P(TaxReportFaults3, EndsWithOneAcceptedReportPerInvoice) {
+  const std::string op = std::get<0>(GetParam());
+  const FaultCase f = std::get<1>(GetParam());
+  {
     HttpsTestServer server(pki_.localhost);
     auto mock = std::make_shared<FaultyService3>(encoded_, op, f.fault);
     server.respond([mock](const HttpsTestServer::Request& r) { return (*mock)(r); });
@@ -217,8 +218,7 @@ TEST_P(TaxReportFaults3, EachFaultEndsWithOneAcceptedReportPerInvoice) {
     rt::clock::TimePoint now = std::chrono::system_clock::now();
     rt::clock::setFixed(now);
     // Two invoices closed by their print (numbers as the firm's: year, month letter, serial).
-    const std::vector<std::string> numbers{"2026A" + std::to_string(10000 + 2 * round),
-                                           "2026A" + std::to_string(10001 + 2 * round)};
+    const std::vector<std::string> numbers{"2026A00011", "2026A00012"};
     for (const std::string& n : numbers)
       ASSERT_TRUE(tax::writeLogRow({{1, Value(n)}, {2, Value::number(1)}, {3, Value(rt::clock::today())},
                                     {4, Value(rt::clock::timeString())}, {5, Value("Lezárt")}}));
@@ -266,9 +266,14 @@ TEST_P(TaxReportFaults3, EachFaultEndsWithOneAcceptedReportPerInvoice) {
   }
 }
 
+// Every request kind the background pass makes, with every fault.
 INSTANTIATE_TEST_SUITE_P(Requests, TaxReportFaults3,
-                         ::testing::Values("tokenExchange", "manageInvoice", "queryTransactionList", "queryTransactionStatus"),
-                         [](const ::testing::TestParamInfo<const char*>& p) { return std::string(p.param); });
+                         ::testing::Combine(::testing::Values("tokenExchange", "manageInvoice", "queryTransactionList",
+                                                              "queryTransactionStatus"),
+                                            ::testing::ValuesIn(kFaults)),
+                         [](const ::testing::TestParamInfo<std::tuple<const char*, FaultCase>>& p) {
+                           return std::string(std::get<0>(p.param)) + "_" + std::get<1>(p.param).name;
+                         });
 
 }  // namespace
 }  // namespace vab::testing
