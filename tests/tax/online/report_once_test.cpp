@@ -87,32 +87,12 @@ class ScriptedService {
   std::vector<std::string> ops_, asked_;
 };
 
-class TaxReportOnce : public TaxOnlineTest {
+class TaxReportOnce : public TaxBackgroundTest {
  protected:
   void SetUp() override {
-    TaxOnlineTest::SetUp();
+    TaxBackgroundTest::SetUp();
     encoded_ = encryptedToken(kToken, kExchangeKey);
     ASSERT_FALSE(encoded_.empty()) << "the openssl command line tool is needed";
-    tax::report_task_detail::reset();
-    // Each call of the task is one pass: it ends at its first pause.
-    tax::report_task_detail::setWait([](int) { return false; });
-    tax::report_task_detail::setQuit([] {});
-  }
-  void TearDown() override {
-    tax::report_task_detail::setWait({});
-    tax::report_task_detail::setQuit({});
-    tax::report_task_detail::reset();
-    TaxOnlineTest::TearDown();
-  }
-  // One pass of the background task as a program started afresh: nothing kept but the log and
-  // the exchange folders.
-  void passOfAFreshProgram() {
-    table::workAreas().closeAll();
-    tax::forgetSentRequest();
-    tax::forgetManageAnswer();
-    tax::report_task_detail::reset();
-    tax::exchange_detail::reset();
-    tax::ONLSZLATASK(false);
   }
   std::string encoded_;
 };

@@ -160,10 +160,10 @@ struct FaultCase {
 const FaultCase kFaults[] = {{"Http500", Fault::Http500}, {"Garbage", Fault::Garbage}, {"Dropped", Fault::Dropped},
                              {"TimeOut", Fault::TimeOut}, {"LostAnswer", Fault::Lost},  {"Refused", Fault::Refused}};
 
-class TaxReportFaults3 : public TaxOnlineTest, public ::testing::WithParamInterface<std::tuple<const char*, FaultCase>> {
+class TaxReportFaults3 : public TaxBackgroundTest, public ::testing::WithParamInterface<std::tuple<const char*, FaultCase>> {
  protected:
   void SetUp() override {
-    TaxOnlineTest::SetUp();
+    TaxBackgroundTest::SetUp();
     std::ofstream(data_ / tax::online::kInterface3Marker) << "3.0\r\n";
     env_.set("VAB_ONLINE_INVOICE_DEV_NAME", "Fejlesztő Kft.");
     env_.set("VAB_ONLINE_INVOICE_DEV_CONTACT", "online@example.hu");
@@ -183,25 +183,11 @@ class TaxReportFaults3 : public TaxOnlineTest, public ::testing::WithParamInterf
       a.ref(4) = Value::number(0);
       return Value(b64);
     });
-    tax::report_task_detail::reset();
-    tax::report_task_detail::setWait([](int) { return false; });  // each call of the task is one pass
-    tax::report_task_detail::setQuit([] {});
     tax::clearNotices();
   }
   void TearDown() override {
-    tax::report_task_detail::setWait({});
-    tax::report_task_detail::setQuit({});
-    tax::report_task_detail::reset();
     tax::clearNotices();
-    TaxOnlineTest::TearDown();
-  }
-  void passOfAFreshProgram() {
-    table::workAreas().closeAll();
-    tax::forgetSentRequest();
-    tax::forgetManageAnswer();
-    tax::report_task_detail::reset();
-    tax::exchange_detail::reset();
-    tax::ONLSZLATASK(false);
+    TaxBackgroundTest::TearDown();
   }
   std::string encoded_;
 };
