@@ -54,7 +54,7 @@ class ScriptedService {
                                                                          "<message>Átmeneti hiba</message>")};
         case Step::TimeOut:
           lk.unlock();
-          std::this_thread::sleep_for(std::chrono::milliseconds(500));
+          std::this_thread::sleep_for(std::chrono::milliseconds(700));
           return {200, statusAnswer(id, "DONE")};
         case Step::Aborted:
           return {200, statusAnswer(id, "ABORTED", validation("ERROR", "Hibás vevő adószám", "customerTaxNumber", "1"))};
@@ -131,7 +131,7 @@ TEST_F(TaxReportOnce, EachAnswerSequenceEndsWithOneAcceptedReport) {
     env_.set(prefix + "_CAFILE", pki_.caFile.string());
     // The time-out case: its answer comes after the sender gave up, and the next query (which
     // waits for it) still well within its time.
-    if (std::count(c.status.begin(), c.status.end(), S::TimeOut) > 0) env_.set(prefix + "_TIMEOUT", "0.4");
+    if (std::count(c.status.begin(), c.status.end(), S::TimeOut) > 0) env_.set(prefix + "_TIMEOUT", "0.6");
     if (c.testService) std::ofstream(data_ / "OSZTESZT.TXT") << "";
     // The invoice as its official print closes it.
     ASSERT_TRUE(tax::writeLogRow({{1, Value(number)}, {2, Value::number(1)}, {3, Value(rt::clock::today())},

@@ -34,8 +34,8 @@ using rt::Value;
 
 enum class Fault { Http500, Garbage, Dropped, TimeOut, Lost, Refused };
 // The service's time-out setting and how late a late answer comes: the client gives up first.
-constexpr const char* kTimeOut = "0.4";
-constexpr int kLateMs = 500;
+constexpr const char* kTimeOut = "0.6";
+constexpr int kLateMs = 700;
 
 class FaultyService3 {
  public:
@@ -225,6 +225,11 @@ TEST_P(TaxReportFaults3, EndsWithOneAcceptedReportPerInvoice) {
     const std::vector<tax::Notice> said = tax::notices();
     ASSERT_FALSE(said.empty());
     EXPECT_EQ(said.front().invoice, numbers[0]);
+    // In the service's own words, where it gave any (the list's faults follow a lost post's).
+    const char* words = f.fault == Fault::Http500 ? "átmenetileg nem elérhető" : f.fault == Fault::Refused ? "Hibás kérés" : "";
+    if (op != "queryTransactionList") {
+      EXPECT_NE(said.front().text.find(words), std::string::npos) << said.front().text;
+    }
     EXPECT_EQ(mock->accepted(), (std::map<std::string, int>{{numbers[0], 1}, {numbers[1], 1}}));
     EXPECT_EQ(mock->duplicates(), 0);
     std::set<std::string> ids;
