@@ -213,6 +213,12 @@ TEST_F(TaxRequests3, AMissingDeveloperSettingIsNamedToTheClerk) {
   EXPECT_NE(messages[0].find("VAB_ONLINE_INVOICE_DEV_NAME"), std::string::npos) << messages[0];
   EXPECT_EQ(messages[0].find("VAB_ONLINE_INVOICE_DEV_CONTACT"), std::string::npos) << messages[0];
   EXPECT_EQ(messages[0].find("minLength"), std::string::npos) << messages[0];
+  // The invoice's log says why it waits.
+  const auto r = rows();
+  ASSERT_EQ(r.size(), 1u);
+  EXPECT_EQ(r[0].f[1], "A-123");
+  EXPECT_EQ(r[0].f[6], "5");
+  EXPECT_NE(r[0].f[7].find("VAB_ONLINE_INVOICE_DEV_NAME"), std::string::npos) << r[0].f[7];
   // Set, the request goes.
   env_.set("VAB_ONLINE_INVOICE_DEV_NAME", "Fejlesztő Kft.");
   EXPECT_TRUE(tax::ONLSZLAREQUEST(5, "A-123"));
