@@ -2,7 +2,8 @@
 // certificate made by the test authority of smtp_test_server.h (TestPki: trusted, foreign, or
 // made out to another name). It records every request it reads (method, path, headers, body)
 // and answers each with the next queued answer, else with what the responder gives, else 404.
-// One request per connection; the connection is closed after the answer.
+// One request per connection; the connection is closed after the answer. An answer may come
+// late (`delayMs`, for a client's time-out) or never (`drop`: the connection is closed unanswered).
 #pragma once
 
 #include <deque>
@@ -22,6 +23,8 @@ class HttpsTestServer {
     std::string body;
     std::vector<std::string> headers;  // further "Name: value" lines
     std::string contentType;
+    int delayMs = 0;    // written this late
+    bool drop = false;  // never written: the connection is closed after the request is read
   };
   struct Request {
     std::string method, path;
@@ -165,6 +168,12 @@ class HttpsTestServer {
         requests_.push_back(r);
       }
       cv_.notify_all();
+      if (a.delayMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(a.delayMs));
+      if (a.drop) {
+        SSL_free(ssl);
+        ::close(fd);
+        return;
+      }
       std::string out = "HTTP/1.1 " + std::to_string(a.status) + " " + reason(a.status) + "\r\n";
       out += "Content-Type: " + a.contentType + "\r\n";
       out += "Content-Length: " + std::to_string(a.body.size()) + "\r\nConnection: close\r\n";

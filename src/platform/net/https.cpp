@@ -89,8 +89,13 @@ HttpsReply perform(const HttpsService& service, const HttpsRequest& request, con
   // The loopback interface is never reached through a proxy.
   curl_easy_setopt(curl, CURLOPT_NOPROXY, "127.0.0.1,localhost,::1");
   curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(curl, CURLOPT_TIMEOUT, timeout);
-  curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, std::clamp(service.connectTimeoutSeconds, 1L, timeout));
+  if (service.timeoutMilliseconds > 0) {
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, service.timeoutMilliseconds);
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, std::min(service.connectTimeoutSeconds * 1000, service.timeoutMilliseconds));
+  } else {
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT, timeout);
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, std::clamp(service.connectTimeoutSeconds, 1L, timeout));
+  }
   curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, error);
   curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
   curl_easy_setopt(curl, CURLOPT_POST, 1L);
@@ -132,7 +137,18 @@ bool httpsServiceFromSettings(std::string_view prefix, HttpsService& out, std::s
   if (const std::string t = trim(setting(p + "_TIMEOUT")); !t.empty()) {
     char* end = nullptr;
     const long s = std::strtol(t.c_str(), &end, 10);
-    if (end != t.c_str() && *end == '\0' && s > 0) out.timeoutSeconds = s;
+    if (end != t.c_str() && *end == '\0' && s > 0) {
+      out.timeoutSeconds = s;
+    } else if (end != t.c_str() && *end == '.' && s >= 0 && s < 3600) {
+      // A fraction of a second, read digit by digit (never by the locale's decimal sign).
+      long ms = s * 1000, scale = 100;
+      const char* d = end + 1;
+      for (; *d >= '0' && *d <= '9'; ++d, scale /= 10) ms += (*d - '0') * scale;
+      if (*d == '\0' && ms > 0) {
+        out.timeoutMilliseconds = ms;
+        out.timeoutSeconds = std::max(1L, (ms + 999) / 1000);
+      }
+    }
   }
   out.connectTimeoutSeconds = std::min(out.connectTimeoutSeconds, out.timeoutSeconds);
   return true;

@@ -17,6 +17,7 @@ struct HttpsService {
   std::string caFile;  // PEM file of the trusted authorities; empty: the system's store
   long connectTimeoutSeconds = 15;
   long timeoutSeconds = 60;  // the whole exchange
+  long timeoutMilliseconds = 0;  // above 0: the whole exchange (and its connect) instead, finer
   bool loopbackHttp = false;  // plain http accepted on 127.0.0.1, ::1 and localhost
 };
 
@@ -38,7 +39,7 @@ struct HttpsReply {
 };
 
 // The service described by the settings `<prefix>_URL`, `<prefix>_CAFILE` and
-// `<prefix>_TIMEOUT` (seconds). There is no default address: false with the message in `why`
+// `<prefix>_TIMEOUT` (seconds, a fraction with a point: "0.5"). There is no default address: false with the message in `why`
 // when `<prefix>_URL` is not set.
 bool httpsServiceFromSettings(std::string_view prefix, HttpsService& out, std::string& why);
 

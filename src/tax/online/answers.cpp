@@ -21,6 +21,7 @@
 #include "tax/exports/xml_writer.h"
 #include "tax/online/exchange_files.h"
 #include "tax/online/log_tables.h"
+#include "tax/online/notices.h"
 #include "tax/online/requests.h"
 #include "tax/online/service_post.h"
 #include "tax/online/v3/interface_version.h"
@@ -184,15 +185,6 @@ void splitInto(std::map<int, Value>& fields, const std::string& message) {
   if (rt::utf8Length(message) > kField7) fields[8] = Value(std::string(rt::utf8Mid(message, kField7)));
 }
 
-void showErrorWindow(const std::string& textShown, const std::string& title) {
-  const Value win = Value::array({Value(4), Value(0), Value(19), Value(79), Value(), Value(true), Value(3), Value(1)});
-  util::callIfExists("MEDIT", {Value(textShown), win, Value(title), Value(false), Value(), Value(true)});
-}
-
-void box(const std::string& title, const std::string& textShown) {
-  util::callIfExists("RMESSAGEBOX", {Value(), Value(title), Value(textShown)});
-}
-
 // The last log row of an invoice: its record (0 when there is none) and what it holds.
 struct LastRow {
   uint32_t record = 0;
@@ -232,6 +224,16 @@ std::string waitingTransaction(const std::string& number) {
   return openTransaction(number);
 }
 
+// The operation of a request kind under the interface in force (a technical annulment of 3.0 is
+// an operation of its own).
+std::string operationOf(int kind) {
+  if (!online::interfaceVersion3()) return invoiceOperation(kind).empty() ? invoiceOperation3(kind, {}) : invoiceOperation(kind);
+  if (kind == 1 && std::string_view(v3::manageAnswerRoot()) == "ManageAnnulmentResponse") return "manageAnnulment";
+  return invoiceOperation3(kind, {});
+}
+std::string manageOperation() { return operationOf(1); }
+std::string statusOperation() { return operationOf(3); }
+
 std::string formatValidation(const std::string& code, const std::string& message, const std::string& tag,
                              const std::string& line) {
   std::string out;
@@ -270,11 +272,13 @@ std::optional<std::string> TOKENOLV(const std::string& given) {
             {8, Value(value(a.root, {"tokenValidityTo"}))}});
     return token;
   }
+  const std::string number = rowNumber(a, 5);
   if (a.verdict == Verdict::Invalid) {
-    logRow({{1, Value(rowNumber(a, 5))}, {6, Value::number(5)}, {7, Value(a.why)}});
+    logRow({{1, Value(number)}, {6, Value::number(5)}, {7, Value(a.why)}});
+    notice(number, "tokenExchange: " + a.why);
     return std::nullopt;
   }
-  showErrorWindow(a.funcCode + "\r\n" + a.errorCode + "\r\n" + a.messages, "Válasz üzenet (hibalista)");
+  showClerkErrors(number, "Válasz üzenet (hibalista)", a.funcCode + "\r\n" + a.errorCode + "\r\n" + a.messages);
   // The refusal is why the invoice still waits (a wrong password, a user not allowed): the log
   // tells it.
   logExchangeFailure(5, a.errorCode + "\r\n" + a.messages);
@@ -298,9 +302,12 @@ std::string SZLAOLV(const std::string& given) {
     case Verdict::Ok: logText = "OK"; break;
     case Verdict::Rejected:
       logText = a.errorCode + "\r\n" + a.messages;
-      showErrorWindow(logText, std::string(rt::alltrim(number)) + " BEJELETÉS HIBA !!!");
+      showClerkErrors(number, std::string(rt::alltrim(number)) + " BEJELENTÉS HIBA !!!", logText);
       break;
-    case Verdict::Invalid: logText = a.why; break;
+    case Verdict::Invalid:
+      logText = a.why;
+      notice(number, manageOperation() + ": " + a.why);
+      break;
   }
   std::map<int, Value> fields{{1, Value(number)}, {5, Value(transaction)}, {6, Value::number(1)}};
   fields[7] = Value(leftChars(logText, kField7));
@@ -347,23 +354,27 @@ std::optional<std::string> STATUSOLV(const std::string& given, const std::string
       final = true;
       message = "DONE";
       for (const std::string& f : formatted) message += f;
-      if (message.find("WARN") != std::string::npos) box(label + " SZÁMLA FELDOLGOZÁSA MEGTÖRTÉNT", message);
+      if (message.find("WARN") != std::string::npos) tellClerk(label, label + " SZÁMLA FELDOLGOZÁSA MEGTÖRTÉNT", message);
     } else if (*status == "RECEIVED" || *status == "PROCESSING" || *status == "SAVED") {
       message = *status;
       intermediate = true;
     } else if (*status == "ABORTED") {
       final = true;
       for (const std::string& f : formatted) message += (message.empty() ? "" : "|") + f;
-      box(label + " SZÁMLA FELDOLGOZÁS HIBA !!!", message);
+      tellClerk(label, label + " SZÁMLA FELDOLGOZÁS HIBA !!!", message);
     } else {
-      box(label + " SZÁMLA FELDOLGOZÁS HIBA !!!", "");
       message = status->empty() ? std::string("Hibás válasz: hiányzó invoiceStatus") : "Ismeretlen állapot: " + *status;
+      // The clerk at the screen gets the box the service's other answers get; the background
+      // task's notice says what was wrong.
+      if (unattendedReport()) notice(label, statusOperation() + ": " + message);
+      else tellClerk(label, label + " SZÁMLA FELDOLGOZÁS HIBA !!!", "");
     }
   } else if (a.verdict == Verdict::Rejected) {
     message = a.errorCode + "\r\n" + a.messages;
-    showErrorWindow(message, label + " SZÁMLA FELDOLGOZÁS HIBA !!!");
+    showClerkErrors(label, label + " SZÁMLA FELDOLGOZÁS HIBA !!!", message);
   } else {
     message = a.why;
+    notice(label, statusOperation() + ": " + a.why);
   }
   if (logIt) {
     if (!LFURO() && !number.empty() && number.back() == '_' && number.size() >= 10) number[9] = ' ';
@@ -398,7 +409,7 @@ std::string ADOSZOLV(const std::string& given) {
   const std::string validity = value(a.root, {"taxpayerValidity"});
   if (validity.empty()) {
     const std::string shown = "Az adószám valószínűleg nem létezik!";
-    box("", shown);
+    tellClerk("", "", shown);
     return shown;
   }
   const xmlNode* data = child(a.root, {"taxpayerData"});
@@ -418,7 +429,7 @@ std::string ADOSZOLV(const std::string& given) {
   part("|", "streetName");
   if (listed) part(" ", "publicPlaceCategory");
   part(" ", "number");
-  box("", shown);
+  tellClerk("", "", shown);
   return shown;
 }
 
@@ -465,8 +476,7 @@ void logExchangeFailure(int kind, const std::string& failure) {
   posted.requestId = sent->requestId;
   const std::string number = rowNumber(posted, kind);
   if (rt::alltrim(number).empty()) return;
-  // A step only interface 3.0 has is named by its 3.0 operation.
-  const std::string operation = invoiceOperation(kind).empty() ? invoiceOperation3(kind, {}) : invoiceOperation(kind);
+  const std::string operation = operationOf(kind);
   std::string words = "Hiba: " + operation + ": " + rt::strtran(failure, "\r\n", " ");
   for (char& c : words)
     if (c == '\r' || c == '\n') c = ' ';
@@ -482,6 +492,46 @@ void logExchangeFailure(int kind, const std::string& failure) {
     return;
   }
   logRow({{1, Value(number)}, {5, Value(result)}, {6, Value::number(kind)}, {7, Value(words)}, {8, Value("1")}});
+}
+
+std::string serviceWords(std::string_view body) {
+  std::string words;
+  const auto add = [&words](const std::string& w) {
+    if (w.empty()) return;
+    if (!words.empty()) words += ' ';
+    words += w;
+  };
+  if (const Doc d = readAnswer(body)) {
+    // Every errorCode and message, wherever the answer puts them.
+    std::vector<const xmlNode*> todo{xmlDocGetRootElement(d.get())};
+    while (!todo.empty()) {
+      const xmlNode* n = todo.back();
+      todo.pop_back();
+      if (localName(n) == "errorCode" || localName(n) == "message") add(FROM_WIN2(trimmedText(n)));
+      std::vector<const xmlNode*> below;
+      for (const xmlNode* c = n->children; c; c = c->next)
+        if (c->type == XML_ELEMENT_NODE) below.push_back(c);
+      todo.insert(todo.end(), below.rbegin(), below.rend());
+    }
+  }
+  if (words.empty()) {
+    bool inTag = false;
+    for (char c : body) {
+      if (c == '<') inTag = true;
+      else if (c == '>') {
+        inTag = false;
+        words += ' ';
+      } else if (!inTag) words += c;
+    }
+  }
+  std::string out;
+  for (char c : words) {
+    const bool blank = c == ' ' || c == '\r' || c == '\n' || c == '\t';
+    if (blank && (out.empty() || out.back() == ' ')) continue;
+    out += blank ? ' ' : c;
+  }
+  out = std::string(rt::alltrim(out));
+  return rt::utf8Length(out) > 200 ? std::string(rt::utf8Left(out, 200)) : out;
 }
 
 bool lastManageAnswerDefinite() { return manageDefinite(); }

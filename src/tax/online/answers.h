@@ -2,7 +2,9 @@
 // network, no entities and no document type, and its values taken by local name at their place
 // in the answer's schema (so an answer with namespace prefixes reads as one without). An answer
 // that cannot be read, has the wrong root element or echoes another request's id is a rejection:
-// the log records it as such and nothing else changes.
+// the log records it as such, a notice (the status line, never a box) names the invoice, and
+// nothing else changes. What the service refuses is shown to a clerk who sent, noticed in the
+// background.
 //
 // The readers log as the send sequence goes: TOKENOLV a token row (kind 5; the token itself is
 // returned only, never stored or shown), SZLAOLV a manage row (kind 1), STATUSOLV a status row
@@ -46,6 +48,11 @@ std::optional<bool> invoiceDataFound(std::string_view answer, const std::string&
 // field 6 the kind, field 7 "Hiba: <operation>: <failure>". The same failure again on the same
 // day updates that row: the time of the latest and, in field 8, how many so far.
 void logExchangeFailure(int kind, const std::string& failure);
+
+// The service's own words in the body of an answer that is no answer of the operation (a
+// server fault, a refusal): its error codes and messages when it is XML that holds them, else
+// its text without tags; blanks collapsed, at most 200 characters ("" for an empty body).
+std::string serviceWords(std::string_view body);
 
 // Whether the last manage answer read on this thread was a definite one: a transaction id, or a
 // rejection by the service of this very request. Anything else leaves the outcome of the post

@@ -16,6 +16,7 @@
 #include "platform/rt/registry.h"
 #include "platform/rt/strings.h"
 #include "platform/rt/task.h"
+#include "tax/online/notices.h"
 #include "tax/online/requests.h"
 #include "util/byname.h"
 #include "util/value_text.h"
@@ -76,7 +77,7 @@ bool makeFolder(const fs::path& p, const char* name) {
     fs::permissions(p, fs::perms::owner_all, fs::perm_options::replace, ec);
     return true;
   }
-  util::callIfExists("RMESSAGEBOX", {Value(), Value(), Value(std::string(name) + " alkönyvtár létrehozása nem sikerült !")});
+  tellClerk("", "", std::string(name) + " alkönyvtár létrehozása nem sikerült !");
   return false;
 }
 

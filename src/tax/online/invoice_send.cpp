@@ -20,6 +20,7 @@
 #include "tax/online/answers.h"
 #include "tax/online/exchange_files.h"
 #include "tax/online/log_tables.h"
+#include "tax/online/notices.h"
 #include "tax/online/requests.h"
 #include "tax/online/service_post.h"
 #include "tax/online/v3/interface_version.h"
@@ -35,7 +36,25 @@ using rt::Value;
 
 namespace {
 
-void plainBox(const std::string& shown) { util::callIfExists("MESSAGEBOX", {Value(), Value(), Value(shown)}); }
+// The invoice of the request being posted ("" when it is none's).
+std::string postedInvoice() {
+  const std::optional<SentRequest> sent = lastSentRequest();
+  return sent ? sent->number : std::string();
+}
+
+// A failed exchange, in the words the clerk or the notice gets: "Hiba: <invoice>: <operation>:
+// <failure>".
+std::string failureText(int kind, const std::string& body, const std::string& failure) {
+  const std::string invoice = postedInvoice();
+  const std::string operation = online::interfaceVersion3() ? invoiceOperation3(kind, body) : invoiceOperation(kind);
+  return "Hiba: " + (invoice.empty() ? std::string() : invoice + ": ") + (operation.empty() ? std::string() : operation + ": ") +
+         failure;
+}
+
+void failed(int kind, const std::string& body, const std::string& failure) {
+  tellClerkPlain(postedInvoice(), failureText(kind, body, failure));
+  logExchangeFailure(kind, failure);
+}
 
 // Writes and syncs a small file owner-only (the mark must stand on disk before the post).
 bool writeSynced(const fs::path& p, const std::string& text) {
@@ -132,9 +151,9 @@ std::string transactionSince(const std::string& number, const std::string& markS
   return found;
 }
 
-bool sendFile(const std::string& name, const std::string& text) {
+bool sendFile(const std::string& number, const std::string& name, const std::string& text) {
   if (writeRequestFile(name, text)) return true;
-  util::callIfExists("RMESSAGEBOX", {Value(), Value(), Value("A kérés nem írható: xmlkuld/" + name)});
+  tellClerk(number, "", "A kérés nem írható: xmlkuld/" + name);
   return false;
 }
 
@@ -161,8 +180,7 @@ Value OSXmlFeltolt(const std::string& name, int kind, const Value& number) {
   std::error_code ec;
   fs::remove(requestPath, ec);
   if (!read) {
-    plainBox("Hiba: a kérés nem olvasható: xmlkuld/" + name);
-    logExchangeFailure(kind, "a kérés nem olvasható: xmlkuld/" + name);
+    failed(kind, body, "a kérés nem olvasható: xmlkuld/" + name);
     return Value("");
   }
   exchangeWait(50);
@@ -185,24 +203,24 @@ Value OSXmlFeltolt(const std::string& name, int kind, const Value& number) {
     const std::string key = name.size() > suffix.size() && name.ends_with(suffix) ? name.substr(0, name.size() - suffix.size()) : name;
     mark = markPath(key);
     if (!writeSynced(*mark, v3::inFlightMarkText(rt::clock::now(), invoiceOperation3(1, body) == "manageAnnulment"))) {
-      plainBox("Hiba: a küldés jelzője nem írható: xmlkuld/" + key);
-      logExchangeFailure(kind, "a küldés jelzője nem írható: xmlkuld/" + key);
+      failed(kind, body, "a küldés jelzője nem írható: xmlkuld/" + key);
       return Value("");
     }
   }
   const net::HttpsReply reply = postToInvoiceService(kind, body, !ONLSZELES());
   if (!reply.sent) {
     if (mark) removeSynced(*mark);
-    plainBox("Hiba:\n" + reply.detail);
-    logExchangeFailure(kind, reply.detail);
+    failed(kind, body, reply.detail);
     return Value("");
   }
   // The service's refusal of a request comes with its error answer, which the reader logs; a
   // server fault, a redirect or an exchange that did not end is a failure of the transport.
   const bool refusal = reply.answered && reply.status >= 400 && reply.status < 500 && !reply.body.empty();
   if (!reply.ok() && !refusal) {
-    plainBox("Hiba:" + rt::padl(std::to_string(reply.status), 10) + "\n" + reply.detail);
-    logExchangeFailure(kind, reply.answered ? reply.detail : "nincs válasz (" + reply.detail + ")");
+    // The service's own words, when its answer has any.
+    std::string why = reply.answered ? reply.detail : "nincs válasz (" + reply.detail + ")";
+    if (const std::string words = reply.answered ? serviceWords(reply.body) : std::string(); !words.empty()) why += ": " + words;
+    failed(kind, body, why);
     return Value("");
   }
   const std::string answerPath = exchangePath("xmlfogad/" + name);
@@ -211,7 +229,7 @@ Value OSXmlFeltolt(const std::string& name, int kind, const Value& number) {
   for (int waited = 0; !fs::exists(answerPath, ec);) {
     exchangeWait(100);
     if (++waited > 60) {
-      util::callIfExists("RMESSAGEBOX", {Value(), Value(), Value("Nem érkezett válasz egy percen belül !")});
+      tellClerk(postedInvoice(), "", "Nem érkezett válasz egy percen belül !");
       // Nothing to read: the failure is the step's row (a post stays marked as open).
       logExchangeFailure(kind, "Nem érkezett válasz egy percen belül !");
       return Value("");
@@ -247,7 +265,7 @@ SendOutcome ONLSZLAKULD(const std::string& givenNumber, const std::string& resum
 
   std::string token, transaction;
   if (resume.size() == 48) token = resume;
-  else if (resume.size() == 12 || resume.size() == 16) transaction = resume;
+  else if (isTransactionId(resume)) transaction = resume;
   else if (!resume.empty()) return SendOutcome::Ran;  // neither a token nor an id: nothing to send
 
   // A post left open is settled before anything goes again.
@@ -277,15 +295,23 @@ SendOutcome ONLSZLAKULD(const std::string& givenNumber, const std::string& resum
           transaction = found.transaction;
           break;
         case v3::OpenPostFinding::Kind::NotPosted: removeSynced(mark); break;
+        case v3::OpenPostFinding::Kind::Early: showStatus(number + ": " + found.why); return SendOutcome::Unsettled;
         default:
-          showStatus(number + ": " + found.why);
+          // Its failed exchange is a row of the log already.
+          notice(number, found.why);
           return SendOutcome::Unsettled;
       }
     } else {
       const std::optional<std::string> query = ONLSZLAREQUEST(2, number);
-      if (!query || !sendFile(key + "_D.xml", *query)) return SendOutcome::Unsettled;
+      if (!query || !sendFile(number, key + "_D.xml", *query)) return SendOutcome::Unsettled;
       const Value answer = OSXmlFeltolt(key + "_D.xml", 2, Value(number));
       const std::optional<bool> found = invoiceDataFound(answer.stringOr(""), number);
+      // An answer that tells nothing is a failed exchange (one that did not come is logged).
+      if (!found && !answer.stringOr("").empty()) {
+        const std::string why = "Hibás válasz: " + serviceWords(answer.stringOr(""));
+        logExchangeFailure(2, why);
+        tellClerkPlain(number, "Hiba: " + number + ": queryInvoiceData: " + why);
+      }
       forgetSentRequest();
       if (!found) return SendOutcome::Unsettled;
       if (*found) {
@@ -311,21 +337,25 @@ SendOutcome ONLSZLAKULD(const std::string& givenNumber, const std::string& resum
       transaction = std::move(open);
     }
 
+  // The rows of a technical annulment are told apart from the report's, also when its status is
+  // asked again later.
+  std::optional<AnnulmentRows> annulmentRows;
+  if (annulment || annulmentTransaction(number, transaction)) annulmentRows.emplace();
   if (resume.empty() && transaction.empty()) {
     const std::optional<std::string> request = ONLSZLAREQUEST(5, number);
-    if (!request || !sendFile(key + "_T.xml", *request)) return SendOutcome::Ran;
+    if (!request || !sendFile(number, key + "_T.xml", *request)) return SendOutcome::Ran;
     token = textOf(OSXmlFeltolt(key + "_T.xml", 5));
   }
   if (!token.empty()) {
     const std::optional<std::string> request = ONLSZLAREQUEST(1, number, token, annulment, reason, code);
     token.assign(token.size(), '\0');
-    if (!request || !sendFile(key + "_I.xml", *request)) return SendOutcome::Ran;
+    if (!request || !sendFile(number, key + "_I.xml", *request)) return SendOutcome::Ran;
     transaction = textOf(OSXmlFeltolt(key + "_I.xml", 1));
   }
   for (int queries = 0; !transaction.empty();) {
     exchangeWait(queries == 0 ? 100 : 2000);
     const std::optional<std::string> request = ONLSZLAREQUEST(3, number, transaction);
-    if (!request || !sendFile(key + "_S.xml", *request)) break;
+    if (!request || !sendFile(number, key + "_S.xml", *request)) break;
     const std::string status = textOf(OSXmlFeltolt(key + "_S.xml", 3, Value(number)));
     ++queries;
     if (status.empty() || status == "DONE" || status == "ABORTED" || queries > 5) break;

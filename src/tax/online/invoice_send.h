@@ -39,8 +39,8 @@ enum class SendOutcome {
 };
 
 // ONLSZLAKULD: the send sequence for invoice `number`. `resume` of 48 characters is an exchange
-// token, of 12 or 16 a transaction id (status queries only); any other non-empty value sends
-// nothing. `annulment` makes the manage request a technical annulment, with `reason` (empty:
+// token, a transaction id of the service's type (1 to 30 of [+a-zA-Z0-9_]) asks its status
+// only; any other non-empty value sends nothing. `annulment` makes the manage request a technical annulment, with `reason` (empty:
 // asked) and `code` (empty: "ERRATIC_DATA").
 SendOutcome ONLSZLAKULD(const std::string& number, const std::string& resume = {}, bool annulment = false,
                         const std::string& reason = {}, const std::string& code = {});

@@ -4,7 +4,9 @@
 
 #include "db/access/access.h"
 #include "platform/rt/memvar.h"
+#include "platform/rt/codepage.h"
 #include "platform/rt/numbers.h"
+#include "platform/rt/per_task.h"
 #include "platform/rt/registry.h"
 #include "platform/rt/strings.h"
 #include "platform/rt/utf8.h"
@@ -47,7 +49,7 @@ std::string rtrimmed(const Value& v) { return std::string(rt::rtrim(v.stringOr("
 std::optional<std::string> userField(int field) {
   OSSZLADBF();
   if (!VANDBFILE("OSUGYINT")) {
-    util::callIfExists("RMESSAGEBOX", {Value(), Value(), Value(kNoUser)});
+    tellClerk("", "", kNoUser);
     return std::nullopt;
   }
   Value save;
@@ -59,7 +61,7 @@ std::optional<std::string> userField(int field) {
     if (!w->eof() && field >= 1 && field <= w->fieldCount()) out = w->fieldGet(field).stringOr("");
   }
   if (selected) DBREST(save);
-  if (!out) util::callIfExists("RMESSAGEBOX", {Value(), Value(), Value(kNoUser)});
+  if (!out) tellClerk("", "", kNoUser);
   return out;
 }
 
@@ -131,6 +133,23 @@ bool BEJELVOLT(const std::string& number, bool* notDone) {
   return found;
 }
 
+bool isTransactionId(std::string_view text) {
+  if (text.empty() || text.size() > 30) return false;
+  for (char c : text)
+    if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' || c == '_')) return false;
+  return true;
+}
+
+std::string rowTransaction(std::string_view given, double kind) {
+  const std::string_view result = rt::alltrim(given);
+  if (kind != 1 && kind != 3) return {};
+  // A status row holds the status the service gave, or the transaction it leaves waiting.
+  if (kind == 3)
+    for (const char* status : {"DONE", "ABORTED", "RECEIVED", "PROCESSING", "SAVED"})
+      if (result == status) return {};
+  return isTransactionId(result) ? std::string(result) : std::string();
+}
+
 std::string openTransaction(const std::string& number) {
   if (!OSSZLADBF()) return {};
   Value save;
@@ -143,17 +162,58 @@ std::string openTransaction(const std::string& number) {
       for (; !w->eof() && w->fieldGet(1).stringOr("") == want; w->skip(1)) {
         const std::string result(rt::alltrim(w->fieldGet(5).stringOr("")));
         const double kind = w->fieldGet(6).numberOr(0);
-        const size_t len = rt::utf8Length(result);
         if (result.starts_with("DONE") || result.starts_with("ABORTED")) open.clear();
-        else if ((kind == 1 || kind == 3) && (len == 12 || len == 16)) open = result;
+        else if (std::string id = rowTransaction(result, kind); !id.empty()) open = std::move(id);
       }
   }
   DBREST(save);
   return open;
 }
 
-bool writeLogRow(const std::map<int, Value>& fields, uint32_t record, bool stationKey) {
+namespace {
+bool& annulmentHere() {
+  static rt::PerTask<bool> flag;
+  return flag.mine();
+}
+
+// The characters of the texts going into the row that the log's code page lacks: told, since
+// the row will show "?" for them.
+void tellLostCharacters(const std::map<int, Value>& fields, const std::string& number) {
+  static const char* const kTitles[] = {"", "Számlaszám", "Alszám", "Dátum", "Idő", "Eredmény", "Válasz1", "Válasz2", "Válasz3"};
+  for (const auto& [pos, v] : fields) {
+    if (!v.isString() || pos < 1 || pos > 8) continue;
+    rt::ConvStatus st;
+    rt::fromUtf8Subst(rt::composed(v.asString()), rt::CodePage::Cp852, &st);
+    if (st.replaced == 0) continue;
+    notice(number, std::string("a napló ") + kTitles[pos] + " mezőjében " + std::to_string(st.replaced) +
+                       " karakter nem tárolható, \"?\" lett belőle: " + std::string(rt::utf8Left(v.asString(), 80)));
+  }
+}
+}  // namespace
+
+AnnulmentRows::AnnulmentRows() : TaskFlagScope(annulmentHere()) {}
+
+bool annulmentTransaction(const std::string& number, const std::string& id) {
+  if (id.empty() || !OSSZLADBF()) return false;
+  Value save;
+  if (!DBSET(pub::get("OSSZAMLA"), save, Value(1))) return false;
+  bool annul = false;
+  if (table::WorkArea* w = table::workAreas().currentArea()) {
+    const std::string want = logKey(number, *w);
+    if (w->seek(Value(want), false))
+      for (; !w->eof() && w->fieldGet(1).stringOr("") == want; w->skip(1))
+        if (rt::alltrim(w->fieldGet(5).stringOr("")) == id && w->fieldGet(2).numberOr(0) == 2) annul = true;
+  }
+  DBREST(save);
+  return annul;
+}
+
+bool writeLogRow(const std::map<int, Value>& givenFields, uint32_t record, bool stationKey) {
   if (!OSSZLADBF()) return false;
+  std::map<int, Value> fields = givenFields;
+  if (annulmentHere())
+    if (auto it = fields.find(2); it != fields.end() && it->second.numberOr(0) == 1) it->second = Value::number(2);
+  if (auto it = fields.find(1); it != fields.end() && it->second.isString()) tellLostCharacters(fields, it->second.asString());
   const Value desc = pub::get("OSSZAMLA");
   CurrentAreaBack back;
   // A log this task has open already (a list of it) stays open and keeps its place.

@@ -18,6 +18,7 @@
 #include <string_view>
 
 #include "platform/rt/value.h"
+#include "tax/online/notices.h"
 
 namespace vab::tax {
 
@@ -50,17 +51,35 @@ std::string scrambledSecret(std::string_view clear);
 // left as it was when the number is not logged. Reported = found and not `notDone`.
 bool BEJELVOLT(const std::string& number, bool* notDone = nullptr);
 
-// The transaction of invoice `number` that still waits for its final answer: the id (12 or 16
-// characters) of its latest manage or status row that holds one, when no row after it is final
-// (a result beginning with "DONE" or "ABORTED"); "" when there is none. While one waits, the
-// invoice is asked about, never posted again.
+// A transaction id as the service's schema types it: 1 to 30 of [+a-zA-Z0-9_].
+bool isTransactionId(std::string_view text);
+// The transaction id a log row holds (its result `result`, its kind `kind`, field 6): the result
+// of a manage row (1), or of a status row (3) that decided nothing (no status of the service);
+// "" for any other row. Never told by the length: the service's ids are 1 to 30 characters.
+std::string rowTransaction(std::string_view result, double kind);
+
+// The transaction of invoice `number` that still waits for its final answer: the id of its
+// latest manage or status row that holds one, when no row after it is final (a result
+// beginning with "DONE" or "ABORTED"); "" when there is none. While one waits, the invoice is
+// asked about, never posted again.
 std::string openTransaction(const std::string& number);
+
+// The rows this task writes while one lives are the steps of a technical annulment: their
+// sub-number (field 2) is 2, not 1, so that they never pass for the report's own steps.
+struct AnnulmentRows : TaskFlagScope {
+  AnnulmentRows();
+};
+// Whether transaction `id` of invoice `number` is a technical annulment's (its row has
+// sub-number 2).
+bool annulmentTransaction(const std::string& number, const std::string& id);
 
 // One row written to the log: the fields given by position (1-8) go in, field 9 gets the
 // station key when the table has more than 8 fields (unless `stationKey` is false: the row
 // that only registers an invoice is no step of any station). Appended when `record` is 0, else
 // that record is locked and updated. Each write is append or lock, write, commit, unlock,
-// close: no lock is kept. False when the log is missing or could not be written.
+// close: no lock is kept. False when the log is missing or could not be written. A text the
+// log's code page cannot hold goes in with "?" for what it lacks, and a notice names the
+// invoice and the field.
 bool writeLogRow(const std::map<int, rt::Value>& fields, uint32_t record = 0, bool stationKey = true);
 
 }  // namespace vab::tax

@@ -115,6 +115,7 @@ bool tooOldForTheTask(const Value& date) { return date.isDate() && !date.asDate(
 struct Screen {
   std::vector<Value> rows;
   std::vector<uint32_t> records;
+  std::vector<bool> failed;  // a step of its report was taken and did not end in an accepted report
 };
 
 // The invoice pass: the candidates from the header record `w` stands on to the end.
@@ -131,20 +132,24 @@ void invoicePass(table::WorkArea& w, Screen& s, double& first, double& next, boo
   while (!w.eof()) {
     const Value date = w.fieldGet(3);
     const std::string number = w.fieldGet(1).stringOr("");
-    const bool due = date.isDate() && !date.asDate().empty() && date.asDate().julian() >= startDay.julian() && printed > 0 &&
-                     w.fieldGet(printed).numberOr(0) > 0 &&
-                     (w.fieldGet(12).numberOr(0) >= limitOn("OSBRUTTO_LIMIT", date) || util::logicalIfExists("ELOZMBEJEL", {}, false) ||
-                      reported(number));
+    const bool inTime = date.isDate() && !date.asDate().empty() && date.asDate().julian() >= startDay.julian() && printed > 0 &&
+                        w.fieldGet(printed).numberOr(0) > 0;
+    // Registered by its print and not accepted yet: due whatever its buyer (a private person, a
+    // foreign firm), so that no check passes over it.
+    bool notDone = false;
+    const bool registered = inTime && !rt::rtrim(number).empty() && BEJELVOLT(number, &notDone) && notDone;
+    const bool due = inTime && (registered || w.fieldGet(12).numberOr(0) >= limitOn("OSBRUTTO_LIMIT", date) ||
+                                util::logicalIfExists("ELOZMBEJEL", {}, false) || reported(number));
     if (due) {
       const Value payer = lookup::KODKIF(partner, w.fieldGet(6), selector, Value(false));
       if (first == 0) first = w.recNo();
       const std::string country = payer.isArray() ? payer.asArray()->at(1).stringOr("") : std::string();
       const std::string tax(rt::alltrim(payer.isArray() ? DATATOSTR(payer.asArray()->at(2)) : std::string()));
       const bool domestic = country.starts_with("HU") || country.starts_with("H ") || country == "H";
-      if (domestic && !tax.empty() && tax[0] != '8') {
+      if (registered || (domestic && !tax.empty() && tax[0] != '8')) {
         const double gross = callIfExists("SZLAOSSZR", {Value(number), Value(false), Value(), Value(true), Value(true)}).numberOr(0);
         const double vat = gross - callIfExists("SZLAOSSZR", {Value(number), Value(true), Value(true), Value(), Value(true)}).numberOr(0);
-        bool add = std::abs(vat) >= limitOn("OSAFA_LIMIT", date);
+        bool add = registered || std::abs(vat) >= limitOn("OSAFA_LIMIT", date);
         if (!add && callIfExists("SPECSZLA").numberOr(0) == 1 && note > 0)
           add = reported(exports::SZSZAMKERES(w.fieldGet(note).stringOr("")));
         if (add) {
@@ -152,6 +157,7 @@ void invoicePass(table::WorkArea& w, Screen& s, double& first, double& next, boo
                                          Value(vat, 0), Value("Küldendő "), Value(std::string(10, ' ')), Value(std::string(8, ' ')),
                                          Value::array()}));
           s.records.push_back(w.recNo());
+          s.failed.push_back(false);
         }
       }
     }
@@ -177,6 +183,9 @@ void logPass(table::WorkArea& log, Screen& s, rt::Date& earliest) {
     if (it == byNumber.end()) continue;
     const Value& row = s.rows[it->second];
     const std::string result = text(log.fieldGet(5));
+    // A step of the report (a token, a post, a query) that was no accepted report.
+    const double kind = log.fieldGet(6).numberOr(0);
+    if (kind >= 1 && kind <= 6 && !result.starts_with("DONE")) s.failed[it->second] = true;
     if (result.empty() || result.starts_with("Lezárt")) {
       if (tooOldForTheTask(date) && statusIs(row, "Külden")) continue;
       std::string status = "Újraküld.";
@@ -345,17 +354,37 @@ void OSFELADELL(const Value& atExitArg) {
   logPass(*log, s, earliest);
   bool unsent = false;
   std::optional<uint32_t> smallest;
-  for (size_t i = 0; i < s.rows.size(); ++i)
-    if (statusIs(s.rows[i], "Külden")) {
-      unsent = true;
-      smallest = std::min(smallest.value_or(s.records[i]), s.records[i]);
-    }
+  // Not accepted: never sent, or sent (queued, failed) without an accepted report yet. The next
+  // exit-time check starts at the earliest of them, so it names them until they are accepted.
+  Screen pending;
+  for (size_t i = 0; i < s.rows.size(); ++i) {
+    if (statusIs(s.rows[i], "Külden")) unsent = true;
+    if (statusIs(s.rows[i], "Beküldött") || statusIs(s.rows[i], "2x")) continue;
+    smallest = std::min(smallest.value_or(s.records[i]), s.records[i]);
+    pending.rows.push_back(s.rows[i]);
+    pending.records.push_back(s.records[i]);
+    pending.failed.push_back(s.failed[i]);
+  }
   callIfExists("MOZIZ", {Value("U")});
   if (smallest) next = *smallest;
-  if (unsent) writeMarker(first, next);
+  if (smallest) writeMarker(first, next);
   if (!atExit && rt::clock::today().julian() - earliest.julian() < 31)
     say("Kérjük ellenőrizze a számlák meglétét a NAV online rendszerében is !|(Az ellenőrzést a működés első hónapjában célszerű elvégezni !)");
-  if (atExit && !unsent) return;
+  if (atExit) {
+    // At exit the clerk learns of every invoice not accepted yet, the failed ones first.
+    if (pending.rows.empty()) return;
+    Screen shown;
+    for (bool failedFirst : {true, false})
+      for (size_t i = 0; i < pending.rows.size(); ++i)
+        if (pending.failed[i] == failedFirst) {
+          shown.rows.push_back(pending.rows[i]);
+          shown.records.push_back(pending.records[i]);
+          shown.failed.push_back(pending.failed[i]);
+        }
+    showList(shown);
+    util::callOrSay("ONLSZLATASK", {Value(true)}, "A bejelentendő számlák beküldése");
+    return;
+  }
   showList(s);
   if (unsent) util::callOrSay("ONLSZLATASK", {Value(true)}, "A bejelentendő számlák beküldése");
 }

@@ -24,6 +24,7 @@
 #include "platform/table/table.h"
 #include "tax/online/exchange_files.h"
 #include "tax/online/log_tables.h"
+#include "tax/online/notices.h"
 #include "tax/online/station_key.h"
 #include "ui/entry/yesno.h"
 #include "util/byname.h"
@@ -134,7 +135,10 @@ std::string numberKey(const Value& number) {
 // never stops the pass.
 void send(const PendingReport& e, std::vector<Value> more = {}) {
   if (!rt::functionExists("ONLSZLAKULD")) {
-    if (!gNoSendSaid.exchange(true)) util::callOrSay("ONLSZLAKULD", {}, "Az online számla beküldés");
+    if (!gNoSendSaid.exchange(true)) {
+      if (unattendedReport()) notice("", "Az online számla beküldés nem érhető el ebben a változatban.");
+      else util::callOrSay("ONLSZLAKULD", {}, "Az online számla beküldés");
+    }
     return;
   }
   std::vector<Value> args{e.number.isString() ? Value(trimmed(e.number)) : e.number};
@@ -183,7 +187,7 @@ std::vector<PendingReport> scan(table::WorkArea& w, ExitLists* lists) {
       if (first) {
         const Value date = w.fieldGet(3);
         list.push_back(PendingReport{number, date.isDate() ? date.asDate() : rt::Date(), result, w.recNo(),
-                                     sub.numberOr(0), trimmed(w.fieldGet(7))});
+                                     sub.numberOr(0), trimmed(w.fieldGet(7)), w.fieldGet(6).numberOr(0)});
       } else if (beginsWith(result, "DONE")) {
         list[at->second].result = "DONE";
       }
@@ -237,7 +241,7 @@ bool decide(std::vector<PendingReport>& list, ExitLists* lists) {
     if (e.result.empty() || beginsWith(e.result, "Lezárt")) {
       send(e);
       sent = true;
-    } else if (len == 12 || len == 16) {
+    } else if (!rowTransaction(e.result, e.kind).empty()) {
       send(e, {Value(e.result)});
       sent = true;
     } else if (beginsWith(e.answer2, "RECEIVED") || beginsWith(e.answer2, "PROCESSING")) {
@@ -358,6 +362,8 @@ void backgroundTask() {
   // One background task per program: a second start (a call text naming it) ends at once.
   if (gTaskRunning.exchange(true)) return;
   RunningFlag running;
+  // Nobody waits at this task's screen: what goes wrong is logged and noticed, never a box.
+  UnattendedReport unattended;
   setTaskFlag(false);
   for (;;) {
     if (programEnding()) return;
@@ -444,10 +450,8 @@ bool TRANSIDKERES(PendingReport& entry) {
   if (!w) return false;
   w->goTo(entry.record);
   while (!w->eof() && !w->bof() && docstore::sameDocumentNumber(w->fieldGet(1), entry.number)) {
-    const std::string id(rt::alltrim(w->fieldGet(5).stringOr("")));
-    const size_t len = rt::utf8Length(id);
-    if (len == 12 || len == 16) {
-      entry.result = id;
+    if (std::string id = rowTransaction(w->fieldGet(5).stringOr(""), w->fieldGet(6).numberOr(0)); !id.empty()) {
+      entry.result = std::move(id);
       return true;
     }
     w->skip(-1);

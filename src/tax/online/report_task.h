@@ -29,6 +29,7 @@ struct PendingReport {
   uint32_t record = 0;  // the row
   double subNumber = 0; // field 2
   std::string answer2;  // field 7 without trailing blanks
+  double kind = 0;      // field 6: the request the row answers (5 token, 1 manage, 3 status)
 };
 
 // ONLSZLATASK: the background task (atExit false: passes until the program ends, an exit check
@@ -42,8 +43,8 @@ int OSMUNKANAP(rt::Date from);
 // yesterday (its content a date: today minus that date plus 1); an older marker is deleted.
 int OSVISSZANAP();
 // TRANSIDKERES: on the log selected by the caller, from the entry's row backwards while the
-// rows are the entry's invoice: the first result of 12 or 16 characters becomes the entry's
-// result (true). Moves the record pointer.
+// rows are the entry's invoice: the first transaction id of a manage or status row becomes the
+// entry's result (true). Moves the record pointer.
 bool TRANSIDKERES(PendingReport& entry);
 // TOKENERV: the token of the current log row is valid now (dated today, now between its start
 // and its end).

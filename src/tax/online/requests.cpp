@@ -1,7 +1,12 @@
 #include "tax/online/requests.h"
 
+#include <openssl/rand.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <ctime>
 #include <mutex>
+#include <random>
 
 #include "finance/vat/partner_tax_fields.h"
 #include "finance/vat/tax_xml_text.h"
@@ -24,6 +29,7 @@
 #include "util/byname.h"
 #include "util/codepage_conv.h"
 #include "util/workarea_save.h"
+#include "tax/online/notices.h"
 
 namespace vab::tax {
 
@@ -115,20 +121,56 @@ void replaceContent(std::string& xml, std::string_view localName, bool fixed128)
 
 }  // namespace
 
-std::string localHhmmss(rt::clock::TimePoint t) {
-  const std::time_t tt = std::chrono::system_clock::to_time_t(t);
-  std::tm tm{};
-  ::localtime_r(&tt, &tm);
-  char buf[48];
-  std::snprintf(buf, sizeof buf, "%02d%02d%02d", tm.tm_hour, tm.tm_min, tm.tm_sec);
-  return buf;
+namespace {
+
+std::string base36(uint64_t v, size_t width) {
+  static constexpr char kDigits[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+  std::string out(width, '0');
+  for (size_t i = width; i-- > 0; v /= 36) out[i] = kDigits[v % 36];
+  return out;
 }
 
-std::string requestIdFor(std::string_view number, std::string_view hhmmss) {
+// Drawn again in a process of its own (a fork keeps its parent's memory, not its identity).
+struct ProcessPart {
+  std::mutex m;
+  pid_t pid = 0;
+  std::string text;
+  uint64_t counter = 0;
+};
+
+uint64_t randomNumber() {
+  uint64_t v = 0;
+  if (RAND_bytes(reinterpret_cast<unsigned char*>(&v), sizeof v) == 1) return v;
+  std::random_device rd;
+  return (static_cast<uint64_t>(rd()) << 32) ^ rd() ^ static_cast<uint64_t>(::getpid());
+}
+
+}  // namespace
+
+std::string uniqueRequestTail(rt::clock::TimePoint at) {
+  static ProcessPart part;
+  std::string process;
+  uint64_t n = 0;
+  {
+    std::lock_guard lock(part.m);
+    if (part.pid != ::getpid() || part.text.empty()) {
+      part.pid = ::getpid();
+      part.text = base36(randomNumber() % 2176782336ULL, 6);  // 36^6
+      part.counter = 0;
+    }
+    process = part.text;
+    n = part.counter++;
+  }
+  constexpr int64_t k2010 = 1262304000;  // 2010-01-01T00:00:00Z: six digits last until 2079
+  const int64_t secs = std::chrono::duration_cast<std::chrono::seconds>(at.time_since_epoch()).count() - k2010;
+  return base36(static_cast<uint64_t>(std::max<int64_t>(secs, 0)), 6) + process + base36(n % 1679616ULL, 4);  // 36^4
+}
+
+std::string requestIdFor(std::string_view number, rt::clock::TimePoint at) {
   std::string id;
   for (char c : rt::alltrim(number))
     if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' || c == '_') id += c;
-  const std::string tail = "_" + std::string(hhmmss);
+  const std::string tail = "_" + uniqueRequestTail(at);
   if (id.size() + tail.size() > 30) id.resize(30 - tail.size());
   return id + tail;
 }
@@ -200,8 +242,7 @@ std::optional<std::string> ONLSZLAREQUEST(int kind, const std::string& givenNumb
     if (n > 0) number = rt::strZero(n, 8);
   }
   const rt::clock::TimePoint now = rt::clock::now();
-  const std::string hhmmss = localHhmmss(now);
-  const std::string requestId = kind == 4 ? "TAX_KERD_" + hhmmss : requestIdFor(number, hhmmss);
+  const std::string requestId = kind == 4 ? "TAX_KERD_" + uniqueRequestTail(now) : requestIdFor(number, now);
   const std::string timestamp = requestTimestamp(now);
   const TechnicalUser user = technicalUser().value_or(TechnicalUser{});
 
@@ -210,7 +251,7 @@ std::optional<std::string> ONLSZLAREQUEST(int kind, const std::string& givenNumb
   std::string taxNumber;
   if (kind == 1) {
     if (rt::alltrim(tokenOrTransaction).empty()) {
-      util::callIfExists("RMESSAGEBOX", {Value(), Value(), Value("A számla beküldéshez hiányzik a token !")});
+      tellClerk(givenNumber, "", "A számla beküldéshez hiányzik a token !");
       return std::nullopt;
     }
     std::vector<Value> args{Value(givenNumber), Value(""), Value(timestamp), Value(0)};

@@ -17,12 +17,15 @@ namespace vab::tax {
 inline constexpr const char* kApiNamespace = "http://schemas.nav.gov.hu/OSA/1.0/api";
 inline constexpr const char* kDataNamespace = "http://schemas.nav.gov.hu/OSA/1.0/data";
 
-// The request identifier of invoice `number` at local time `hhmmss`: the letters, digits, "+"
-// and "_" of the number (the interface allows no others), "_", the six digits; at most 30
-// characters. A-123 at 14:05:09 gives A123_140509.
-std::string requestIdFor(std::string_view number, std::string_view hhmmss);
-// The local time of the instant as the six digits "hhmmss" the request identifier ends in.
-std::string localHhmmss(rt::clock::TimePoint t);
+// The part of a request identifier that no other request of the firm shares (the service
+// refuses an id used before): the seconds since 2010 at `at`, a part drawn at random once per
+// process (another station, another program, a restart), and a counter of this process, each
+// in base 36 with a fixed width: 16 characters of [0-9A-Z].
+std::string uniqueRequestTail(rt::clock::TimePoint at);
+// The request identifier of invoice `number` made at `at`: the letters, digits, "+" and "_" of
+// the number (the interface allows no others; cut to leave room), "_", the unique tail; at most
+// 30 characters. A-123 gives A123_ followed by the tail.
+std::string requestIdFor(std::string_view number, rt::clock::TimePoint at);
 
 // The request timestamp "yyyy-mm-ddThh:mm:ss.000Z" of the instant, in UTC.
 std::string requestTimestamp(rt::clock::TimePoint t);

@@ -160,6 +160,18 @@ TEST_F(NetHttps, AddressAuthorityAndTimeOutFromTheSettings) {
   const HttpsReply slow = httpsPost(s, request("slow/x", "<a/>"));
   EXPECT_FALSE(slow.answered);
   EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(2400)) << "the time-out of the settings";
+  // A fraction of a second, with a point whatever the locale; anything else keeps the default.
+  const struct {
+    const char* setting;
+    long seconds, milliseconds;
+  } timeouts[] = {{"2", 2, 0}, {"0.25", 1, 250}, {"2.5", 3, 2500}, {"0.05", 1, 50}, {"1,5", 60, 0}, {"0", 60, 0},
+                  {"0.0", 60, 0}, {"x", 60, 0}, {"-1", 60, 0}};
+  for (const auto& t : timeouts) {
+    env.set("VAB_NETTEST_TIMEOUT", t.setting);
+    ASSERT_TRUE(httpsServiceFromSettings("VAB_NETTEST", s, why));
+    EXPECT_EQ(s.timeoutSeconds, t.seconds) << t.setting;
+    EXPECT_EQ(s.timeoutMilliseconds, t.milliseconds) << t.setting;
+  }
   // Without the authority of the settings the test certificate is not trusted.
   env.unset("VAB_NETTEST_CAFILE");
   ASSERT_TRUE(httpsServiceFromSettings("VAB_NETTEST", s, why));

@@ -65,7 +65,7 @@ TEST_F(TaxAnswers, ReadersOnPlainAndPrefixedAnswers) {
     EXPECT_EQ(r.f[5], "");
     EXPECT_EQ(r.f[7], "INVALID_REQUEST_SIGNATURE\r\nHibás aláírás\r\n");
     ASSERT_EQ(windows.size(), 1u);
-    EXPECT_EQ(windows[0], "A-123 BEJELETÉS HIBA !!!: INVALID_REQUEST_SIGNATURE\r\nHibás aláírás\r\n");
+    EXPECT_EQ(windows[0], "A-123 BEJELENTÉS HIBA !!!: INVALID_REQUEST_SIGNATURE\r\nHibás aláírás\r\n");
     EXPECT_TRUE(tax::lastManageAnswerDefinite());
 
     // DONE with an informational message: no box, the status line, the messages in the row.
@@ -246,6 +246,25 @@ TEST_F(TaxAnswers, ErrorMessagesAndValidationMessagesAsText) {
                              "<pointer><tag>taxNumber</tag><line>4</line></pointer>"),
             "|Részletek : WARN : FIGYELMEZTETÉS ÉRKEZETT !|M|taxNumber tag|4. tétel");
   EXPECT_EQ(tax::OSEREDMFELD("<other>x</other>"), "");
+}
+
+// What a failed exchange quotes of the service: its error code and messages, else the text of
+// what came, never markup, never longer than a line of the log can show.
+TEST_F(TaxAnswers, TheServicesWordsOfAFailedExchange) {
+  const struct {
+    std::string body, words;
+  } cases[] = {
+      {answer("GeneralErrorResponse", "X_1", "ERROR", "", "<errorCode>OPERATION_FAILED</errorCode><message>Átmeneti hiba</message>"),
+       "OPERATION_FAILED Átmeneti hiba"},
+      {prefixed(answer("GeneralErrorResponse", "X_1", "ERROR", "", "<errorCode>MAINTENANCE</errorCode>"), "ns3"), "MAINTENANCE"},
+      {"<html><head><title>502</title></head><body>\r\n  Bad   Gateway </body></html>", "502 Bad Gateway"},
+      {"<html><body>Internal Server Error", "Internal Server Error"},
+      {"busy", "busy"},
+      {"<GeneralExceptionResponse/>", ""},
+      {"", ""},
+      {std::string(300, 'x'), std::string(200, 'x')},
+  };
+  for (const auto& c : cases) EXPECT_EQ(tax::serviceWords(c.body), c.words) << c.body;
 }
 
 TEST_F(TaxAnswers, InvoiceDataQueryTellsFoundNotFoundOrNothing) {

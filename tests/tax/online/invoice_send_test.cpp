@@ -214,7 +214,7 @@ TEST_F(TaxSend, WhereTheSequenceResumes) {
       {"R-2", kTransaction, {"ABORTED"}, {"queryInvoiceStatus"}, {100}},
       {"R-3", "T0MG3YR0LCRL", {"PROCESSING"}, std::vector<std::string>(6, "queryInvoiceStatus"),
        {100, 2000, 2000, 2000, 2000, 2000}},
-      {"R-4", "abc", {}, {}, {}},
+      {"R-4", "abc-1", {}, {}, {}},  // neither a token nor of the transaction id's type
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.number);

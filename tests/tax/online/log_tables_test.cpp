@@ -9,6 +9,7 @@
 #include <set>
 
 #include "tax/online/log_fixture.h"
+#include "tax/online/notices.h"
 #include "platform/rt/clock.h"
 #include "platform/rt/memvar.h"
 #include "station_process.h"
@@ -107,6 +108,69 @@ TEST_F(TaxLog, KnownToTheLogAndEverAccepted) {
     closeDataDir();
     makeDataDir("tax");
   }
+}
+
+// A transaction id is what the service's schema types it as, on a row of a post or a status
+// query: never told by its length.
+TEST_F(TaxLog, ATransactionIsToldByItsTypeAndItsRowsKind) {
+  const struct {
+    const char* result;
+    double kind;
+    const char* id;
+  } cases[] = {
+      {"TX1", 1, "TX1"},                                            // the service's ids are 1 to 30 characters
+      {"T0MG3YR0LCRLZ01A", 1, "T0MG3YR0LCRLZ01A"},
+      {"A+b_123456789012345678901234567", 1, ""},                    // 31: too long
+      {"A+b_12345678901234567890123456", 1, "A+b_12345678901234567890123456"},
+      {"  TX7  ", 3, "TX7"},                                        // a status query left waiting
+      {"DONE", 3, ""},                                              // the status the service gave
+      {"ABORTED", 3, ""},
+      {"PROCESSING", 3, ""},
+      {"TX-1", 1, ""},                                              // no such character in an id
+      {"Lezárt", 1, ""},
+      {"TX1", 5, ""},                                               // a token row holds no transaction
+      {"TX1", 0, ""},                                               // nor the closing or a queued row
+      {"", 1, ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(tax::rowTransaction(c.result, c.kind), c.id) << c.result << " kind " << c.kind;
+  // An invoice's waiting transaction of any length is asked about, never posted again.
+  makeLog();
+  openDataDir();
+  for (const Fields& f : {row("B-1", "TX1"), row("B-1", "TX1", 3), row("B-2", "T0MG3YR0LCRLZ01AB3"), row("B-2", "DONE", 3)})
+    ASSERT_TRUE(tax::writeLogRow(f));
+  EXPECT_EQ(tax::openTransaction("B-1"), "TX1");
+  EXPECT_EQ(tax::openTransaction("B-2"), "");
+}
+
+// A text the log's code page lacks goes in with "?" and the clerk is told which invoice and
+// field; the rows of a technical annulment carry sub-number 2.
+TEST_F(TaxLog, LostCharactersAreToldAndAnAnnulmentsRowsStandApart) {
+  makeLog();
+  openDataDir();
+  tax::clearNotices();
+  Fields f = row("C-1", "DONE", 3);
+  f[7] = Value("DONE|Részletek : WARN|A \u201evevő\u201d neve hiányzik");
+  ASSERT_TRUE(tax::writeLogRow(f));
+  ASSERT_TRUE(tax::writeLogRow(row("C-1", "Lezárt")));  // every character held: nothing said
+  const std::vector<tax::Notice> said = tax::notices();
+  ASSERT_EQ(said.size(), 1u);
+  EXPECT_EQ(said[0].invoice, "C-1");
+  EXPECT_NE(said[0].text.find("Válasz2"), std::string::npos) << said[0].text;
+  EXPECT_NE(said[0].text.find("2 karakter"), std::string::npos) << said[0].text;
+  {
+    tax::AnnulmentRows annulment;
+    ASSERT_TRUE(tax::writeLogRow(row("C-2", "TX9")));
+  }
+  ASSERT_TRUE(tax::writeLogRow(row("C-2", "TX10")));
+  EXPECT_TRUE(tax::annulmentTransaction("C-2", "TX9"));
+  EXPECT_FALSE(tax::annulmentTransaction("C-2", "TX10"));
+  ASSERT_TRUE(DBSELECT(rt::publics::get("OSSZAMLA"), Value(false), Value(0)));
+  table::WorkArea* w = table::workAreas().currentArea();
+  w->goTo(3);
+  EXPECT_EQ(w->fieldGet(2).numberOr(0), 2);
+  w->goTo(4);
+  EXPECT_EQ(w->fieldGet(2).numberOr(0), 1);
+  tax::clearNotices();
 }
 
 TEST_F(TaxLog, TwoWorkstationsWritingAtOnceKeepEveryRowWithItsOwnKey) {

@@ -27,6 +27,7 @@
 #include "tax/online/answers.h"
 #include "tax/online/exchange_files.h"
 #include "tax/online/log_fixture.h"
+#include "tax/online/report_task.h"
 #include "tax/online/requests.h"
 #include "tax/online/request_sign.h"
 
@@ -243,6 +244,33 @@ class TaxOnlineTest : public TaxLogTest {
   std::vector<std::string> windows;
   std::mutex waitMutex_;
   std::vector<int> waits;
+};
+
+// Passes of the background task against the mock, each ending at its first pause.
+class TaxBackgroundTest : public TaxOnlineTest {
+ protected:
+  void SetUp() override {
+    TaxOnlineTest::SetUp();
+    tax::report_task_detail::reset();
+    tax::report_task_detail::setWait([](int) { return false; });
+    tax::report_task_detail::setQuit([] {});
+  }
+  void TearDown() override {
+    tax::report_task_detail::setWait({});
+    tax::report_task_detail::setQuit({});
+    tax::report_task_detail::reset();
+    TaxOnlineTest::TearDown();
+  }
+  // One pass of the background task as a program started afresh: nothing kept but the log and
+  // the exchange folders.
+  void passOfAFreshProgram() {
+    table::workAreas().closeAll();
+    tax::forgetSentRequest();
+    tax::forgetManageAnswer();
+    tax::report_task_detail::reset();
+    tax::exchange_detail::reset();
+    tax::ONLSZLATASK(false);
+  }
 };
 
 }  // namespace vab::testing

@@ -139,10 +139,12 @@ class TaxReportCheckTest : public TaxLogTest {
                                 {"FIZETOKOD", Value(payer)}, {"SZOSSZEG", Value(gross, 2)}, {"SZLAPLD", Value(printed)},
                                 {"SZMEGJ", Value(note)}});
   }
-  void logRow(const std::string& n, const std::string& result, int daysAgo = 0) {
+  // A row of the log; `kind` the request it answers (0: the print's or a queued row).
+  void logRow(const std::string& n, const std::string& result, int daysAgo = 0, int kind = 0, const std::string& answer = {}) {
     appendRecord("OSSZAMLA", std::vector<std::pair<const char*, Value>>{
                                  {"OSSZLASZAM", Value(n)}, {"OSALSZAM", Value(1)}, {"OSDATUM", Value(today - daysAgo)},
-                                 {"OSIDO", Value("09:00:00")}, {"OSEREDM", Value(result)}});
+                                 {"OSIDO", Value("09:00:00")}, {"OSEREDM", Value(result)}, {"OSVALASZ1", Value(kind)},
+                                 {"OSVALASZ2", Value(answer)}});
   }
   std::string result(uint32_t rec) {
     EXPECT_TRUE(DBSELECT(rt::publics::get("OSSZAMLA")));
@@ -241,9 +243,10 @@ TEST_F(TaxReportCheckTest, MenuRunListsTheDueInvoicesWithTheirStates) {
   EXPECT_EQ(s.rows[0][7].stringOr(""), "09:00:00");
   EXPECT_EQ(s.rows[4][6].stringOr(""), std::string(10, ' ')) << "a rejected row sets no date";
   // The whole table was scanned with the progress window; the unsent invoices run the task's
-  // exit pass, and the next exit check starts at the first of them (record 5).
+  // exit pass, and the next exit check starts at the first invoice not accepted yet (record 1,
+  // queued today).
   EXPECT_EQ(progress, (std::vector<std::string>{"Számlák feldolgozása", "Adatbeküldések feldolgozása"}));
-  EXPECT_EQ(marker(), "1\r\n5");
+  EXPECT_EQ(marker(), "1\r\n1");
   ASSERT_EQ(taskRuns.size(), 1u);
   EXPECT_TRUE(taskRuns[0].logicalOr(false));
   // The first month of reporting: the reminder.
@@ -294,10 +297,12 @@ TEST_F(TaxReportCheckTest, ExitRunStartsAtTheFirstUnsentAndIsSilentWhenAllIsRepo
   taskRuns.clear();
   progress.clear();
   messages.clear();
-  // At exit from record 5 on: the two unsent invoices, no progress for so few, no reminder.
+  // At exit from record 1 on: every invoice not accepted yet (the queued one too), no progress
+  // for so few, no reminder.
   run(Value(true));
   ASSERT_EQ(shown.size(), 1u);
-  EXPECT_EQ(states(), (std::map<std::string, std::string>{{"2024000005", "Küldendő "}, {"2024000009", "Küldendő "}}));
+  EXPECT_EQ(states(), (std::map<std::string, std::string>{
+                          {"2024000001", "Újraküld."}, {"2024000005", "Küldendő "}, {"2024000009", "Küldendő "}}));
   EXPECT_EQ(progress, std::vector<std::string>{"Adatbeküldések feldolgozása"});
   EXPECT_TRUE(messages.empty());
   EXPECT_EQ(taskRuns.size(), 1u);
@@ -314,8 +319,10 @@ TEST_F(TaxReportCheckTest, ExitRunStartsAtTheFirstUnsentAndIsSilentWhenAllIsRepo
   }
   shown.clear();
   run(Value(true));
-  EXPECT_EQ(states(), (std::map<std::string, std::string>{{"2024000005", "Küldendő "}, {"2024000009", "Újraküld."}}));
-  // Both reported: the exit check shows nothing and sends nothing; the next start moves on.
+  EXPECT_EQ(states(), (std::map<std::string, std::string>{
+                          {"2024000001", "Újraküld."}, {"2024000005", "Küldendő "}, {"2024000009", "Újraküld."}}));
+  // All reported: the exit check shows nothing and sends nothing; the next start moves on.
+  logRow("2024000001", "DONE");
   logRow("2024000005", "DONE");
   logRow("2024000009", "DONE");
   shown.clear();
@@ -324,6 +331,34 @@ TEST_F(TaxReportCheckTest, ExitRunStartsAtTheFirstUnsentAndIsSilentWhenAllIsRepo
   EXPECT_TRUE(shown.empty());
   EXPECT_TRUE(taskRuns.empty());
   EXPECT_EQ(marker(), "1\r\n8");
+}
+
+// Leaving the program names every invoice whose report is not accepted yet, the ones whose
+// sending failed first: a failed exchange ("Újraküld."), a transaction left waiting; then the
+// one never sent. The accepted one is not named.
+TEST_F(TaxReportCheckTest, ExitCheckNamesEveryInvoiceNotAcceptedFailedFirst) {
+  invoice("2024000011", 600000, 127000);  // closed by its print, not sent yet
+  invoice("2024000012", 600000, 127000);  // its token exchange failed
+  invoice("2024000013", 600000, 127000);  // accepted
+  invoice("2024000014", 600000, 127000);  // posted, its status query failed
+  logRow("2024000011", "Lezárt");
+  logRow("2024000012", "Lezárt");
+  logRow("2024000012", "", 0, 5, "Hiba: tokenExchange: HTTP 500: busy");
+  logRow("2024000013", "Lezárt");
+  logRow("2024000013", "TX1", 0, 1, "OK");
+  logRow("2024000013", "DONE", 0, 3, "DONE");
+  logRow("2024000014", "Lezárt");
+  logRow("2024000014", "TX2", 0, 1, "OK");
+  logRow("2024000014", "TX2", 0, 3, "Hiba: queryTransactionStatus: nincs válasz");
+  table::workAreas().closeAll();
+  run(Value(true));
+  ASSERT_EQ(shown.size(), 1u);
+  std::vector<std::pair<std::string, std::string>> listed;
+  for (const auto& r : shown.back().rows) listed.emplace_back(std::string(rt::rtrim(r[0].stringOr(""))), r[5].stringOr(""));
+  EXPECT_EQ(listed, (std::vector<std::pair<std::string, std::string>>{
+                        {"2024000012", "Újraküld."}, {"2024000014", "Újraküld."}, {"2024000011", "Újraküld."}}));
+  ASSERT_EQ(taskRuns.size(), 1u);
+  EXPECT_TRUE(taskRuns[0].logicalOr(false));
 }
 
 TEST_F(TaxReportCheckTest, MarkerFileCases) {

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "tax/online/invoice_send.h"
+#include "tax/online/notices.h"
 #include "tax/online/online_service_fixture.h"
 #include "tax/online/report_task.h"
 
@@ -53,7 +54,7 @@ class ScriptedService {
                                                                          "<message>Átmeneti hiba</message>")};
         case Step::TimeOut:
           lk.unlock();
-          std::this_thread::sleep_for(std::chrono::milliseconds(3500));
+          std::this_thread::sleep_for(std::chrono::milliseconds(700));
           return {200, statusAnswer(id, "DONE")};
         case Step::Aborted:
           return {200, statusAnswer(id, "ABORTED", validation("ERROR", "Hibás vevő adószám", "customerTaxNumber", "1"))};
@@ -86,32 +87,12 @@ class ScriptedService {
   std::vector<std::string> ops_, asked_;
 };
 
-class TaxReportOnce : public TaxOnlineTest {
+class TaxReportOnce : public TaxBackgroundTest {
  protected:
   void SetUp() override {
-    TaxOnlineTest::SetUp();
+    TaxBackgroundTest::SetUp();
     encoded_ = encryptedToken(kToken, kExchangeKey);
     ASSERT_FALSE(encoded_.empty()) << "the openssl command line tool is needed";
-    tax::report_task_detail::reset();
-    // Each call of the task is one pass: it ends at its first pause.
-    tax::report_task_detail::setWait([](int) { return false; });
-    tax::report_task_detail::setQuit([] {});
-  }
-  void TearDown() override {
-    tax::report_task_detail::setWait({});
-    tax::report_task_detail::setQuit({});
-    tax::report_task_detail::reset();
-    TaxOnlineTest::TearDown();
-  }
-  // One pass of the background task as a program started afresh: nothing kept but the log and
-  // the exchange folders.
-  void passOfAFreshProgram() {
-    table::workAreas().closeAll();
-    tax::forgetSentRequest();
-    tax::forgetManageAnswer();
-    tax::report_task_detail::reset();
-    tax::exchange_detail::reset();
-    tax::ONLSZLATASK(false);
   }
   std::string encoded_;
 };
@@ -148,9 +129,9 @@ TEST_F(TaxReportOnce, EachAnswerSequenceEndsWithOneAcceptedReport) {
     const std::string prefix = c.testService ? "VAB_ONLINE_INVOICE_TEST" : "VAB_ONLINE_INVOICE";
     env_.set(prefix + "_URL", server.url());
     env_.set(prefix + "_CAFILE", pki_.caFile.string());
-    // The time-out case: its answer comes half a second after the sender gave up, and the next
-    // query (which waits for it) still well within its time.
-    if (std::count(c.status.begin(), c.status.end(), S::TimeOut) > 0) env_.set(prefix + "_TIMEOUT", "3");
+    // The time-out case: its answer comes after the sender gave up, and the next query (which
+    // waits for it) still well within its time.
+    if (std::count(c.status.begin(), c.status.end(), S::TimeOut) > 0) env_.set(prefix + "_TIMEOUT", "0.6");
     if (c.testService) std::ofstream(data_ / "OSZTESZT.TXT") << "";
     // The invoice as its official print closes it.
     ASSERT_TRUE(tax::writeLogRow({{1, Value(number)}, {2, Value::number(1)}, {3, Value(rt::clock::today())},
@@ -207,7 +188,7 @@ TEST_F(TaxReportOnce, ARepeatedFailureCountsInItsRow) {
   EXPECT_EQ(r[1].f[1], "F-1");
   EXPECT_EQ(r[1].f[5], "");
   EXPECT_EQ(r[1].f[6], "5");
-  EXPECT_EQ(r[1].f[7], "Hiba: tokenExchange: HTTP 500");
+  EXPECT_EQ(r[1].f[7], "Hiba: tokenExchange: HTTP 500: busy");  // the service's words with its status
   EXPECT_EQ(r[1].f[8], "3");
   EXPECT_EQ(server.requests(3).size(), 3u);
 }
@@ -238,10 +219,52 @@ TEST_F(TaxReportOnce, AnOpenTransactionIsAskedAboutNotPostedAgain) {
   EXPECT_EQ(tax::ONLSZLAKULD("Q-3", "", true, "Hibás adatok"), tax::SendOutcome::Ran);
   EXPECT_EQ(mock->ops(), (std::vector<std::string>{"queryInvoiceStatus", "tokenExchange", "manageInvoice", "queryInvoiceStatus"}));
   EXPECT_EQ(mock->asked(), (std::vector<std::string>{kTransaction, kTransaction}));
+  // The service's ids are of any length from 1 to 30: a short one waits as well (the send key
+  // of the invoice list comes this way), and the annulment's rows above stand apart.
+  tax::writeLogRow({{1, Value("Q-4")}, {2, Value::number(1)}, {3, Value(rt::clock::today())}, {5, Value("TX7")}, {6, Value::number(1)}});
+  EXPECT_EQ(tax::ONLSZLAKULD("Q-4"), tax::SendOutcome::Ran);
+  EXPECT_EQ(mock->ops().back(), "queryInvoiceStatus");
+  EXPECT_EQ(mock->asked().back(), "TX7");
+  EXPECT_EQ(mock->managePosts(), 1);
+  for (const Row& r : rows()) {
+    if (r.f[1] == "Q-3" && r.f[5] != kSecondTransaction) {
+      EXPECT_EQ(r.f[2], "2") << r.f[5];
+    }
+  }
   // Every transaction of an invoice aborted: nothing is open, the invoice may go again.
   tax::writeLogRow({{1, Value("Q-2")}, {2, Value::number(1)}, {5, Value(kTransaction)}, {6, Value::number(1)}});
   tax::writeLogRow({{1, Value("Q-2")}, {2, Value::number(1)}, {5, Value("ABORTED")}, {6, Value::number(3)}});
   EXPECT_EQ(tax::openTransaction("Q-2"), "");
+}
+
+// An answer to the question about an open post that tells nothing is a failed exchange too: a
+// row of the invoice and a word to whoever sent (a box at the screen, a notice in the background);
+// nothing is sent until a sure answer comes.
+TEST_F(TaxReportOnce, AnUnreadableAnswerAboutAnOpenPostIsARowAndANotice) {
+  HttpsTestServer server(pki_.localhost);
+  server.respond([](const HttpsTestServer::Request&) { return HttpsTestServer::Answer{200, "<QueryInvoiceDataResponse><result>"}; });
+  serve(server);
+  std::ofstream(data_ / "xmlkuld" / "U-1.inflight") << "20190509 12:00:00\n";
+  EXPECT_EQ(tax::ONLSZLAKULD("U-1"), tax::SendOutcome::Unsettled);
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0].rfind("Hiba: U-1: queryInvoiceData: Hibás válasz", 0), 0u) << messages[0];
+  auto r = rows();
+  ASSERT_EQ(r.size(), 1u);
+  EXPECT_EQ(r[0].f[1], "U-1");
+  EXPECT_EQ(r[0].f[6], "2");
+  EXPECT_EQ(r[0].f[7].rfind("Hiba: queryInvoiceData: Hibás válasz", 0), 0u) << r[0].f[7];
+  tax::clearNotices();
+  {
+    tax::UnattendedReport background;
+    messages.clear();
+    EXPECT_EQ(tax::ONLSZLAKULD("U-1"), tax::SendOutcome::Unsettled);
+  }
+  EXPECT_TRUE(messages.empty());
+  ASSERT_EQ(tax::notices().size(), 1u);
+  EXPECT_EQ(tax::notices()[0].invoice, "U-1");
+  EXPECT_EQ(server.requests(2).size(), 2u);
+  for (const auto& req : server.requests()) EXPECT_NE(req.path.find("queryInvoiceData"), std::string::npos) << req.path;
+  tax::clearNotices();
 }
 
 }  // namespace

@@ -23,9 +23,9 @@ namespace fs = std::filesystem;
 
 struct LogRow {
   LogRow(std::string n, int s, int back, std::string r, std::string a2 = {}, std::string a3 = {},
-         std::string st = {})
+         std::string st = {}, int k = 0)
       : number(std::move(n)), sub(s), daysBack(back), result(std::move(r)), answer2(std::move(a2)),
-        answer3(std::move(a3)), station(std::move(st)) {}
+        answer3(std::move(a3)), station(std::move(st)), kind(k) {}
   std::string number;
   int sub;
   int daysBack;
@@ -33,6 +33,7 @@ struct LogRow {
   std::string answer2;
   std::string answer3;
   std::string station;  // "" this workstation's key
+  int kind;             // the request the row answers (1 a post, 3 a status query; 0 none)
 };
 
 class TaxReportTask : public TaxLogTest {
@@ -82,6 +83,7 @@ class TaxReportTask : public TaxLogTest {
                      {"OSDATUM", Value(rt::clock::today() + (-r.daysBack))},
                      {"OSIDO", Value("09:00:00")},
                      {"OSEREDM", Value(r.result)},
+                     {"OSVALASZ1", Value(r.kind)},
                      {"OSVALASZ2", Value(r.answer2)},
                      {"OSVALASZ3", Value(r.answer3)},
                      {"OSUSERAZ", Value(r.station.empty() ? key : r.station)}});
@@ -114,13 +116,15 @@ class TaxReportTask : public TaxLogTest {
 
 TEST_F(TaxReportTask, EachInvoiceGetsWhatItStillNeeds) {
   const std::string token(48, 'T');
-  add({{"B4", 1, 1, "ID0000000012", "", ""},       // the id, then the status row after it
+  add({{"B4", 1, 1, "ID0000000012", "", "", "", 1},  // the post's id, then the status row after it
        {"B4", 1, 1, "RECEIVED", "RECEIVED 2026-11-16", ""},
        {"B5", 1, 1, "DONE", "", ""},               // accepted once: finished
        {"B5", 1, 1, "Lezárt", "", ""},
        {"B1", 1, 1, "Lezárt", "", ""},
        {"B2", 1, 1, "", "", ""},                   // queued again
-       {"B3", 1, 1, "ABCDEFGH12345678", "", ""},   // a transaction id
+       {"B3", 1, 1, "ABCDEFGH12345678", "", "", "", 1},  // a transaction id
+       {"BB", 1, 1, "TX7", "", "", "", 3},         // one of another length, its status query failed
+       {"BC", 1, 1, "ABCDEFGH12345678", "", "", "", 5},  // no post's row: no transaction
        {"B6", 1, 1, "ABORTED", "hibás adószám", ""},
        {"B7", 1, 1, "Lezárt", "", "", "OTHER"},    // another workstation's
        {"6PEOLFSEMK", 1, 1, "Lezárt", "", ""},     // the connection test
@@ -129,7 +133,7 @@ TEST_F(TaxReportTask, EachInvoiceGetsWhatItStillNeeds) {
        {"BA", 1, 0, token, "2026-11-17T09:00:00.000Z", "2026-11-17T09:55:00.000Z"}});
   failing = "B1";  // a failing invoice stops nothing
   backgroundPass();
-  EXPECT_EQ(sorted(sends), sorted({"B1", "B2", "B3|ABCDEFGH12345678", "B4|ID0000000012", "B9|" + token, "BA"}));
+  EXPECT_EQ(sorted(sends), sorted({"B1", "B2", "B3|ABCDEFGH12345678", "B4|ID0000000012", "B9|" + token, "BA", "BB|TX7"}));
   EXPECT_EQ(pauses, std::vector<int>{6000});
   EXPECT_EQ(tax::kommStat(), 0);
   EXPECT_EQ(rt::publics::get("nKommStat").numberOr(-1), 0);

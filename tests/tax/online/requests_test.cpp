@@ -3,6 +3,10 @@
 #include "tax/online/requests.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <set>
 
 #include "tax/online/online_service_fixture.h"
 #include "tax/online/xml_schema.h"
@@ -26,14 +30,14 @@ TEST_F(TaxRequests, EveryKindIsValidAgainstTheInterfaceSchema) {
   const struct {
     int kind;
     const char* root;
-    const char* requestId;
+    const char* idPrefix;  // then the 16 characters no other request shares
     const char* mustHold;
   } cases[] = {
-      {1, "ManageInvoiceRequest", "A123_140509", "<operation>CREATE</operation>"},
-      {2, "QueryInvoiceDataRequest", "A123_140509", "<page>1</page>"},
-      {3, "QueryInvoiceStatusRequest", "A123_140509", "<transactionId>T0MG3YR0LCRLZ01A</transactionId>"},
-      {4, "QueryTaxpayerRequest", "TAX_KERD_140509", "</software>\r\n  <taxNumber>87654321</taxNumber>"},
-      {5, "TokenExchangeRequest", "A123_140509", "<softwareId>HU90273584ZTVAB000</softwareId>"},
+      {1, "ManageInvoiceRequest", "A123_", "<operation>CREATE</operation>"},
+      {2, "QueryInvoiceDataRequest", "A123_", "<page>1</page>"},
+      {3, "QueryInvoiceStatusRequest", "A123_", "<transactionId>T0MG3YR0LCRLZ01A</transactionId>"},
+      {4, "QueryTaxpayerRequest", "TAX_KERD_", "</software>\r\n  <taxNumber>87654321</taxNumber>"},
+      {5, "TokenExchangeRequest", "A123_", "<softwareId>HU90273584ZTVAB000</softwareId>"},
   };
   // The taxpayer asked for is the invoice's customer: the header stands current.
   rt::registerFunction("KODKIF", [](rt::Args a) {
@@ -47,14 +51,15 @@ TEST_F(TaxRequests, EveryKindIsValidAgainstTheInterfaceSchema) {
     const tax::SchemaCheck check = tax::checkAgainstSchema(*doc, tax::OnlineSchema::InvoiceApi);
     EXPECT_TRUE(check.valid) << joined(check.messages) << *doc;
     EXPECT_NE(doc->find(std::string("<") + c.root + " xmlns=\"http://schemas.nav.gov.hu/OSA/1.0/api\">"), std::string::npos);
-    EXPECT_EQ(between(*doc, "<requestId>", "</requestId>"), c.requestId);
+    const std::string requestId = between(*doc, "<requestId>", "</requestId>");
+    EXPECT_EQ(requestId.substr(0, requestId.size() - 16), c.idPrefix);
     EXPECT_NE(doc->find(c.mustHold), std::string::npos) << *doc;
     // The clock is local; the timestamp is the same instant in UTC, in both its uses.
     EXPECT_EQ(between(*doc, "<timestamp>", "</timestamp>"), tax::requestTimestamp(rt::clock::now()));
     for (const char* secret : {kPassword, kSigningKey, kExchangeKey}) EXPECT_EQ(doc->find(secret), std::string::npos);
     EXPECT_EQ(between(*doc, "<passwordHash>", "</passwordHash>"), tax::passwordHash(kPassword));
     EXPECT_EQ(between(*doc, "<requestSignature>", "</requestSignature>"),
-              tax::REQUESTSIGN(c.requestId, tax::requestTimestamp(rt::clock::now()), kSigningKey,
+              tax::REQUESTSIGN(requestId, tax::requestTimestamp(rt::clock::now()), kSigningKey,
                                c.kind == 1 ? tax::CRCSZAMSTR(net::base64Encode(kInvoiceData)) : ""));
     ASSERT_TRUE(tax::lastSentRequest());
     EXPECT_EQ(tax::lastSentRequest()->number, "A-123");
@@ -67,19 +72,64 @@ TEST_F(TaxRequests, EveryKindIsValidAgainstTheInterfaceSchema) {
   rt::clock::setFixedLocal(2019, 5, 10, 0, 30, 0);
   const std::string early = *tax::ONLSZLAREQUEST(5, "A-123");
   EXPECT_EQ(between(early, "<timestamp>", "</timestamp>"), tax::requestTimestamp(rt::clock::now()));
-  EXPECT_EQ(between(early, "<requestId>", "</requestId>"), "A123_003000");
+  EXPECT_EQ(between(early, "<requestId>", "</requestId>").substr(0, 5), "A123_");
+}
+
+bool idOfTheInterface(const std::string& id) {
+  return !id.empty() && id.size() <= 30 &&
+         id.find_first_not_of("+_0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz") == std::string::npos;
 }
 
 TEST_F(TaxRequests, RequestIdKeepsOnlyWhatTheInterfaceAllows) {
   const struct {
     const char* number;
-    const char* id;
-  } cases[] = {{"A-123", "A123_140509"},
-               {" 2019/000123 ", "2019000123_140509"},
-               {"SZ+1_9", "SZ+1_9_140509"},
-               {"ÁRU-ő1", "RU1_140509"},
-               {"123456789012345678901234567890", "12345678901234567890123_140509"}};
-  for (const auto& c : cases) EXPECT_EQ(tax::requestIdFor(c.number, "140509"), c.id) << c.number;
+    const char* head;  // before the unique tail
+  } cases[] = {{"A-123", "A123_"},
+               {" 2019/000123 ", "2019000123_"},
+               {"SZ+1_9", "SZ+1_9_"},
+               {"ÁRU-ő1", "RU1_"},
+               {"123456789012345678901234567890", "1234567890123_"}};
+  for (const auto& c : cases) {
+    const std::string id = tax::requestIdFor(c.number, rt::clock::now());
+    EXPECT_EQ(id.substr(0, id.size() - 16), c.head) << c.number;
+    EXPECT_TRUE(idOfTheInterface(id)) << id;
+  }
+}
+
+// The service refuses an id used before: ids made within one second, in a loop, by two programs
+// started at the same moment (a second station, a restart) never meet.
+TEST_F(TaxRequests, RequestIdsAreUniqueWithinASecondAndAcrossPrograms) {
+  rt::clock::setFixedLocal(2026, 12, 31, 14, 5, 9);
+  constexpr int kEach = 3000;
+  int pipeFd[2];
+  ASSERT_EQ(::pipe(pipeFd), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::close(pipeFd[0]);
+    std::string out;
+    for (int i = 0; i < kEach; ++i) out += tax::requestIdFor("A-123", rt::clock::now()) + "\n";
+    const bool written = rt::writeAll(pipeFd[1], out);
+    ::_exit(written ? 0 : 1);
+  }
+  ::close(pipeFd[1]);
+  std::set<std::string> ids;
+  for (int i = 0; i < kEach; ++i) {
+    const std::string id = tax::requestIdFor("A-123", rt::clock::now());
+    ASSERT_TRUE(idOfTheInterface(id)) << id;
+    ASSERT_TRUE(ids.insert(id).second) << "twice in one program: " << id;
+  }
+  std::string theirs;
+  char buf[4096];
+  for (ssize_t n; (n = ::read(pipeFd[0], buf, sizeof buf)) > 0;) theirs.append(buf, static_cast<size_t>(n));
+  ::close(pipeFd[0]);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  size_t count = 0;
+  for (size_t from = 0, nl; (nl = theirs.find('\n', from)) != std::string::npos; from = nl + 1, ++count)
+    EXPECT_TRUE(ids.insert(theirs.substr(from, nl - from)).second) << "in both programs: " << theirs.substr(from, nl - from);
+  EXPECT_EQ(count, static_cast<size_t>(kEach));
 }
 
 TEST_F(TaxRequests, ManageRequestNeedsATokenAndItsInvoiceData) {

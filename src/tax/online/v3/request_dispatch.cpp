@@ -6,6 +6,8 @@
 #include "platform/rt/per_task.h"
 #include "platform/rt/strings.h"
 #include "tax/online/requests.h"
+#include "tax/online/answers.h"
+#include "tax/online/notices.h"
 #include "tax/online/v3/requests3.h"
 #include "tax/online/v3/xml_out.h"
 #include "tax/online/xml_schema.h"
@@ -22,12 +24,26 @@ bool& annulmentPosted() {
   return posted.mine();
 }
 
-using vab::say;
+// The settings without which no request of interface 3.0 passes its check: the developer's name
+// and contact go into every request.
+std::string missingSettings() {
+  const Software s = software();
+  std::string missing;
+  if (s.devName.empty()) missing += "|VAB_ONLINE_INVOICE_DEV_NAME (a fejlesztő neve)";
+  if (s.devContact.empty()) missing += "|VAB_ONLINE_INVOICE_DEV_CONTACT (a fejlesztő e-mail címe)";
+  return missing;
+}
 
-std::optional<std::string> checked(const BuiltRequest& b, const std::string& number) {
+// The document, or nullopt after telling the clerk why it cannot go (`why`: the same for the log).
+std::optional<std::string> checked(const BuiltRequest& b, const std::string& number, std::string& why) {
   if (b.ok()) return b.xml;
-  say((number.empty() ? std::string() : number + " : ") + "az online számla kérés nem felel meg a 3.0 sémának, nem küldhető el !|" +
-      rt::strtran(b.problems(), "\n", "|"));
+  const std::string head = number.empty() ? std::string() : number + " : ";
+  // What to set says more to the clerk than the schema's words on the empty elements.
+  if (const std::string missing = missingSettings(); !missing.empty())
+    why = "nem küldhető el, mert nincs beállítva:" + missing;
+  else
+    why = "nem felel meg a 3.0 sémának, nem küldhető el !|" + rt::strtran(b.problems(), "\n", "|");
+  tellClerk(number, "", head + "az online számla kérés " + why);
   return std::nullopt;
 }
 
@@ -52,6 +68,7 @@ std::optional<std::string> taskRequest(const TaskRequest& r) {
   ctx.user = technicalUser().value_or(TechnicalUser{});
   const std::string number(rt::alltrim(r.number));
   std::optional<std::string> doc;
+  std::string why;
   switch (r.kind) {
     case 1: {
       annulmentPosted() = r.annulment;
@@ -62,24 +79,30 @@ std::optional<std::string> taskRequest(const TaskRequest& r) {
         if (!check.valid) {
           BuiltRequest refused;
           refused.check = check;
-          return checked(refused, number);
+          doc = checked(refused, number, why);
+          break;
         }
-        doc = checked(manageAnnulment(ctx, r.tokenOrTransaction, {{"ANNUL", net::base64Encode(annul)}}), number);
+        doc = checked(manageAnnulment(ctx, r.tokenOrTransaction, {{"ANNUL", net::base64Encode(annul)}}), number, why);
         if (doc) rt::writeFileAtomic(rt::resolveTaskPath("kesz.xml"), maskedCopyText(*doc));
       } else {
         static const char* kOperations[] = {"CREATE", "MODIFY", "STORNO"};
         const char* operation = r.operationCode >= 0 && r.operationCode <= 2 ? kOperations[r.operationCode] : "CREATE";
-        doc = checked(manageInvoice(ctx, r.tokenOrTransaction, {{operation, r.invoice}}), number);
+        doc = checked(manageInvoice(ctx, r.tokenOrTransaction, {{operation, r.invoice}}), number, why);
       }
       break;
     }
-    case 2: doc = checked(queryInvoiceData(ctx, number), number); break;
-    case 3: doc = checked(queryTransactionStatus(ctx, r.tokenOrTransaction), number); break;
-    case 4: doc = checked(queryTaxpayer(ctx, r.taxNumber), number); break;
-    default: doc = checked(tokenExchange(ctx), number); break;
+    case 2: doc = checked(queryInvoiceData(ctx, number), number, why); break;
+    case 3: doc = checked(queryTransactionStatus(ctx, r.tokenOrTransaction), number, why); break;
+    case 4: doc = checked(queryTaxpayer(ctx, r.taxNumber), number, why); break;
+    default: doc = checked(tokenExchange(ctx), number, why); break;
   }
-  if (doc) noteSentRequest(SentRequest{r.kind, std::string(rt::alltrim(r.givenNumber)), r.requestId,
-                                         r.kind == 3 ? std::string(r.tokenOrTransaction) : std::string()});
+  noteSentRequest(SentRequest{r.kind, std::string(rt::alltrim(r.givenNumber)), r.requestId,
+                              r.kind == 3 ? std::string(r.tokenOrTransaction) : std::string()});
+  if (!doc) {
+    // The invoice's log tells why it waits, as for a request that went and failed.
+    logExchangeFailure(r.kind, rt::strtran(why, "|", " "));
+    forgetSentRequest();
+  }
   return doc;
 }
 

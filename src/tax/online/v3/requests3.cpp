@@ -164,7 +164,7 @@ std::string requestSignature(std::string_view requestId, std::string_view timest
 
 RequestContext newRequest(std::string_view idBase, rt::clock::TimePoint now) {
   RequestContext c;
-  c.requestId = requestIdFor(idBase, localHhmmss(now));
+  c.requestId = requestIdFor(idBase, now);
   c.timestamp = requestTimestamp(now);
   c.user = technicalUser().value_or(TechnicalUser{});
   return c;

@@ -57,8 +57,8 @@ struct RequestContext {
   TechnicalUser user;
 };
 // The context of a request made now: the id of `idBase` (an invoice number, or a word of the
-// operation) with the local time, the UTC timestamp of the same instant, the technical user of
-// the firm.
+// operation) with a tail no other request shares, the UTC timestamp of the same instant, the
+// technical user of the firm.
 RequestContext newRequest(std::string_view idBase, rt::clock::TimePoint now = rt::clock::now());
 
 // A built request: the document, and its check against the 3.0 schema. The document is empty

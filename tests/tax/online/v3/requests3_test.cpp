@@ -6,11 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "platform/rt/strings.h"
 #include "tax/online/online_service_fixture.h"
+#include "tax/online/v3/interface_version.h"
 #include "test_paths.h"
 
 namespace vab::testing {
@@ -120,7 +122,8 @@ class TaxRequests3 : public TaxOnlineTest {
 TEST_F(TaxRequests3, EveryOperationIsValidWithTheUserBlockTheServiceChecks) {
   rt::clock::setFixedLocal(2019, 5, 10, 0, 30, 5);
   const v3::RequestContext ctx = v3::newRequest("A-123");
-  EXPECT_EQ(ctx.requestId, "A123_003005");
+  EXPECT_EQ(ctx.requestId.substr(0, 5), "A123_");
+  EXPECT_EQ(ctx.requestId.size(), 21u);
   EXPECT_EQ(ctx.timestamp, v3::requestTimestamp(rt::clock::now()));
   const std::vector<v3::IndexedData> two{{"CREATE", "QWJjZDEyMzQ="}, {"STORNO", "RGNiYTQzMjE="}};
   const struct {
@@ -155,10 +158,10 @@ TEST_F(TaxRequests3, EveryOperationIsValidWithTheUserBlockTheServiceChecks) {
     EXPECT_TRUE(again.valid);
     EXPECT_NE(doc.find(std::string("<") + c.root + " xmlns=\"http://schemas.nav.gov.hu/OSA/3.0/api\""), std::string::npos);
     EXPECT_NE(doc.find(c.mustHold), std::string::npos) << doc;
-    EXPECT_EQ(inner(doc, "common:requestId"), "A123_003005");
+    EXPECT_EQ(inner(doc, "common:requestId"), ctx.requestId);
     EXPECT_EQ(inner(doc, "common:requestVersion"), "3.0");
     EXPECT_EQ(inner(doc, "common:headerVersion"), "1.0");
-    EXPECT_EQ(v3::requestIdOf(doc), "A123_003005");
+    EXPECT_EQ(v3::requestIdOf(doc), ctx.requestId);
     EXPECT_EQ(inner(doc, "common:taxNumber"), "12345676");
     EXPECT_NE(doc.find("<common:passwordHash cryptoType=\"SHA-512\">" + tax::passwordHash(kPassword) + "<"), std::string::npos);
     EXPECT_EQ(tax::passwordHash(kPassword), net::hexUpper(net::sha512(kPassword)));
@@ -197,6 +200,29 @@ TEST_F(TaxRequests3, ARequestThatFailsItsCheckNeverLeavesAndSaysWhy) {
   EXPECT_NE(b.problems().find("invoiceOperation"), std::string::npos) << b.problems();
   // A transaction id from an answer cannot break the document.
   EXPECT_FALSE(v3::queryTransactionStatus(ctx, "T0MG</transactionId><x>").ok());
+}
+
+// Without the developer's settings no request of 3.0 can go: the clerk is told what to set,
+// not the schema checker's words on an empty element.
+TEST_F(TaxRequests3, AMissingDeveloperSettingIsNamedToTheClerk) {
+  std::ofstream(data_ / tax::online::kInterface3Marker) << "3.0\r\n";
+  env_.unset("VAB_ONLINE_INVOICE_DEV_NAME");
+  EXPECT_FALSE(tax::ONLSZLAREQUEST(5, "A-123"));
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_NE(messages[0].find("A-123"), std::string::npos) << messages[0];
+  EXPECT_NE(messages[0].find("VAB_ONLINE_INVOICE_DEV_NAME"), std::string::npos) << messages[0];
+  EXPECT_EQ(messages[0].find("VAB_ONLINE_INVOICE_DEV_CONTACT"), std::string::npos) << messages[0];
+  EXPECT_EQ(messages[0].find("minLength"), std::string::npos) << messages[0];
+  // The invoice's log says why it waits.
+  const auto r = rows();
+  ASSERT_EQ(r.size(), 1u);
+  EXPECT_EQ(r[0].f[1], "A-123");
+  EXPECT_EQ(r[0].f[6], "5");
+  EXPECT_NE(r[0].f[7].find("VAB_ONLINE_INVOICE_DEV_NAME"), std::string::npos) << r[0].f[7];
+  // Set, the request goes.
+  env_.set("VAB_ONLINE_INVOICE_DEV_NAME", "Fejlesztő Kft.");
+  EXPECT_TRUE(tax::ONLSZLAREQUEST(5, "A-123"));
+  EXPECT_EQ(messages.size(), 1u);
 }
 
 TEST_F(TaxRequests3, TheTokenIsDecodedWithTheExchangeKey) {
