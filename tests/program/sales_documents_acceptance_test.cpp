@@ -327,9 +327,9 @@ TEST_F(DemoSales, ThePartnersDiscountFillsTheInvoiceLine) {
   }
 }
 
-// A negative line stands on an invoice as a return beside what is sold, but an invoice of nothing
-// but a return is refused when its lines are accepted ("Érték hiba !"), and nothing of it is
-// stored.
+// A line of -3 is taken (a return may stand on an invoice beside what is sold), but an invoice of
+// nothing but a return is refused when its lines are accepted ("Érték hiba !"), and nothing of it
+// is stored.
 TEST_F(DemoSales, AnInvoiceOfOnlyAReturnIsRefused) {
   const auto before = invoices();
   FunctionThreadRef t;
