@@ -41,6 +41,8 @@ namespace key = gui::key;
 using rt::Value;
 using testing::FunctionThreadRef;
 using testing::allTexts;
+using testing::answerUntil;
+using testing::button;
 using testing::entries;
 using testing::fill;
 using testing::onTop;
@@ -50,40 +52,6 @@ using testing::top;
 constexpr int kF5 = key::F1 + 4, kF6 = key::F1 + 5;
 
 bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
-
-// The push button whose caption, without "~" and the spaces round it, is `caption`.
-std::shared_ptr<gui::PushButton> button(gui::Window& w, const std::string& caption) {
-  for (auto& c : gui::test::controls(w, gui::ControlKind::PushButton)) {
-    std::string text = c->caption();
-    std::erase(text, '~');
-    if (rt::alltrim(text) == caption) return std::dynamic_pointer_cast<gui::PushButton>(c);
-  }
-  return nullptr;
-}
-
-// The windows the thread puts up from now on until it ends or reads in `stay`, each answered by
-// `answer` (its texts; the letter to press, or "" for Esc); the texts of each.
-std::vector<std::string> answerUntil(const FunctionThreadRef& t, const std::shared_ptr<gui::Window>& stay,
-                                     const std::function<std::string(const std::string&)>& answer) {
-  std::vector<std::string> seen;
-  std::shared_ptr<gui::Window> was;
-  for (int i = 0; i < 16 && t->running(); ++i) {
-    std::shared_ptr<gui::Window> w;
-    if (!gui::test::pumpUntil([&] {
-          if (!t->running()) return true;
-          w = t->task() ? gui::Window::topWindowOf(*t->task()) : nullptr;
-          return w && w != was && w->isVisible() && gui::test::readsInput(*t->task());
-        }, 60000) || !t->running())
-      break;
-    if (w == stay) break;
-    seen.push_back(allTexts(*w));
-    const std::string letter = answer(seen.back());
-    if (letter.empty()) gui::test::sendKey(*t, key::Esc);
-    else gui::test::answer(*t, letter);
-    was = w;
-  }
-  return seen;
-}
 
 class DocumentLinesAcceptance : public testing::DeskTest {
  protected:

@@ -64,6 +64,7 @@ namespace key = gui::key;
 using rt::Value;
 using testing::FunctionThreadRef;
 using testing::allTexts;
+using testing::button;
 using testing::entries;
 using testing::entryOf;
 using testing::fill;
@@ -222,16 +223,6 @@ class ClerkDesk : public ::testing::Test {
     const bool ended = gui::test::waitThreadEnd(*t, 60000);
     EXPECT_TRUE(ended) << onTop(t);
     return ended;
-  }
-
-  // The push button whose caption, without "~" and the spaces round it, is `caption`.
-  static std::shared_ptr<gui::PushButton> button(gui::Window& w, const std::string& caption) {
-    for (auto& c : gui::test::controls(w, gui::ControlKind::PushButton)) {
-      std::string text = c->caption();
-      std::erase(text, '~');
-      if (rt::alltrim(text) == caption) return std::dynamic_pointer_cast<gui::PushButton>(c);
-    }
-    return nullptr;
   }
 
   // The rows a list shows, each its cells trimmed and joined by "|".

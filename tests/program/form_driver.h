@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -175,6 +176,40 @@ inline bool fill(const FunctionThreadRef& t, gui::Window& w, int field, const st
   }
   ADD_FAILURE() << "field " << field << " not reached; the entries: " << entries(w);
   return false;
+}
+
+// The push button whose caption, without "~" and the spaces round it, is `caption`.
+inline std::shared_ptr<gui::PushButton> button(gui::Window& w, const std::string& caption) {
+  for (auto& c : gui::test::controls(w, gui::ControlKind::PushButton)) {
+    std::string text = c->caption();
+    std::erase(text, '~');
+    if (rt::alltrim(text) == caption) return std::dynamic_pointer_cast<gui::PushButton>(c);
+  }
+  return nullptr;
+}
+
+// The windows the thread puts up from now on until it ends or reads in `stay`, each answered by
+// `answer` (its texts; the letter to press, or "" for Esc); the texts of each.
+inline std::vector<std::string> answerUntil(const FunctionThreadRef& t, const std::shared_ptr<gui::Window>& stay,
+                                            const std::function<std::string(const std::string&)>& answer) {
+  std::vector<std::string> seen;
+  std::shared_ptr<gui::Window> was;
+  for (int i = 0; i < 16 && t->running(); ++i) {
+    std::shared_ptr<gui::Window> w;
+    if (!gui::test::pumpUntil([&] {
+          if (!t->running()) return true;
+          w = t->task() ? gui::Window::topWindowOf(*t->task()) : nullptr;
+          return w && w != was && w->isVisible() && gui::test::readsInput(*t->task());
+        }, 60000) || !t->running())
+      break;
+    if (w == stay) break;
+    seen.push_back(allTexts(*w));
+    const std::string letter = answer(seen.back());
+    if (letter.empty()) gui::test::sendKey(*t, form_keys::Esc);
+    else gui::test::answer(*t, letter);
+    was = w;
+  }
+  return seen;
 }
 
 // Once the form reads, `key` (PgDn: accepted) pressed in the entry that has the focus.

@@ -46,6 +46,7 @@ namespace key = gui::key;
 using rt::Value;
 using testing::FunctionThreadRef;
 using testing::allTexts;
+using testing::button;
 using testing::entryOf;
 using testing::focusOn;
 using testing::onTop;
@@ -56,16 +57,6 @@ using testing::entries;
 using testing::shown;
 
 rt::Date day(int m, int d) { return rt::Date::fromYmd(2025, m, d); }
-
-// The push button whose caption, without "~" and the spaces round it, is `caption`.
-std::shared_ptr<gui::PushButton> button(gui::Window& w, const std::string& caption) {
-  for (auto& c : gui::test::controls(w, gui::ControlKind::PushButton)) {
-    std::string text = c->caption();
-    std::erase(text, '~');
-    if (rt::alltrim(text) == caption) return std::dynamic_pointer_cast<gui::PushButton>(c);
-  }
-  return nullptr;
-}
 
 // The header saved with PgDn (`entry` has the focus): the line editor opens with the form of
 // the first line. Three lines of 1 at 100.40, of, whose VAT codes are "27",

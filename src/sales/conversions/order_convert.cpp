@@ -1,5 +1,6 @@
 #include "sales/conversions/order_convert.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -137,6 +138,15 @@ void AJTOSZALL(const Value& number, bool invoice, bool offer) {
     DBREST(save);
     return;
   }
+  // An order delivered in full leaves nothing to deliver or invoice: a document of nothing but
+  // zero lines would only take a number of the series.
+  if (!offer && std::all_of(entries.begin(), entries.end(), [](const std::vector<Value>& e) { return e[3].numberOr(0) == 0; })) {
+    callIfExists("ABLAKZAR");
+    conv::say(invoice ? "A rendelés minden tétele teljesítve, nincs mit számlázni !"
+                      : "A rendelés minden tétele teljesítve, nincs mit szállítani !");
+    DBREST(save);
+    return;
+  }
   bool done = false;
   Value newNumber;
   const Value head = doc::descriptor(headName);
@@ -161,7 +171,9 @@ void AJTOSZALL(const Value& number, bool invoice, bool offer) {
       std::vector<Value> lines, plans;
       table::WorkArea* dst = nullptr;
       if (DBSELECT(doc::descriptor(lineName), Value(false), Value(1))) dst = table::workAreas().currentArea();
-      const int vatPos = invoice && dst ? dst->fieldPos("SZTAFA") : 0;
+      // A delivery note carries its lines' VAT as well: its gross values and the invoice made
+      // from it rest on it, as they do on a note typed by hand.
+      const int vatPos = dst ? dst->fieldPos("SZTAFA") : 0;
       // The installation whose stock records carry the settlement prices takes them from there, for
       // warehouse 1.
       const bool stockPrices = util::logicalIfExists("SUTU_UJAR", {}, false) && dst;

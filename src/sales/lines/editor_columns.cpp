@@ -23,6 +23,7 @@
 #include "sales/lines/line_helpers.h"
 #include "sales/lines/line_values.h"
 #include "ui/entry/field_access.h"
+#include "ui/entry/refusal_note.h"
 #include "ui/lookup/lookup_common.h"
 #include "util/byname.h"
 
@@ -55,6 +56,15 @@ int fieldCount() {
 }
 
 bool evalTrue(const Value& v) { return v.logicalOr(false); }
+
+// A line of no quantity is no sale: letters typed into the quantity come to 0 as well. The clerk
+// is told and the entry stays, so that the next figure typed is the quantity, not the price.
+bool quantityGiven() {
+  const Value line = util::varValue("aGet");
+  if (!line.isArray() || at(line, 4).numberOr(0) != 0) return true;
+  entry::refusalNote("A mennyiség nem lehet nulla !");
+  return false;
+}
 
 void insertAt(std::vector<Value>& list, size_t pos, const Value& v) {
   if (pos - 1 > list.size()) list.resize(pos - 1);
@@ -178,7 +188,7 @@ void LineEditor::buildColumns() {
   const int valuesFrom = 9 + d;
   Value quantityEntry = entry(Value(4));
   setEl(quantityEntry, 3, block([valuesFrom, site] {
-          if (!KSTETSZAM(Value(valuesFrom))) return Value(false);
+          if (!quantityGiven() || !KSTETSZAM(Value(valuesFrom))) return Value(false);
           if (!VANARUG(site)) return Value(false);
           return Value(prices::AGNEMVOLTMEG());
         }, "{||KSTetSzam(9).and. VanAruG(nTelepKod).and.AgNemVoltMeg()}"));
@@ -273,14 +283,19 @@ void LineEditor::buildColumns() {
     insertAt(form, 3, e);
     insertAt(pos, 3, Value());
     for (Value& s : sums) s.asArray()->items[0] = Value::number(s.asArray()->at(1).numberOr(0) + 1);
+    // The partner's standing discount fills the line here too, as it does without a warehouse.
     setEl(form[1], 3, block([agtor, priceLevel, vatPos, domestic] {
             const Value allSites(rt::CodeBlock::fromFunction([agtor](rt::Args) {
               return util::callIfExists("CIKKEDIT", {agtor, Value(0), Value(), Value(true)});
             }, "{||CikkEdit(agtor,0,,.T.)}"));
-            return rt::callFunction("AGKODELL", {agtor, allSites, priceLevel, Value(), Value(true), Value(vatPos), Value(domestic)});
-          }, "{||AgKodEll(agtor,{||CikkEdit(agtor,0,,.T.)},nJellAr,,.T.,nSzTAfaPos,lBelfoldi)}"));
-    setEl(form[3], 3, block([valuesFrom, rp] {
-            if (!KSTETSZAM(Value(valuesFrom))) return Value(false);
+            if (!rt::callFunction("AGKODELL", {agtor, allSites, priceLevel, Value(), Value(true), Value(vatPos), Value(domestic)}).logicalOr(false))
+              return Value(false);
+            return Value(KEDVSET());
+          }, "{||AgKodEll(agtor,{||CikkEdit(agtor,0,,.T.)},nJellAr,,.T.,nSzTAfaPos,lBelfoldi).and.KedvSet()}"));
+    // A corrective invoice keeps lines of no quantity.
+    const bool corrective = lHelyesbit;
+    setEl(form[3], 3, block([valuesFrom, rp, corrective] {
+            if ((!corrective && !quantityGiven()) || !KSTETSZAM(Value(valuesFrom))) return Value(false);
             return Value(VANARUGR(Value(rp)));
           }, "{||KSTetSzam(9).and.VanAruGR(nRaktPos)}"));
     if (nErtekPos) nErtekPos += 1;

@@ -68,8 +68,8 @@ TEST_F(OrderConvert, AnOrderBecomesADeliveryNoteCreditedInOrderPostedOnce) {
   EXPECT_TRUE(heads[0][3].asDate().empty());
   EXPECT_EQ(heads[0][12].numberOr(0), 1);
   EXPECT_EQ(std::string(rt::rtrim(heads[0][16].stringOr(""))), "Kiss Anna");
-  // 5 and 3 credited in order; the return of -2 keeps its quantity; no VAT code on a note.
-  EXPECT_EQ(lines("szalltet"), (std::vector<std::string>{"1 A1 5 1 ", "2 A1 3 2 ", "3 S1 -2 0 "}));
+  // 5 and 3 credited in order; the return of -2 keeps its quantity; each line its article's VAT.
+  EXPECT_EQ(lines("szalltet"), (std::vector<std::string>{"1 A1 5 1 27", "2 A1 3 2 27", "3 S1 -2 0 18"}));
   EXPECT_EQ(delivered(), (std::vector<int>{5, 3, 1, 2}));
   EXPECT_EQ(posted, (std::vector<std::string>{"A1 5- @60", "A1 3- @60"}));
   ASSERT_EQ(opened.size(), 3u);
@@ -94,29 +94,49 @@ TEST_F(OrderConvert, WithSettlementPricesInTheStockTheLinesTakeThem) {
   EXPECT_EQ(posted, (std::vector<std::string>{"A1 5- @75", "A1 3- @75"}));
 }
 
-TEST_F(OrderConvert, AnInvoiceGetsItsDatesAndVatCodesAndAFullyDeliveredOrderGivesZero) {
+TEST_F(OrderConvert, AnInvoiceGetsItsDatesAndVatCodesAndADeliveredLineGivesZero) {
+  seedTable("rendtet", std::vector<Row>{{{"RTRENDSZAM", Value(51)}, {"RTTETSZ", Value(2)}, {"RTCIKKSZAM", Value("S1")}, {"RTMENNY", Value(1)}}});
   convert(2, 51, true);
   const auto heads = records("szlafej");
   ASSERT_EQ(heads.size(), 1u);
   EXPECT_EQ(heads[0][2].asDate(), ymd(2025, 3, 10));
   EXPECT_EQ(std::string(rt::rtrim(heads[0][9].stringOr(""))), "KP");
-  EXPECT_EQ(lines("szlatet"), (std::vector<std::string>{"1 A1 0 0 27"}));
-  // The line names the warehouse of the order's site, where its stock went: the stock rebuild
+  EXPECT_EQ(lines("szlatet"), (std::vector<std::string>{"1 A1 0 0 27", "2 S1 1 2 18"}));
+  // Each line names the warehouse of the order's site, where its stock went: the stock rebuild
   // counts it there.
   const auto stores = recordsByName("szlatet", {"STRAKTAR"});
-  ASSERT_EQ(stores.size(), 1u);
+  ASSERT_EQ(stores.size(), 2u);
   EXPECT_EQ(stores[0][0].numberOr(0), 2);
+  EXPECT_EQ(stores[1][0].numberOr(0), 2);
   EXPECT_EQ(postedTo, std::vector<int>{2});
-  EXPECT_EQ(delivered(), (std::vector<int>{0, 0, 1, 2}));
+  EXPECT_EQ(delivered(), (std::vector<int>{0, 0, 1, 2, 1}));
   EXPECT_NE(std::find(boxes.begin(), boxes.end(), "A számla nyomtatás indítható ?"), boxes.end());
   EXPECT_FALSE(printed.empty());
+}
+
+// An order delivered in full: neither a note nor an invoice is made of it, the clerk is told, no
+// number is drawn, nothing is posted and the editor does not open; asked again, the same.
+TEST_F(OrderConvert, AnOrderDeliveredInFullGivesNoDocument) {
+  for (bool invoice : {true, false, true}) {
+    boxes.clear();
+    convert(2, 51, invoice);
+    EXPECT_EQ(boxes, (std::vector<std::string>{invoice ? "A számla készíthető ?" : "A szállító készíthető ?",
+                                               invoice ? "A rendelés minden tétele teljesítve, nincs mit számlázni !"
+                                                       : "A rendelés minden tétele teljesítve, nincs mit szállítani !"}));
+  }
+  EXPECT_TRUE(records("szlafej").empty());
+  EXPECT_TRUE(records("szallfej").empty());
+  EXPECT_TRUE(records("szlatet").empty());
+  EXPECT_TRUE(posted.empty());
+  EXPECT_TRUE(opened.empty());
+  EXPECT_EQ(delivered(), (std::vector<int>{0, 0, 1, 2}));
 }
 
 TEST_F(OrderConvert, AConversionStoppedAtALineIsFinishedEachLinePostedOnce) {
   EXPECT_EQ(station([this] { convert(1, 50, false); }, "line", 2), 3);
   answers = {"N"};
   convert(1, 50, false);  // the next start finishes it, then is answered no
-  EXPECT_EQ(lines("szalltet"), (std::vector<std::string>{"1 A1 5 1 ", "2 A1 3 2 ", "3 S1 -2 0 "}));
+  EXPECT_EQ(lines("szalltet"), (std::vector<std::string>{"1 A1 5 1 27", "2 A1 3 2 27", "3 S1 -2 0 18"}));
   EXPECT_EQ(delivered(), (std::vector<int>{5, 3, 1, 2}));
   // The child posted line 1; here only the line written here is posted.
   EXPECT_EQ(posted, (std::vector<std::string>{"A1 3- @60"}));
