@@ -3,6 +3,7 @@
 // invoice data documents kept as issued: to the two domestic firms by transfer, the fitter's
 // hours a service, every document one the schema in force accepts.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <map>
@@ -13,8 +14,9 @@
 #include "platform/rt/memvar.h"
 #include "platform/rt/strings.h"
 #include "platform/table/table.h"
-#include "program/new_data_dir.h"
+#include "platform/rt/files.h"
 #include "tax/online/issued_document.h"
+#include "tax/online/print_hooks.h"
 #include "tax/online/xml_schema.h"
 #include "tools/demo/demo_firm.h"
 
@@ -52,11 +54,13 @@ std::multimap<std::string, std::string> rowsOf(const fs::path& dir, const char* 
 
 TEST(DemoOnlineReport, TheDemoFirmsPrintedInvoicesAreRegisteredAndKeptAsIssued) {
   gui::test::app();
-  const fs::path dir = testing::freshDir("vab-demo-online");
+  tax::print_hooks_detail::reset();  // the print hook settles its switch at its first call
+  const fs::path dir = fs::temp_directory_path() / ("vab-demo-online-" + std::to_string(::getpid()));
+  fs::remove_all(dir);
   tools::createDemoDataDir({dir.string(), "Demo Kft.", 1});
   table::workAreas().closeAll();
   rt::publics::clearAll();
-  testing::startIn(dir);
+  rt::setTaskDataDir(dir.string());
 
   const auto invoices = rowsOf(dir, "SZLAFEJ.DBF", 1, 1);
   const auto log = rowsOf(dir, "OSSZAMLA.DBF", 1, 5);
@@ -85,6 +89,7 @@ TEST(DemoOnlineReport, TheDemoFirmsPrintedInvoicesAreRegisteredAndKeptAsIssued) 
   rt::setDefaultDataDir("");
   rt::publics::clearAll();
   fs::remove_all(dir);
+  tax::print_hooks_detail::reset();
 }
 
 }  // namespace
