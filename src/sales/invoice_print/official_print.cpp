@@ -102,15 +102,23 @@ int SZLANYTIP(Value& pldPos, const Value& noBox, Value* pdf) {
   const online::ReportingRule& rule = online::reportingRuleAt(invoiceDate.isDate() ? invoiceDate.asDate() : rt::Date());
   std::optional<double> net;
   double vat = 0;
-  const bool vatDue = online::vatDueForReporting(
-      rule, performance.isDate() ? performance.asDate() : rt::Date(), field(*h, 12).numberOr(0), domestic, [&] {
-        const double gross = invoiceTotal(headerArea, number, {Value(false), Value(), Value(true), Value(true)});
-        net = invoiceTotal(headerArea, number, {Value(true), Value(true), Value(), Value(true)});
-        vat = gross - *net;
-        return vat;
-      });
+  const auto vatContent = [&] {
+    if (!net) {
+      const double gross = invoiceTotal(headerArea, number, {Value(false), Value(), Value(true), Value(true)});
+      net = invoiceTotal(headerArea, number, {Value(true), Value(true), Value(), Value(true)});
+      vat = gross - *net;
+    }
+    return vat;
+  };
+  const rt::Date performed = performance.isDate() ? performance.asDate() : rt::Date();
+  const double total = field(*h, 12).numberOr(0);
+  const bool vatDue = online::vatDueForReporting(rule, performed, total, domestic, vatContent);
+  // A domestic payer without a tax number is asked about (a private person, or a firm whose
+  // number is missing) where the buyer's tax number has been due on the invoice since 2018: the
+  // first rule's thresholds, whatever the rule of the day reports.
+  const bool askPayer = online::vatDueForReporting(online::reportingRuleAt(rt::Date()), performed, total, domestic, vatContent);
   h = back();
-  bool noTaxMark = vatDue && taxEmpty;
+  bool noTaxMark = askPayer && taxEmpty;
 
   // An invoice that is reported goes through its data check and submission before its first
   // official print; refused, it can only be test-printed.
@@ -146,7 +154,7 @@ int SZLANYTIP(Value& pldPos, const Value& noBox, Value* pdf) {
   std::vector<std::string> entries{util::pick3("Próba számla", "Testdruck", "Test copy"),
                                    util::pick3("Hivatalos számla", "Offizielle Rechnung", "Official sample")};
   std::vector<std::string> help = entries;
-  const bool privateAndCompany = vatDue && noTaxMark;
+  const bool privateAndCompany = noTaxMark;
   if (privateAndCompany) {
     help[1] = entries[1] + " ÁFA " + std::string(rt::ltrim(rt::transform(Value::number(std::fabs(vat)), "9999 999 999"))) +
               ",- Ft !!!";
@@ -176,16 +184,17 @@ int SZLANYTIP(Value& pldPos, const Value& noBox, Value* pdf) {
     if (pdf) *pdf = Value(true);
     choice = 2;
   }
-  // The official print to a private person: nobody's tax number to ask for, nothing to report.
+  // The official print to a private person: nobody's tax number to ask for; reported only where
+  // the rule in force reports private persons too.
   if (privateAndCompany && choice == 2) {
     noTaxMark = false;
-    toRegister = false;
+    if (!rule.privatePersons) toRegister = false;
   }
   int type = choice;
   util::callIfExists("ABLAKZAR");
   back();
 
-  if (vatDue) {
+  if (askPayer) {
     if (noTaxMark) {
       // The payer's tax number is entered on its partner form.
       util::callOrSay("PARTKARB", {payerCode, Value(2)}, "A partner adatainak módosítása");

@@ -9,10 +9,14 @@ namespace vab::sales::online {
 
 namespace {
 
-// Oldest first. From 2018 the invoices of at least 100 000 forints of VAT to domestic firms.
-const std::array<ReportingRule, 1>& rules() {
-  static const std::array<ReportingRule, 1> r{{
+// Oldest first. From 2018 the invoices of at least 100 000 forints of VAT to domestic firms;
+// from 2020.07.01 every invoice to a domestic firm, whatever its amount; from 2021.01.04 every
+// invoice, to private persons and foreign buyers too.
+const std::array<ReportingRule, 3>& rules() {
+  static const std::array<ReportingRule, 3> r{{
       {rt::Date::fromYmd(2018, 1, 1), 2017, 470000, 100000, true, false},
+      {rt::Date::fromYmd(2020, 7, 1), 0, 0, 0, true, false},
+      {rt::Date::fromYmd(2021, 1, 4), 0, 0, 0, false, true},
   }};
   return r;
 }
@@ -30,7 +34,7 @@ const ReportingRule& reportingRuleAt(const rt::Date& invoiceDate) {
 bool vatDueForReporting(const ReportingRule& rule, const rt::Date& performanceDate, double total, bool domestic,
                         const std::function<double()>& vat) {
   if (rule.minPerformanceYear > 0 && (performanceDate.empty() || performanceDate.year() < rule.minPerformanceYear)) return false;
-  if (total < rule.minTotal) return false;
+  if (rule.minTotal > 0 && total < rule.minTotal) return false;
   if (rule.domesticOnly && !domestic) return false;
   return rule.minVat <= 0 || std::fabs(vat()) >= rule.minVat;
 }

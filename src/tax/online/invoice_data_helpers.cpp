@@ -19,6 +19,7 @@
 #include "tax/exports/xml_writer.h"
 #include "util/codepage_conv.h"
 #include "util/byname.h"
+#include "util/hungarian.h"
 #include "util/workarea_save.h"
 
 namespace vab::tax::online {
@@ -37,7 +38,62 @@ bool beginsWith(std::string_view s, std::string_view prefix) { return s.substr(0
 // The forwarding edition keeps its cash invoices apart; a missing switch is the ordinary edition.
 bool forwarding() { return util::logicalIfExists("LFURO", {}, false); }
 
+// A payment mode's name made comparable: upper case without accents, every other character a
+// blank, one blank before and after.
+std::string plainWords(std::string_view text) {
+  std::string s = rt::upper(EKTELEN(H_UPPER(text)));
+  for (char& c : s)
+    if (!((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) c = ' ';
+  return " " + s + " ";
+}
+
+// The kind a payment mode's name says, "" when it says none. A voucher card is a voucher, and
+// cash on delivery is paid in cash, whatever else its name holds.
+std::string kindNamed(const std::string& words) {
+  static const struct {
+    const char* word;
+    const char* method;
+  } kinds[] = {
+      {"UTALVANY", "VOUCHER"}, {"VOUCHER", "VOUCHER"}, {"GUTSCHEIN", "VOUCHER"}, {" SZEP ", "VOUCHER"},
+      {"UTANVET", "CASH"},     {"NACHNAHME", "CASH"},  {" ON DELIVERY ", "CASH"},
+      {"KARTYA", "CARD"},      {" CARD", "CARD"},      {"KARTE ", "CARD"},
+      {"ATUTAL", "TRANSFER"},  {"UTALAS", "TRANSFER"}, {"TRANSFER", "TRANSFER"}, {"UBERWEIS", "TRANSFER"},
+      {"KESZPENZ", "CASH"},    {" CASH ", "CASH"},     {" BAR ", "CASH"},       {"BARZAHL", "CASH"},
+  };
+  for (const auto& k : kinds)
+    if (words.find(k.word) != std::string::npos) return k.method;
+  return {};
+}
+
 }  // namespace
+
+std::string paymentMethodOf(const std::string& mode) {
+  const std::string code(rt::alltrim(mode));
+  if (!code.empty() && TableDesc::isDescriptor(rt::publics::get("fizmod")) && VANDBFILE("FIZMOD")) {
+    std::string said;
+    TableVisit visit("fizmod", 0);
+    if (table::WorkArea* w = visit.w()) {
+      for (w->goTop(); !w->eof() && said.empty(); w->skip(1)) {
+        if (w->deleted() || rt::alltrim(w->fieldGet(1).stringOr("")) != code) continue;
+        std::string names;
+        for (const char* f : {"FINEV", "FISZOVEG", "FINEVA", "FINEVN"})
+          if (const int pos = w->fieldPos(f); pos > 0) names += plainWords(w->fieldGet(pos).stringOr(""));
+        said = kindNamed(names);
+      }
+    }
+    if (!said.empty()) return said;
+  }
+  const std::string plain = rt::upper(EKTELEN(code));
+  if (beginsWith(plain, "KPB")) return "CARD";
+  if (beginsWith(plain, "KP")) return "CASH";
+  if (beginsWith(plain, "AT")) return "TRANSFER";
+  return "OTHER";
+}
+
+bool timeUnit(const std::string& unit) {
+  const std::string code = MEEGYSCNV(std::string(rt::rtrim(unit)));
+  return code == "HOUR" || code == "MINUTE" || code == "DAY" || code == "MONTH";
+}
 
 namespace detail {
 void resetExciseLicence() {

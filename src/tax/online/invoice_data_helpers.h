@@ -29,6 +29,15 @@ int OSEGYSARDEC();
 // PENZFORG: cash-flow accounting is on ("PENZFORG.TXT" on the data path), taken once per run.
 bool PENZFORG();
 
+// The schema's payment method (TRANSFER, CASH, CARD, VOUCHER, OTHER) of a payment-mode code, by
+// the kind its row in the payment-mode table names (cash, transfer, card, cash on delivery,
+// voucher), in any of the row's names or its printed text. A code the table does not know, or
+// whose names tell no kind, goes by the system's own codes: "KPB" card, "KP" cash, "ÁT"
+// transfer; anything else is OTHER.
+std::string paymentMethodOf(const std::string& mode);
+// A line's unit of measure counts time (hour, minute, day, month): what is sold is a service.
+bool timeUnit(const std::string& unit);
+
 // A rate as the schema's decimal: at most four decimals, trailing zeros dropped (0.27, 0.125, 0).
 std::string exactRate(double rate);
 // A line's productCodes element (its own code, then its customs tariff); "" when it has neither.

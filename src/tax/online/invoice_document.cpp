@@ -22,6 +22,7 @@
 #include "finance/vat/partner_tax_fields.h"
 #include "finance/vat/tax_xml_text.h"
 #include "finance/vat/vat_rules.h"
+#include "master/articles/article_values.h"
 #include "master/partners/country.h"
 #include "platform/net/codec.h"
 #include "platform/rt/clock.h"
@@ -44,6 +45,7 @@
 #include "tax/online/exchange_files.h"
 #include "tax/online/invoice_facts.h"
 #include "tax/online/invoice_data_helpers.h"
+#include "tax/online/issued_document.h"
 #include "tax/online/log_tables.h"
 #include "tax/online/request_sign.h"
 #include "tax/online/v3/interface_version.h"
@@ -350,13 +352,6 @@ std::optional<std::pair<rt::Date, rt::Date>> supplyPeriod(table::WorkArea& h, co
   return std::nullopt;
 }
 
-std::string paymentMethod(const std::string& mode) {
-  if (beginsWith(mode, "KPB")) return "CARD";
-  if (beginsWith(mode, "KP")) return "CASH";
-  if (beginsWith(mode, "AT")) return "TRANSFER";
-  return "OTHER";
-}
-
 // What the lines add from their records and articles, read before anything is written.
 std::vector<LineFacts> readLines(const Invoice& inv, table::WorkArea& header, const Value& collective, bool exciseTest) {
   std::vector<LineFacts> out;
@@ -364,10 +359,14 @@ std::vector<LineFacts> readLines(const Invoice& inv, table::WorkArea& header, co
   table::workAreas().select(header.number());
   TableVisit visit("szlatet", 1);
   table::WorkArea* lt = visit.w();
-  int tariffPos = 0;
+  int tariffPos = 0, stockPos = 0;
   {
     TableVisit art("agtor", 1);
-    if (art.w()) tariffPos = art.w()->fieldPos("AVAMTARIFA");
+    if (art.w()) {
+      tariffPos = art.w()->fieldPos("AVAMTARIFA");
+      stockPos = art.w()->fieldPos("AKESZLKEZ");
+      if (stockPos == 0 && art.w()->fieldCount() >= 18) stockPos = 18;
+    }
   }
   if (lt) table::workAreas().select(lt->number());
   const auto& items = inv.lines.asArray()->items;
@@ -397,6 +396,13 @@ std::vector<LineFacts> readLines(const Invoice& inv, table::WorkArea& header, co
       if (wanted && digitsOf(t).size() >= 4) f.tariff = digitsOf(t);
     }
     if (hasRecord) {
+      // A service: an article that keeps no stock, or one sold by the hour, day or month.
+      bool noStock = false;
+      if (stockPos > 0) {
+        noStock = articles::stockHandlingOff(lookup::KODKIF(rt::publics::get("agtor"), article, Value(stockPos), Value(false)));
+        table::workAreas().select(lt->number());
+      }
+      f.service = noStock || timeUnit(text(item(l, 3)));
       const int discPos = lt->fieldPos("ARENGEDM");
       const double disc = discPos > 0 ? num(lt->fieldGet(discPos)) : 0;
       if (disc > 0) f.discountRate = disc / 100;
@@ -599,8 +605,13 @@ Value GYUJTOSZLA(const std::string& number, rt::Date* start, rt::Date* end) {
   return Value::array(std::move(list));
 }
 
-std::string ONLSZLAJEL(const std::string& numberIn, std::string* crc, std::string* timestamp, int* kindOut,
-                       const Value& annulment) {
+namespace {
+
+// The document of the invoice: handed on Base64-encoded for a request, or (`keep` given) built
+// as the invoice is issued, for keeping: then a modification of an invoice not yet reported is
+// built too, nothing goes to the send folder and a document the schema refuses is not kept.
+std::string buildDocument(const std::string& numberIn, std::string* crc, std::string* timestamp, int* kindOut,
+                          const Value& annulment, IssuedDocument* keep) {
   auto& areas = table::workAreas();
   const int callerArea = areas.current();
   rt::PrivateScope scope;
@@ -655,6 +666,46 @@ std::string ONLSZLAJEL(const std::string& numberIn, std::string* crc, std::strin
   }
   if (h->eof()) return finish("");
 
+  // The copy in the send folder holds exactly what is encoded; a document the schema refuses is
+  // not handed on (nor kept).
+  auto deliver = [&](const std::string& number, int kind, const std::string& original, const std::string& xml,
+                     OnlineSchema schema) {
+    if (keep) {
+      if (!checkAgainstSchema(xml, schema).valid) return finish("");
+      *keep = IssuedDocument{xml, kind, original};
+      return finish(xml);
+    }
+    DIRSTRUELL();
+    std::string fileName = rt::strtran(rt::strtran(std::string(rt::rtrim(text(h->fieldGet(1)))), "/", "_"), "\\", "_");
+    if (fileName.find("..") != std::string::npos) fileName = rt::strtran(fileName, "..", "_");
+    writeRequestFile(fileName + ".xml", xml);
+    const SchemaCheck check = checkAgainstSchema(xml, schema);
+    if (!check.valid) {
+      refuse(number, check);
+      return finish("");
+    }
+    const std::string b64 = net::base64Encode(xml);
+    if (crc) *crc = CRCSZAMSTR(b64);
+    return finish(b64);
+  };
+  // The document kept at the first official print goes out as it was issued.
+  if (!keep && (annulment.isNil() || rt::isEmpty(annulment))) {
+    const std::string number = trimmed(h->fieldGet(1));
+    const bool v3 = interfaceVersion3();
+    if (const std::optional<IssuedDocument> issued = issuedDocument(number);
+        issued && (issued->xml.find("<InvoiceData") != std::string::npos) == v3) {
+      if (kindOut) *kindOut = issued->kind;
+      if (issued->kind > 0 && !issued->original.empty()) {
+        bool notDone = false;
+        const bool logged = BEJELVOLT(issued->original, &notDone);
+        areas.select(h->number());
+        if (logged && notDone) return finish("");
+      }
+      return deliver(number, issued->kind, issued->original, issued->xml,
+                     v3 ? OnlineSchema::InvoiceData3 : OnlineSchema::InvoiceData);
+    }
+  }
+
   Invoice inv;
   inv.number = trimmed(h->fieldGet(1));
   inv.kind = static_cast<int>(num(util::callIfExists("SPECSZLA")));
@@ -669,7 +720,7 @@ std::string ONLSZLAJEL(const std::string& numberIn, std::string* crc, std::strin
     inv.origLogged = !inv.origNumber.empty() && BEJELVOLT(inv.origNumber, &notDone);
     areas.select(h->number());
     // A modification of an invoice whose own report was not accepted is not reported yet.
-    if (inv.origLogged && notDone) return finish("");
+    if (!keep && inv.origLogged && notDone) return finish("");
   }
   inv.sign = inv.kind == 2 || beginsWith(text(h->fieldGet(7)), "Jóváírás") ? -1.0 : 1.0;
   {
@@ -710,22 +761,6 @@ std::string ONLSZLAJEL(const std::string& numberIn, std::string* crc, std::strin
   areas.select(h->number());
   const bool aggregate = !collective.asArray()->items.empty();
 
-  // The copy in the send folder holds exactly what is encoded; a document the schema refuses is
-  // not handed on.
-  auto deliver = [&](const std::string& xml, OnlineSchema schema) {
-    DIRSTRUELL();
-    std::string fileName = rt::strtran(rt::strtran(std::string(rt::rtrim(text(h->fieldGet(1)))), "/", "_"), "\\", "_");
-    if (fileName.find("..") != std::string::npos) fileName = rt::strtran(fileName, "..", "_");
-    writeRequestFile(fileName + ".xml", xml);
-    const SchemaCheck check = checkAgainstSchema(xml, schema);
-    if (!check.valid) {
-      refuse(inv.number, check);
-      return finish("");
-    }
-    const std::string b64 = net::base64Encode(xml);
-    if (crc) *crc = CRCSZAMSTR(b64);
-    return finish(b64);
-  };
   if (interfaceVersion3()) {
     InvoiceFacts f;
     f.supplier = sup;
@@ -747,7 +782,7 @@ std::string ONLSZLAJEL(const std::string& numberIn, std::string* crc, std::strin
     f.currency = inv.currency.empty() ? std::string("HUF") : inv.currency;
     f.rateText = f.currency != "HUF" ? std::string(rt::ltrim(rt::str(num(inv.rateField), inv.rateWidth, inv.rateDecimals)))
                                      : std::string("1");
-    f.paymentMethod = paymentMethod(inv.paymentMode);
+    f.paymentMethod = paymentMethodOf(inv.paymentMode);
     f.cashAccounting = PENZFORG();
     f.individualExemption = util::varValue("lAfaMentes").logicalOr(false);
     f.exciseLicence = RTRIMW(licence);
@@ -755,7 +790,7 @@ std::string ONLSZLAJEL(const std::string& numberIn, std::string* crc, std::strin
     f.lines = readLines(inv, *h, collective, exciseTest);
     if (inv.kind > 0 && !inv.origNumber.empty()) f.modificationIndex = modificationIndexOf(*h, inv);
     f.inv = inv;
-    return deliver(v3::invoiceDataDocument(f), OnlineSchema::InvoiceData3);
+    return deliver(inv.number, inv.kind, inv.origNumber, v3::invoiceDataDocument(f), OnlineSchema::InvoiceData3);
   }
 
   Writer w;
@@ -827,7 +862,7 @@ std::string ONLSZLAJEL(const std::string& numberIn, std::string* crc, std::strin
     d.data("currencyCode", RTRIMW(currency));
     d.data("exchangeRate", currency != "HUF" ? std::string(rt::ltrim(rt::str(num(inv.rateField), inv.rateWidth, inv.rateDecimals)))
                                              : std::string("1"));
-    d.data("paymentMethod", paymentMethod(inv.paymentMode));
+    d.data("paymentMethod", paymentMethodOf(inv.paymentMode));
     d.data("paymentDate", dateOf(fieldOf(*h, "FIZHAT")));
     if (PENZFORG()) d.data("cashAccountingIndicator", "true");
     d.data("invoiceAppearance", "PAPER");
@@ -843,7 +878,20 @@ std::string ONLSZLAJEL(const std::string& numberIn, std::string* crc, std::strin
   w.close(body);
   w.out += XMLSZZAR("Invoice", true);
 
-  return deliver(w.out, OnlineSchema::InvoiceData);
+  return deliver(inv.number, inv.kind, inv.origNumber, w.out, OnlineSchema::InvoiceData);
+}
+
+}  // namespace
+
+std::string ONLSZLAJEL(const std::string& number, std::string* crc, std::string* timestamp, int* kind,
+                       const Value& annulment) {
+  return buildDocument(number, crc, timestamp, kind, annulment, nullptr);
+}
+
+std::optional<IssuedDocument> issuedInvoiceData(const std::string& number) {
+  IssuedDocument doc;
+  if (buildDocument(number, nullptr, nullptr, nullptr, Value(), &doc).empty()) return std::nullopt;
+  return doc;
 }
 
 VAB_REGISTER(tax_online_invoice_document) {

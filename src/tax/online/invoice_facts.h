@@ -52,6 +52,7 @@ struct LineFacts {
   std::string ownCode, tariff;          // own product code, customs tariff digits
   double discountRate = 0;              // the line's discount as a fraction (0: none)
   bool intermediated = false;           // an intermediated service
+  bool service = false;                 // a service sold (the article keeps no stock, a time unit)
   std::optional<std::pair<rt::Date, std::string>> deliveryNote;  // of a collective invoice
 };
 

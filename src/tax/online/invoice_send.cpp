@@ -19,6 +19,7 @@
 #include "tax/exports/xml_writer.h"
 #include "tax/online/answers.h"
 #include "tax/online/exchange_files.h"
+#include "tax/online/issued_document.h"
 #include "tax/online/log_tables.h"
 #include "tax/online/notices.h"
 #include "tax/online/requests.h"
@@ -351,6 +352,9 @@ SendOutcome ONLSZLAKULD(const std::string& givenNumber, const std::string& resum
     token.assign(token.size(), '\0');
     if (!request || !sendFile(number, key + "_I.xml", *request)) return SendOutcome::Ran;
     transaction = textOf(OSXmlFeltolt(key + "_I.xml", 1));
+    // The service took the annulment of the data as issued: a new report is built from the data
+    // as they stand then.
+    if (annulment && !transaction.empty()) online::setIssuedDocumentAside(number);
   }
   for (int queries = 0; !transaction.empty();) {
     exchangeWait(queries == 0 ? 100 : 2000);

@@ -21,6 +21,8 @@
 #include "sales/invoice_print/print_language.h"
 #include "sales/online/reporting_rules.h"
 #include "tax/exports/invoice_number.h"
+#include "tax/online/invoice_document.h"
+#include "tax/online/issued_document.h"
 #include "tax/online/log_tables.h"
 #include "tax/online/station_key.h"
 #include "ui/lookup/code_lookup.h"
@@ -73,9 +75,22 @@ bool logKnows(const std::string& number) {
 }
 
 // The closed row appended for the current invoice.
-void appendClosed(const std::string& number) {
-  writeLogRow({{1, Value(number)}, {2, Value(1)}, {3, Value(rt::clock::today())}, {4, Value(rt::clock::timeString())},
-               {5, Value("Lezárt")}});
+bool appendClosed(const std::string& number) {
+  return writeLogRow({{1, Value(number)}, {2, Value(1)}, {3, Value(rt::clock::today())}, {4, Value(rt::clock::timeString())},
+                      {5, Value("Lezárt")}});
+}
+
+// The invoice data document of the invoice just closed, kept as it is issued: the report sends
+// it so, whatever the master data say later. One the schema refuses is not kept (the send says
+// why); one that cannot be written is built when the invoice is sent, and the clerk is told so.
+void keepAsIssued(const std::string& number) {
+  CurrentAreaBack back;
+  const std::optional<online::IssuedDocument> doc = online::issuedInvoiceData(number);
+  if (!doc || online::keepIssuedDocument(number, *doc)) return;
+  util::callIfExists("RMESSAGEBOX",
+                     {Value(), Value(),
+                      Value(number + " számla kiállított adatai nem menthetők el (" + online::issuedDocumentPath(number) +
+                            ") !|A bejelentés a beküldéskori adatokból készül.")});
 }
 
 }  // namespace
@@ -182,7 +197,7 @@ void ONLSZLANYOMOK() {
   const std::string number = trimmed(headerField(1));
   if (number.empty()) return;
 
-  bool found = false;
+  bool found = false, closedNow = false;
   visitLog(number, [&](table::WorkArea& w, bool hit, const std::string&) {
     found = hit;
     if (!hit || !rt::isEmpty(w.fieldGet(2))) return;
@@ -198,22 +213,29 @@ void ONLSZLANYOMOK() {
       w.fieldPut(4, Value(rt::clock::timeString()));
       w.fieldPut(5, Value("Lezárt"));
       if (w.fieldCount() > 8) w.fieldPut(9, Value(OSUSERAZON(w.fieldDef(9).len)));
-      DB_IO(desc, DBIO_COMMIT);
+      closedNow = DB_IO(desc, DBIO_COMMIT);
     }
     DB_IO(desc, DBIO_UNLOCK);
   });
-  if (found) return;
-
-  const PayerTaxData payer = payerTaxData(headerField(6));
-  if (!domesticBusiness(payer)) return;
-  const Value issued = headerField(3);
-  const double limit = OSAFA_LIMIT(issued.isDate() ? issued.asDate() : rt::Date());
-  if (std::fabs(vatContent(headerField(1))) >= limit) {
-    appendClosed(number);
+  if (found) {
+    if (closedNow) keepAsIssued(number);
     return;
   }
-  const std::string referred = referredInvoice();
-  if (!referred.empty() && logKnows(referred)) appendClosed(number);
+
+  // Without a registration row: the invoice is closed when the rule in force on its date reports
+  // its payer and its VAT content reaches the rule's threshold, or when it corrects or cancels an
+  // invoice the log knows.
+  const PayerTaxData payer = payerTaxData(headerField(6));
+  const Value issued = headerField(3);
+  const rt::Date on = issued.isDate() && !issued.asDate().empty() ? issued.asDate() : rt::clock::today();
+  const sales::online::ReportingRule& rule = sales::online::reportingRuleAt(on);
+  if (!sales::online::payerReported(rule, partners::domesticCountry(payer.country), payer.taxNumber)) return;
+  bool close = rule.minVat <= 0 || std::fabs(vatContent(headerField(1))) >= rule.minVat;
+  if (!close) {
+    const std::string referred = referredInvoice();
+    close = !referred.empty() && logKnows(referred);
+  }
+  if (close && appendClosed(number)) keepAsIssued(number);
 }
 
 bool ONLSZLAVOLT() {

@@ -34,9 +34,11 @@ bool ONLSZLAKELL(bool over);
 void ONLSZLABEJEGYZ();
 // ONLSZLANYOMOK: after the first official print, the current invoice closed in the log: its
 // registration row becomes "Lezárt" (field 2 = 1, today, time, station key); without any row
-// one is appended for a domestic business payer when the VAT content reaches the threshold or
-// the invoice corrects or cancels one the log knows. Nothing before the start day of the duty,
-// nothing without the log (both settled at the first call of the run).
+// one is appended for a payer the rule in force on the invoice date reports when the VAT content
+// reaches the rule's threshold (from 2020.07.01 there is none) or the invoice corrects or
+// cancels one the log knows. The invoice closed now has its invoice data document kept as
+// issued, for the report to send. Nothing before the start day of the duty, nothing without
+// the log (both settled at the first call of the run).
 void ONLSZLANYOMOK();
 // ONLSZLAVOLT: the log holds a row of the current invoice.
 bool ONLSZLAVOLT();

@@ -19,6 +19,7 @@
 #include "platform/rt/task.h"
 #include "platform/rt/utf8.h"
 #include "platform/table/table.h"
+#include "sales/online/reporting_rules.h"
 #include "tax/exports/invoice_number.h"
 #include "tax/online/log_browses.h"
 #include "tax/online/log_tables.h"
@@ -146,7 +147,9 @@ void invoicePass(table::WorkArea& w, Screen& s, double& first, double& next, boo
       const std::string country = payer.isArray() ? payer.asArray()->at(1).stringOr("") : std::string();
       const std::string tax(rt::alltrim(payer.isArray() ? DATATOSTR(payer.asArray()->at(2)) : std::string()));
       const bool domestic = country.starts_with("HU") || country.starts_with("H ") || country == "H";
-      if (registered || (domestic && !tax.empty() && tax[0] != '8')) {
+      // The payers the rule in force on the invoice date reports (from 2021.01.04 every one), and
+      // every invoice the log registered.
+      if (registered || sales::online::payerReported(sales::online::reportingRuleAt(date.asDate()), domestic, tax)) {
         const double gross = callIfExists("SZLAOSSZR", {Value(number), Value(false), Value(), Value(true), Value(true)}).numberOr(0);
         const double vat = gross - callIfExists("SZLAOSSZR", {Value(number), Value(true), Value(true), Value(), Value(true)}).numberOr(0);
         bool add = registered || std::abs(vat) >= limitOn("OSAFA_LIMIT", date);

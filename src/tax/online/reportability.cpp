@@ -93,7 +93,7 @@ ReportCheck OSSZLAKULDENDO() {
   // The thresholds and the payer rule of the day, as the print's gate takes them.
   const sales::online::ReportingRule& rule = sales::online::reportingRuleAt(on);
   const bool candidate = sales::online::payerReported(rule, r.domestic, r.payer->taxNumber) &&
-                         !rt::alltrim(r.payer->taxNumber).empty() && headerField(12).numberOr(0) >= OSBRUTTO_LIMIT(on);
+                         (rule.minTotal <= 0 || headerField(12).numberOr(0) >= rule.minTotal);
   if (!candidate) return r;
   const Value number = headerField(1);
   CurrentAreaBack back;
@@ -103,7 +103,7 @@ ReportCheck OSSZLAKULDENDO() {
   const double net = util::callIfExists("SZLAOSSZR", {number, Value(true), Value(true), Value(), Value(true)}).numberOr(0);
   table::workAreas().select(headerArea);
   r.vat = rt::roundHalfAway(r.gross - net, 2);
-  r.due = std::fabs(r.vat) >= OSAFA_LIMIT(on);
+  r.due = rule.minVat <= 0 || std::fabs(r.vat) >= rule.minVat;
   return r;
 }
 

@@ -12,10 +12,10 @@
 
 namespace vab::tax {
 
-// OSSZLAKULDENDO on the current SZLAFEJ record: the rule's answer and what it found. `payer`
-// stays empty for an invoice dated before the start of the duty (nothing looked up); `gross`
-// and `vat` stay 0 unless the invoice is a candidate (domestic business payer, total at least
-// the threshold).
+// OSSZLAKULDENDO on the current SZLAFEJ record: the answer of the rule in force on the invoice
+// date and what it found. `payer` stays empty for an invoice dated before the start of the duty
+// (nothing looked up); `gross` and `vat` stay 0 unless the invoice is a candidate (a payer the
+// rule reports, the total at least the rule's threshold where it has one).
 struct ReportCheck {
   bool due = false;
   double gross = 0, vat = 0;

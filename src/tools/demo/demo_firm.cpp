@@ -560,6 +560,9 @@ std::vector<std::string>& boxTexts() {
 void noBoxes() {
   const auto box = [](rt::Args a) {
     const std::string text = a[3].stringOr("");
+    // The demo's invoices are dated days back on purpose: printed now, they go to the online
+    // report as late submissions, keeping their dates.
+    if (text.starts_with("A számla kiállítás dátuma csak a mai nap lehet !")) return Value("P");
     boxTexts().push_back(text);
     std::cerr << "vab: demo: " << text << "\n";
     return Value(" ");

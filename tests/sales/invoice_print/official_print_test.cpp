@@ -52,10 +52,11 @@ class OfficialPrintTest : public InvoicePrintTest {
   }
 
   // An invoice of payer `payer` with the performance year `year`, the total `total` and the
-  // VAT content `vat` (gross less net as the totals give them).
+  // VAT content `vat` (gross less net as the totals give them), dated `issued` (the rule of
+  // 2018, before 2020.07.01, unless `more` says otherwise).
   void reported(const char* number, int payer, int year, double total, double vat, Fields more = {}) {
     Fields f{{"FIZETOKOD", Value(payer)}, {"SZALLDAT", Value(rt::Date::fromYmd(year, 3, 10))},
-             {"SZOSSZEG", Value(total, 2)}};
+             {"SZOSSZEG", Value(total, 2)}, {"SZAMLDAT", Value(issued)}};
     f.insert(f.end(), more.begin(), more.end());
     invoice(number, f);
     gross = total;
@@ -73,6 +74,7 @@ class OfficialPrintTest : public InvoicePrintTest {
     return sales::SZLANYTIP(pos, noBox, pdf);
   }
 
+  rt::Date issued = rt::Date::fromYmd(2019, 3, 11);
   double gross = 0, net = 0;
   std::optional<bool> kellAnswer;
   bool checkPasses = true, pdfEntry = false, roadFreight = false;
@@ -202,6 +204,28 @@ TEST_F(OfficialPrintTest, PersonalTaxNumbersAndForeignPayersAreNotChecked) {
     EXPECT_TRUE(partnerForms.empty()) << c.payer;
   }
   // "H " is domestic as well: the no-tax-number choice of partner 1 above shows it.
+}
+
+// Under the rules in force now every payer is reported: each invoice is checked and registered,
+// a small one without a tax number with the plain choice; a large one still asks whether the
+// payer is a private person, and its official print is reported all the same.
+TEST_F(OfficialPrintTest, NowEveryPayerIsCheckedAndRegistered) {
+  issued = rt::Date::fromYmd(2025, 3, 10);
+  box.answer = 2;
+  for (int payer : {1, 2, 3, 4, 5}) {
+    const std::string number = "A" + std::to_string(payer);
+    reported(number.c_str(), payer, 2025, 1270, 270);
+    EXPECT_EQ(type(number.c_str()), 2) << payer;
+    EXPECT_EQ(kell, std::vector<bool>{true}) << payer;
+    EXPECT_EQ(checked, 1) << payer;
+    EXPECT_EQ(registered, std::vector<std::string>{number}) << payer;
+    EXPECT_EQ(box.entries.size(), 2u) << payer;
+  }
+  reported("A6", 1, 2025, 1000000, 100000);
+  EXPECT_EQ(type("A6"), 2);
+  EXPECT_EQ(box.entries.size(), 3u);
+  EXPECT_EQ(registered, std::vector<std::string>{"A6"});
+  EXPECT_TRUE(partnerForms.empty());
 }
 
 TEST_F(OfficialPrintTest, PrintedBeforeDeletedNoTestPrintAndDeliveryNotes) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <vector>
@@ -67,6 +68,35 @@ class TaxInvoiceDataTables : public vab::testing::HelpersTest {
   }
   void writeLicence(const std::string& text) { std::ofstream(root_ + "/JOVEDEKI.TXT", std::ios::binary) << text; }
 };
+
+// The payment method by the kind the payment-mode table names in any of a row's names (the
+// demo firm's modes first); a code the table does not know, or whose names say no kind, by the
+// system's own codes; anything else is OTHER.
+TEST_F(TaxInvoiceDataTables, PaymentMethodByTheKindInThePaymentModeTable) {
+  const Value none;
+  makeTable("FIZMOD", "fizmod",
+            {{"FIKOD", 'C', 2, 0}, {"FINEV", 'C', 20, 0}, {"FISZOVEG", 'C', 40, 0}, {"FINAP", 'N', 3, 0},
+             {"FINEVN", 'C', 20, 0}, {"FINEVA", 'C', 20, 0}},
+            {"FIKOD"},
+            {{Value("KP"), Value("Készpénz")}, {Value("ÁT"), Value("Átutalás"), none, Value(8)},
+             {Value("BK"), Value("Bankkártya")}, {Value("UT"), Value("Utánvét")}, {Value("SZ"), Value("SZÉP kártya")},
+             {Value("CS"), Value("Csekk")}, {Value("NE"), Value("Nem részletezett"), none, none, none, Value("Bank transfer")},
+             {Value("AT"), Value("Ut.")}, {Value("KB"), Value("Kp. bank"), Value("Fizetve bankkártyával")}});
+  const struct {
+    const char* mode;
+    const char* method;
+  } cases[] = {
+      {"KP", "CASH"},      {"KP ", "CASH"},     {"ÁT", "TRANSFER"}, {"BK", "CARD"},   {"UT", "CASH"},
+      {"SZ", "VOUCHER"},   {"CS", "OTHER"},     {"NE", "TRANSFER"}, {"KB", "CARD"},   // the printed text tells
+      {"AT", "TRANSFER"},  // its row names no kind (an abbreviation): the code's own
+      {"KPB", "CARD"},     {"XY", "OTHER"},     {"", "OTHER"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(paymentMethodOf(c.mode), c.method) << c.mode;
+  // Without the table, by the codes alone.
+  std::filesystem::remove(root_ + "/FIZMOD.DBF");
+  for (const auto& [mode, method] : {std::pair{"ÁT", "TRANSFER"}, std::pair{"BK", "OTHER"}, std::pair{"KP", "CASH"}})
+    EXPECT_EQ(paymentMethodOf(mode), method) << mode;
+}
 
 TEST_F(TaxInvoiceDataTables, LastLineOfTheOriginalCountsLiveLinesAndTheHeaderDiscount) {
   lines();

@@ -13,6 +13,7 @@
 #include "platform/table/index.h"
 #include "print_hooks_fixture.h"
 #include "sales/online/reporting_rules.h"
+#include "tax/online/reportability.h"
 #include "station_process.h"
 
 namespace vab::testing {
@@ -36,7 +37,52 @@ TEST_F(OnlineHookTest, TheStartDayIsSettledAtTheFirstCallAndTheThresholdsComeFro
   EXPECT_EQ(tax::OSAFA_LIMIT(rt::Date::fromYmd(2018, 7, 1)), 100000);
 }
 
+// The rule in force on the invoice date decides, for the print's registration and for the
+// single send alike: the 2018 thresholds before 2020.07.01, every domestic firm from then,
+// every invoice from 2021.01.04 (private persons, foreign buyers, credit notes).
+TEST_F(OnlineHookTest, TheRuleInForceOnTheInvoiceDateDecidesWhatIsRegistered) {
+  const struct {
+    const char* number;
+    int payer;
+    rt::Date issued;
+    double total, vat;
+    bool closed;
+  } cases[] = {
+      {"2020000001", 2, rt::Date::fromYmd(2020, 6, 30), 400000, 85000, false},   // the 2018 rule's last day
+      {"2020000002", 2, rt::Date::fromYmd(2020, 7, 1), 100000, 21260, true},     // no value limit
+      {"2020000003", 3, rt::Date::fromYmd(2020, 7, 1), 100000, 21260, false},    // a private person ("8")
+      {"2020000004", 4, rt::Date::fromYmd(2020, 12, 31), 900000, 0, false},      // a foreign buyer
+      {"2021000005", 5, rt::Date::fromYmd(2021, 1, 3), 100000, 21260, false},    // no tax number
+      {"2021000006", 5, rt::Date::fromYmd(2021, 1, 4), 100000, 21260, true},
+      {"2021000007", 3, rt::Date::fromYmd(2021, 1, 4), 1270, 270, true},
+      {"2021000008", 4, rt::Date::fromYmd(2021, 1, 4), 900000, 0, true},
+      {"2025000009", 2, {}, 114300, 24300, true},                                 // a domestic firm, 24 300 Ft VAT
+      {"2025000010", 2, {}, -12700, -2700, true},                                 // a credit note
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.number);
+    sale(c.number, c.payer, c.issued.empty() ? 2025 : c.issued.year(), c.total, c.vat, "", c.issued);
+    standOn(c.number);
+    EXPECT_EQ(tax::OSSZLAKULDENDO().due, c.closed);  // the single send's rule
+    checked.clear();
+    print(c.number);
+    EXPECT_EQ(checked.size(), c.closed ? 1u : 0u);  // the online check before the print
+    const auto rows = logRows(c.number);
+    if (c.closed) {
+      ASSERT_EQ(rows.size(), 1u);
+      EXPECT_EQ(rows[0], (HookLogRow{c.number, 1, "Lezárt", "WS01", rt::clock::today(), rt::clock::timeString()}));
+    } else {
+      EXPECT_TRUE(rows.empty());
+    }
+    // A reprint changes nothing.
+    print(c.number);
+    EXPECT_EQ(logRows(c.number), rows);
+  }
+}
+
+// Under the rule of 2018 (invoices dated before 2020.07.01).
 TEST_F(OnlineHookTest, OfficialPrintsRegisterAndCloseTheInvoicesThatAreReported) {
+  const rt::Date issued = rt::Date::fromYmd(2019, 3, 11);
   logged("2025000009", "DONE");  // reported before this test: a print registers nothing more
   struct Case {
     const char* number;
@@ -58,7 +104,7 @@ TEST_F(OnlineHookTest, OfficialPrintsRegisterAndCloseTheInvoicesThatAreReported)
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.number);
-    sale(c.number, c.payer, c.year, c.total, c.vat, c.note);
+    sale(c.number, c.payer, c.year, c.total, c.vat, c.note, issued);
     checked.clear();
     const size_t before = logRows(c.number).size();
     print(c.number);
@@ -169,8 +215,8 @@ TEST_F(OnlineHookTest, PrintsBeforeTheStartDayLeaveNoClosedRowForTheWholeRun) {
 
 // The print log's counter reset is refused for an invoice the report log knows.
 TEST_F(OnlineHookTest, ThePrintLogRefusesAnInvoiceTheReportLogKnows) {
-  sale("2025000701", 2, 2025, 500000, 100000);
-  sale("2025000702", 2, 2025, 100000, 21260);
+  sale("2025000701", 2, 2019, 500000, 100000, "", rt::Date::fromYmd(2019, 3, 11));
+  sale("2025000702", 2, 2019, 100000, 21260, "", rt::Date::fromYmd(2019, 3, 11));  // below the 2018 rule's VAT
   print("2025000701");
   print("2025000702");
   ASSERT_EQ(logRows("2025000701").size(), 1u);

@@ -47,7 +47,7 @@ class TaxReportCheckTest : public TaxLogTest {
     makeLog();
     openDataDir();
     ASSERT_TRUE(tax::OSSZLADBF());
-    rt::clock::setFixedLocal(2024, 3, 15, 10, 0, 0);  // a Friday
+    rt::clock::setFixedLocal(2019, 9, 13, 10, 0, 0);  // a Friday, under the reporting rule of 2018
     today = rt::clock::today();
     rt::publics::set("nIllKulcs", Value(9));
     // The reporting rules where their own module is not part of this program yet.

@@ -55,7 +55,9 @@ class OnlineRuleTest : public OnlineHookTest {
   std::vector<std::string> sent;
 };
 
+// The rule of 2018 at its edges (invoices dated before 2020.07.01), then the rules in force.
 TEST_F(OnlineRuleTest, TheReportingRuleAtItsEdges) {
+  const rt::Date old = rt::Date::fromYmd(2019, 3, 11);
   const struct {
     const char* number;
     int payer;
@@ -64,15 +66,20 @@ TEST_F(OnlineRuleTest, TheReportingRuleAtItsEdges) {
     bool due, payerLooked, domestic;
     double gross, vatOut;
   } cases[] = {
-      {"2025000301", 2, 470000, 100000, {}, true, true, true, 470000, 100000},   // both thresholds exactly
-      {"2025000302", 2, 469999, 150000, {}, false, true, true, 0, 0},            // a forint below the total
-      {"2025000303", 2, 470000, 99999.99, {}, false, true, true, 470000, 99999.99},
-      {"2025000304", 2, 600000, -150000, {}, true, true, true, 600000, -150000},  // negative VAT by its size
-      {"2025000305", 3, 900000, 200000, {}, false, true, true, 0, 0},             // "H " and an "8" tax number
-      {"2025000306", 4, 900000, 200000, {}, false, true, false, 0, 0},            // foreign payer
-      {"2025000307", 5, 900000, 200000, {}, false, true, true, 0, 0},             // no tax number
+      {"2019000301", 2, 470000, 100000, old, true, true, true, 470000, 100000},   // both thresholds exactly
+      {"2019000302", 2, 469999, 150000, old, false, true, true, 0, 0},            // a forint below the total
+      {"2019000303", 2, 470000, 99999.99, old, false, true, true, 470000, 99999.99},
+      {"2019000304", 2, 600000, -150000, old, true, true, true, 600000, -150000},  // negative VAT by its size
+      {"2019000305", 3, 900000, 200000, old, false, true, true, 0, 0},             // "H " and an "8" tax number
+      {"2019000306", 4, 900000, 200000, old, false, true, false, 0, 0},            // foreign payer
+      {"2019000307", 5, 900000, 200000, old, false, true, true, 0, 0},             // no tax number
       {"2018000308", 2, 900000, 200000, rt::Date::fromYmd(2018, 6, 30), false, false, true, 0, 0},  // before the duty
       {"2018000309", 2, 900000, 200000, rt::Date::fromYmd(2018, 7, 1), true, true, true, 900000, 200000},
+      {"2020000310", 2, 1270, 270, rt::Date::fromYmd(2020, 7, 1), true, true, true, 1270, 270},  // no value limit
+      {"2020000311", 3, 900000, 200000, rt::Date::fromYmd(2020, 7, 1), false, true, true, 0, 0},  // domestic firms only
+      {"2025000312", 3, 1270, 270, {}, true, true, true, 1270, 270},              // from 2021.01.04 every payer
+      {"2025000313", 4, 1000, 0, {}, true, true, false, 1000, 0},
+      {"2025000314", 5, 1270, 270, {}, true, true, true, 1270, 270},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.number);
@@ -110,6 +117,7 @@ TEST_F(OnlineRuleTest, TheClerksSendFromTheInvoiceList) {
   const char* kNoTax = "Nem adóalanynak kiállított számla !|Nem lehet bejelenteni !";
   const char* kForeign = "Külföldi partnernek kiállított számla !|Nem lehet bejelenteni !";
   const char* kBelow = "A bejelentési határ alatti adótartalmú számla !|Ennek ellenére bejelenti ?";
+  const rt::Date old = rt::Date::fromYmd(2019, 3, 11);
   const struct {
     const char* number;
     int payer;
@@ -119,16 +127,20 @@ TEST_F(OnlineRuleTest, TheClerksSendFromTheInvoiceList) {
     std::vector<std::string> boxes;
     bool sent;
   } cases[] = {
-      {"2025000401", 2, 500000, 100000, {}, "I", {}, true},
-      {"2025000402", 2, 500000, 100000, {}, "I", {kReported}, false},
-      {"2025000403", 2, 500000, 100000, {}, "I", {kReported}, false},  // a settled duplicate's "DONE."
-      {"2025000404", 2, 500000, 100000, {}, "I", {}, true},            // aborted: sent again
-      {"2025000405", 2, 469999, 100000, {}, "I", {kBelow}, true},
-      {"2025000406", 2, 469999, 100000, {}, "N", {kBelow}, false},
-      {"2025000407", 3, 500000, 100000, {}, "I", {kBelow}, true},      // an "8" tax number: asked
-      {"2025000408", 4, 5000000, 1000000, {}, "I", {kForeign}, false},
-      {"2025000409", 5, 500000, 100000, {}, "I", {kNoTax}, false},
+      // Under the rule of 2018 (invoices dated before 2020.07.01), then one of each kind now.
+      {"2025000401", 2, 500000, 100000, old, "I", {}, true},
+      {"2025000402", 2, 500000, 100000, old, "I", {kReported}, false},
+      {"2025000403", 2, 500000, 100000, old, "I", {kReported}, false},  // a settled duplicate's "DONE."
+      {"2025000404", 2, 500000, 100000, old, "I", {}, true},            // aborted: sent again
+      {"2025000405", 2, 469999, 100000, old, "I", {kBelow}, true},
+      {"2025000406", 2, 469999, 100000, old, "N", {kBelow}, false},
+      {"2025000407", 3, 500000, 100000, old, "I", {kBelow}, true},      // an "8" tax number: asked
+      {"2025000408", 4, 5000000, 1000000, old, "I", {kForeign}, false},
+      {"2025000409", 5, 500000, 100000, old, "I", {kNoTax}, false},
       {"2018000410", 2, 500000, 100000, rt::Date::fromYmd(2018, 6, 30), "I", {kNoTax}, false},
+      {"2025000411", 3, 12700, 2700, {}, "N", {}, true},                 // now: sent, nothing asked
+      {"2025000412", 4, 12700, 0, {}, "N", {}, true},
+      {"2025000413", 5, 12700, 2700, {}, "N", {}, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.number);

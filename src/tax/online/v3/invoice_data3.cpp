@@ -11,6 +11,7 @@
 #include "platform/rt/strings.h"
 #include "platform/rt/utf8.h"
 #include "platform/rt/value_access.h"
+#include "sales/online/reporting_rules.h"
 #include "tax/exports/xml_writer.h"
 #include "tax/online/invoice_data_helpers.h"
 #include "tax/online/v3/requests3.h"
@@ -119,10 +120,14 @@ void reason(Writer& w, const char* element, const char* code, const char* why) {
 
 std::string customerVatStatus(const InvoiceFacts& f) {
   const online::Party& c = f.customer;
-  const bool hungarianNumber = !hungarian(c.taxNumber).id.empty() || !hungarian(c.groupTax).id.empty();
-  if (f.inv.domestic && hungarianNumber) return "DOMESTIC";
   if (!f.inv.domestic) return "OTHER";
-  return c.cashCustomer ? "PRIVATE_PERSON" : "OTHER";
+  // A full tax number or a group number is a taxable person's; none at all, or a personal tax
+  // identifier ("8..." without the VAT and county codes), a private person's, as the reporting
+  // rules take it.
+  const TaxNumber own = hungarian(c.taxNumber);
+  if (!hungarian(c.groupTax).id.empty() || !own.vatCode.empty()) return "DOMESTIC";
+  if (!sales::online::privatePayer(c.taxNumber) && !own.id.empty()) return "DOMESTIC";
+  return "PRIVATE_PERSON";
 }
 
 std::string vatRateChoice(const std::string& code, const InvoiceFacts& f) {
@@ -246,7 +251,7 @@ std::string invoiceDataDocument(const InvoiceFacts& f) {
       }
       b.out += online::lineProductCodes(lf);
       b.data("lineExpressionIndicator", "true");
-      b.data("lineNatureIndicator", lf.intermediated ? "SERVICE" : "PRODUCT");
+      b.data("lineNatureIndicator", lf.intermediated || lf.service ? "SERVICE" : "PRODUCT");
       b.data("lineDescription", RTRIMW(item(l, 1)));
       b.data("quantity", text(item(l, 2)));
       const std::string unit(rt::rtrim(text(item(l, 3))));

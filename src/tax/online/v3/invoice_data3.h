@@ -11,8 +11,9 @@
 
 namespace vab::tax::v3 {
 
-// DOMESTIC (a Hungarian tax number), OTHER (a foreign buyer, or a partner without one),
-// PRIVATE_PERSON (a cash customer written on the invoice without a tax number).
+// DOMESTIC (a domestic buyer with a Hungarian tax number or a group number), OTHER (a foreign
+// buyer), PRIVATE_PERSON (a domestic buyer without a tax number or with a personal tax
+// identifier, "8" and no VAT code: a cash customer, a private person among the partners).
 std::string customerVatStatus(const online::InvoiceFacts& f);
 
 // The content of a vatRate element for a VAT code of the invoice: a positive rate as

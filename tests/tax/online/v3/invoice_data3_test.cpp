@@ -6,8 +6,14 @@
 // told which element and why.
 #include <gtest/gtest.h>
 
+#include <tuple>
+
+#include "platform/rt/files.h"
+#include "platform/rt/strings.h"
 #include "tax/online/invoice_document.h"
 #include "tax/online/invoice_document_fixture.h"
+#include "tax/online/issued_document.h"
+#include "tax/online/print_hooks.h"
 #include "tax/online/v3/interface_version.h"
 
 namespace vab::testing {
@@ -27,6 +33,18 @@ class TaxInvoiceData3 : public TaxInvoiceDocument {
                                    {"PADO", Value("RS888888888")}, {"PCIM", Value("Beograd|11000|Severna 2")}});
     appendRecord("partner", Fields{{"PSZAM", Value(7)}, {"PNEV", Value("Német Kft.")}, {"PORSZ", Value("Német")},
                                    {"PCIM", Value("Berlin|10115|Weg 3")}});
+    appendRecord("partner", Fields{{"PSZAM", Value(10)}, {"PNEV", Value("Kiss Béla")}, {"PORSZ", Value("H")},
+                                   {"PADO", Value("8123456789")}, {"PCIM", Value("Eger|3300|Dobó tér 1.")}});
+    appendRecord("partner", Fields{{"PSZAM", Value(11)}, {"PNEV", Value("Wiener Baumarkt GmbH")}, {"PORSZ", Value("AT")},
+                                   {"PEUADO", Value("ATU12345678")}, {"PCIM", Value("Wien|1100|Favoritenstraße 100.")}});
+    // The demo firm's units: a service by the hour kept out of stock, a service sold by the piece,
+    // a hire by the hour of an article that is kept, goods by the pack and by the pair.
+    for (const auto& [code, name, unit, kept] :
+         {std::tuple{"S-010", "Szerelés", "ÓRA", "1"}, std::tuple{"SZOLG", "Tanácsadás", "DB", "1"},
+          std::tuple{"ORAS", "Gépbérlés", "ÓRA", "0"}, std::tuple{"K-011", "Rögzítő készlet", "CS", "0"},
+          std::tuple{"S-008", "Kesztyű", "PÁR", ""}})
+      appendRecord("agtor", Fields{{"ASZAM", Value(code)}, {"ANEV", Value(name)}, {"AMEE", Value(unit)}, {"AAFA", Value("27")},
+                                   {"AKESZLKEZ", Value(kept)}});
     table::workAreas().closeAll();
   }
   // Every value of an element, wherever it stands, in document order.
@@ -64,6 +82,15 @@ TEST_F(TaxInvoiceData3, EachKindOfInvoiceIsValidAgainstTheNewSchema) {
   line("2025000011", 1, "A27", 1, 50, "27");
   invoice("2025000012", {{"SZMEGJ", Value("H:2025000001")}});
   line("2025000012", 1, "A27", 1, 10, "27");
+  invoice("2025000014", {{"VEVOKOD", Value(10)}});
+  line("2025000014", 1, "A27", 1, 100, "27");
+  invoice("2025000015", {{"VEVOKOD", Value(4)}});
+  line("2025000015", 1, "A27", 1, 100, "27");
+  invoice("2025000016", {{"VEVOKOD", Value(11)}});
+  line("2025000016", 1, "A27", 2, 450, "27");
+  invoice("2025000017", {{"FIZETMOD", Value("BK")}});
+  for (const char* a : {"S-010", "SZOLG", "ORAS", "K-011", "S-008", "KOZV"}) line("2025000017", 1, a, 1, 1000, "27");
+  seedTable("fizmod", std::vector<Fields>{{{"FIKOD", Value("BK")}, {"FINEV", Value("Bankkártya")}}});
   invoice("2025000013");
   // The line number field holds two digits: the lines past 99 share its last value, in record order.
   for (int i = 1; i <= 101; ++i) line("2025000013", std::min(i, 99), i % 2 ? "A27" : "B18", 1, 1.1 * i, i % 2 ? "27" : "18");
@@ -114,6 +141,18 @@ TEST_F(TaxInvoiceData3, EachKindOfInvoiceIsValidAgainstTheNewSchema) {
         {"lineNumberReference", {"4"}}, {"lineOperation", {"CREATE"}}, {"invoiceNetAmount", {"-100"}}},
        {}},
       {"its second modification", "2025000011", {{"modificationIndex", {"2"}}, {"modifyWithoutMaster", {"false"}}}, {}},
+      {"private person among the partners", "2025000014", {{"customerVatStatus", {"PRIVATE_PERSON"}}},
+       {"customerName", "customerAddress", "customerVatData"}},
+      {"domestic buyer without a tax number", "2025000015", {{"customerVatStatus", {"PRIVATE_PERSON"}}},
+       {"customerName", "customerAddress", "customerVatData"}},
+      {"Austrian partner at 27 %", "2025000016",
+       {{"customerVatStatus", {"OTHER"}}, {"communityVatNumber", {"ATU12345678"}}, {"customerName", {"Wiener Baumarkt GmbH"}},
+        {"countryCode", {"HU", "AT"}}, {"vatPercentage", {"0.27", "0.27"}}},
+       {"customerTaxNumber", "thirdStateTaxId", "vatExemption"}},
+      {"services and goods paid by card", "2025000017",
+       {{"lineNatureIndicator", {"SERVICE", "SERVICE", "SERVICE", "PRODUCT", "PRODUCT", "SERVICE"}},
+        {"paymentMethod", {"CARD"}}},
+       {}},
       {"modification of one never reported", "2025000012",
        {{"originalInvoiceNumber", {"2025000001"}}, {"modifyWithoutMaster", {"true"}}, {"modificationIndex", {"1"}}}, {}},
   };
@@ -160,6 +199,74 @@ TEST_F(TaxInvoiceData3, EachKindOfInvoiceIsValidAgainstTheNewSchema) {
   ASSERT_EQ(numbers.size(), 101u);
   EXPECT_EQ(numbers.back(), "101");
   EXPECT_EQ(all(xml, "lineNetAmount")[100], "111.10");
+}
+
+// The document is built and kept at the first official print; the report sends it as kept,
+// after the partner and the article were renamed, while an invoice without a sound kept copy
+// (printed before copies were kept, or its copy damaged) is built from the data of the day.
+TEST_F(TaxInvoiceData3, TheReportSendsTheDataAsIssued) {
+  tax::print_hooks_detail::reset();
+  for (const char* n : {"2025000050", "2025000051", "2025000052"}) {
+    invoice(n);
+    line(n, 1, "A27", 2, 1000, "27");
+  }
+  table::workAreas().closeAll();
+  const Value fej = rt::publics::get("szlafej");
+  auto printed = [&](const char* number) {
+    ASSERT_TRUE(DBSELECT(fej, Value(false), Value(1)));
+    ASSERT_TRUE(table::workAreas().currentArea()->seek(Value(number), false));
+    tax::ONLSZLANYOMOK();  // the first official print's hook
+    table::workAreas().closeAll();
+  };
+  printed("2025000050");
+  printed("2025000052");
+  const std::optional<tax::online::IssuedDocument> kept = tax::online::issuedDocument("2025000050");
+  ASSERT_TRUE(kept);
+  EXPECT_EQ(kept->kind, 0);
+  EXPECT_TRUE(tax::checkAgainstSchema(kept->xml, tax::OnlineSchema::InvoiceData3).valid);
+  EXPECT_EQ(all(kept->xml, "customerName"), std::vector<std::string>{"Vevő Kft."});
+  EXPECT_EQ(all(kept->xml, "lineDescription"), std::vector<std::string>{"Alma"});
+
+  // The master data change after the print; a reprint keeps the copy as it was.
+  for (const auto& [desc, key, field, value] :
+       {std::tuple{"partner", Value(1), "PNEV", "Átnevezett Zrt."}, std::tuple{"agtor", Value("A27"), "ANEV", "Körte"}}) {
+    ASSERT_TRUE(DBSELECT(rt::publics::get(desc), Value(false), Value(1)));
+    table::WorkArea* w = table::workAreas().currentArea();
+    ASSERT_TRUE(w->seek(key, false));
+    ASSERT_TRUE(w->rlock());
+    w->fieldPut(field, Value(value));
+    w->commit();
+    w->unlockAll();
+    table::workAreas().closeAll();
+  }
+  printed("2025000050");
+  EXPECT_EQ(tax::online::issuedDocument("2025000050")->xml, kept->xml);
+
+  // Sent: the manage request carries the kept document, byte for byte.
+  std::string crc, stamp = "2025-03-21T09:00:00.000Z";
+  int kind = -1;
+  const std::string b64 = tax::online::ONLSZLAJEL("2025000050", &crc, &stamp, &kind);
+  ASSERT_FALSE(b64.empty()) << (messages.empty() ? "" : messages.front());
+  EXPECT_EQ(*net::base64Decode(b64), kept->xml);
+  EXPECT_EQ(crc, tax::CRCSZAMSTR(b64));
+  EXPECT_EQ(kind, 0);
+  EXPECT_EQ(sendFile("2025000050"), kept->xml);
+
+  // Without a kept copy, and with a copy cut short or changed: built from today's data.
+  const std::string path = tax::online::issuedDocumentPath("2025000052");
+  std::string whole;
+  ASSERT_TRUE(rt::readFile(path, whole));
+  for (const std::string& damaged : {std::string(), whole.substr(0, whole.size() / 2), rt::strtran(whole, "Alma", "Alms")}) {
+    if (damaged.empty()) ASSERT_TRUE(std::filesystem::remove(path));
+    else std::ofstream(path, std::ios::binary | std::ios::trunc) << damaged;
+    EXPECT_FALSE(tax::online::issuedDocument("2025000052"));
+    const std::string xml = *net::base64Decode(tax::online::ONLSZLAJEL("2025000052"));
+    EXPECT_EQ(all(xml, "customerName"), std::vector<std::string>{"Átnevezett Zrt."});
+    EXPECT_EQ(all(xml, "lineDescription"), std::vector<std::string>{"Körte"});
+  }
+  const std::string fresh = *net::base64Decode(tax::online::ONLSZLAJEL("2025000051"));
+  EXPECT_EQ(all(fresh, "customerName"), std::vector<std::string>{"Átnevezett Zrt."});
+  tax::print_hooks_detail::reset();
 }
 
 TEST_F(TaxInvoiceData3, ADocumentTheSchemaRefusesIsNotHandedOnAndTheClerkSeesWhy) {
