@@ -47,6 +47,7 @@
 #include "tax/online/invoice_data_helpers.h"
 #include "tax/online/issued_document.h"
 #include "tax/online/log_tables.h"
+#include "tax/online/notices.h"
 #include "tax/online/request_sign.h"
 #include "tax/online/v3/interface_version.h"
 #include "tax/online/v3/invoice_data3.h"
@@ -527,7 +528,7 @@ void refuse(const std::string& number, const SchemaCheck& check) {
                {8, Value(std::string(rt::substr(all, 255, 254)))}});
   std::string msg = number + " számla adatai nem felelnek meg az online számla sémájának, a számla nem küldhető el !";
   for (const std::string& m : check.messages) msg += "|" + m;
-  util::callIfExists("RMESSAGEBOX", {Value(), Value(), Value(msg)});
+  tellClerk(number, "", msg);
 }
 
 }  // namespace
@@ -660,7 +661,7 @@ std::string buildDocument(const std::string& numberIn, std::string* crc, std::st
       // Never the data of another invoice: the record at the end of the table is no answer.
       h->setOrder(order);
       h->goTo(rec);
-      util::callIfExists("RMESSAGEBOX", {Value(), Value(), Value(wanted + " számla nem található !")});
+      tellClerk(wanted, "", wanted + " számla nem található !");
       return finish("");
     }
   }
