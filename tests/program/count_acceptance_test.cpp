@@ -76,6 +76,20 @@ class CountAcceptance : public testing::DeskTest {
     return box ? allTexts(*box) : "no box: " + onTop(t);
   }
 
+  // "Leltár nyitása" chosen and its question for 14 March answered yes: the thread, `box` the
+  // question (none when it did not come).
+  FunctionThreadRef openCount(std::shared_ptr<gui::Window>& box) {
+    FunctionThreadRef t = desk_.fromMenu("Leltár nyitása");
+    box = t ? top(t, "") : nullptr;
+    if (!box) {
+      ADD_FAILURE() << "no question: " << onTop(t);
+      return t;
+    }
+    EXPECT_NE(allTexts(*box).find("Új leltár felvételét kezdeményezi 2025.03.14 napra ?"), std::string::npos) << allTexts(*box);
+    if (!gui::test::answer(*t, "I")) box = nullptr;
+    return t;
+  }
+
   // Esc until the thread ends.
   static void leave(const FunctionThreadRef& t) {
     for (int i = 0; i < 8 && t->running(); ++i) {
@@ -107,12 +121,9 @@ class CountAcceptance : public testing::DeskTest {
 TEST_F(CountAcceptance, ACountOpenedEnteredListedAndPostedOnceFromTheMenu) {
   // "Leltár nyitása": confirmed, warehouse 2 picked from the sites.
   {
-    FunctionThreadRef t = desk_.fromMenu("Leltár nyitása");
-    ASSERT_TRUE(t);
-    auto box = top(t, "");
-    ASSERT_TRUE(box) << onTop(t);
-    EXPECT_NE(allTexts(*box).find("Új leltár felvételét kezdeményezi 2025.03.14 napra ?"), std::string::npos) << allTexts(*box);
-    ASSERT_TRUE(gui::test::answer(*t, "I"));
+    std::shared_ptr<gui::Window> box;
+    FunctionThreadRef t = openCount(box);
+    ASSERT_TRUE(t && box);
     auto sites = top(t, "", box);
     ASSERT_TRUE(sites) << onTop(t);
     auto grid = testing::gridOf(*sites);
@@ -299,12 +310,9 @@ TEST_F(CountOnTheDemo, ACountOpenedEnteredListedAndPostedBesideTheDemosOwn) {
 
   // "Leltár nyitása": the count of today and its header, whose form stands whole on the desk.
   {
-    FunctionThreadRef t = desk_.fromMenu("Leltár nyitása");
-    ASSERT_TRUE(t);
-    auto box = top(t, "");
-    ASSERT_TRUE(box) << onTop(t);
-    EXPECT_NE(allTexts(*box).find("Új leltár felvételét kezdeményezi 2025.03.14 napra ?"), std::string::npos) << allTexts(*box);
-    ASSERT_TRUE(gui::test::answer(*t, "I"));
+    std::shared_ptr<gui::Window> box;
+    FunctionThreadRef t = openCount(box);
+    ASSERT_TRUE(t && box);
     auto form = top(t, "Leltár fejlécek módosítása", box);
     ASSERT_TRUE(form) << onTop(t);
     centredOnTheDesk(*form);
