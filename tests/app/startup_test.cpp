@@ -208,7 +208,8 @@ TEST_F(StartupTest, QuitFromTheMenuAsksAndEndsWithTablesClosed) {
   std::vector<Step> steps = {
       {"the root window", started,
        [&] {
-         EXPECT_EQ(ROOTWINDOW()->title(), " KERESKEDELMI RENDSZER Win 1.3 (2019.06.28) 1.91");
+         // The firm at work follows the program's name; no user logs in without a rights table.
+         EXPECT_EQ(ROOTWINDOW()->title(), " KERESKEDELMI RENDSZER Win 1.3 (2019.06.28) 1.91 - Demo Kft.");
          ASSERT_TRUE(infoMenu());
          EXPECT_EQ(infoMenu()->title(), "~Információ");
          EXPECT_EQ(rt::publics::get("R_Nyelv").numberOr(0), 1);
@@ -281,7 +282,7 @@ TEST_F(StartupTest, EnglishSiteThreeAndTheQuitEventWithoutQuestion) {
                       }}},
                     "3", "E"),
             0);
-  EXPECT_EQ(title, " COMMERCE SYSTEM Win 1.3 (2019.06.28) 1.91");
+  EXPECT_EQ(title.rfind(" COMMERCE SYSTEM Win 1.3 (2019.06.28) 1.91", 0), 0u) << title;
   EXPECT_EQ(menu, "~Information");
   EXPECT_EQ(site, 3);
   for (const char* bad : {"0", "X"}) {
@@ -726,6 +727,7 @@ TEST_F(StartupTest, UsersInTheRightsTableLogInAndTheAdministratorReachesTheUsers
        [] {
          EXPECT_EQ(rt::publics::get("nIllKulcs").numberOr(0), 9);
          EXPECT_EQ(rt::publics::get("nRogz").numberOr(0), 4);
+         EXPECT_EQ(ROOTWINDOW()->title(), " KERESKEDELMI RENDSZER Win 1.3 (2019.06.28) 1.91 - Demo Kft. - Admin");
          // The finance set-up's own log-in finds the user logged in.
          EXPECT_EQ(rt::callFunction("ILLETEKBE", {Value(), Value()}).numberOr(0), 9);
          EXPECT_TRUE(selectSystemItem("Felhasználó felvétele"));

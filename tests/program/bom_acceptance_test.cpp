@@ -28,7 +28,9 @@
 #include "program/new_data_dir.h"
 #include "program/program_driver.h"
 #include "stock/bom/consumption.h"
+#include "stock/movements/movement_rules.h"
 #include "stock/posting/stock_query.h"
+#include "tools/demo/demo_firm.h"
 
 namespace vab {
 namespace {
@@ -51,6 +53,7 @@ class BomAcceptance : public testing::DeskTest {
     testing::addCatalogueTables(dir_, {"BEEPUL"});
     std::ofstream(dir_ / "BEEPMOZG.TXT", std::ios::binary) << "21,\r\n31,\r\n";
     stock::bom::consumption_detail::resetCodes();
+    stock::movement_rules_detail::resetForTests();
     openData();
     ASSERT_TRUE(TableDesc::isDescriptor(rt::publics::get("beepul")));
     testing::seedFields("mozgas", {{{"MOZGKOD", Value(21)}, {"MOZGNEV", Value("Gyártás")}, {"MOZGJELL", Value("+")}},
@@ -75,7 +78,11 @@ class BomAcceptance : public testing::DeskTest {
     rt::publics::set("lEv2000", Value(true));
     desk_.open();
   }
-  void restore() override { stock::bom::consumption_detail::resetCodes(); }
+  void restore() override {
+    stock::bom::consumption_detail::resetCodes();
+    // The material warehouse is read once a run; the next test's data directory names its own.
+    stock::movement_rules_detail::resetForTests();
+  }
 
   static double stockOf(int warehouse, const char* article) {
     const double q = stock::AKTKESZ(Value(warehouse), Value(article)).quantity;
@@ -174,10 +181,11 @@ TEST_F(BomAcceptance, AReceiptConsumesTheMaterialsAndTheListsShowWhatIsLeft) {
     ASSERT_EQ(s.size(), 9u) << rows[1];
     EXPECT_EQ(a[0], "A");
     EXPECT_EQ(s[0], "S");
-    // Stock in the material warehouse, what each makes on its own, unit price and value.
+    // Stock in the material warehouse, how many P each row's part makes (A: INT(25 / 2); S:
+    // what its B make of it), unit price and value.
     EXPECT_DOUBLE_EQ(testing::shownNumber(a[5]), 25) << rows[0];
     EXPECT_DOUBLE_EQ(testing::shownNumber(s[5]), 0) << rows[1];
-    EXPECT_DOUBLE_EQ(testing::shownNumber(a[6]), 25) << rows[0];
+    EXPECT_DOUBLE_EQ(testing::shownNumber(a[6]), 12) << rows[0];
     EXPECT_DOUBLE_EQ(testing::shownNumber(s[6]), 23) << rows[1];
     EXPECT_DOUBLE_EQ(testing::shownNumber(a[7]), 10.00) << rows[0];
     EXPECT_DOUBLE_EQ(testing::shownNumber(s[7]), 4.50) << rows[1];
@@ -213,6 +221,51 @@ TEST_F(BomAcceptance, AReceiptConsumesTheMaterialsAndTheListsShowWhatIsLeft) {
   leave(t);
   EXPECT_EQ(testing::readBack(dir_, "BEEPUL", "BJASZAM,BJAASZAM,BJMENNY"), (std::vector<std::string>{"P|A|2.0", "P|S|1.0", "S|B|3.0"}));
   EXPECT_EQ(testing::readBack(dir_, "FORG", "FCIKK").size(), 3u);
+}
+
+// The demo's fixing set K-011: one threaded rod K-008 (50 in stock), two nuts K-004 and two
+// washers K-005 (700 each) a set, all in warehouse 1, the firm's only one.
+class BomOnTheDemo : public BomAcceptance {
+ protected:
+  void SetUp() override {
+    begin("vab-accept-bom-demo", 2025, 3, 14);
+    tools::createDemoDataDir({dir_.string(), "Demo Kft.", 1});
+    stock::bom::consumption_detail::resetCodes();
+    stock::movement_rules_detail::resetForTests();
+    openData();
+    rt::publics::set("nIllKulcs", Value(9));
+    rt::publics::set("nTphKod", Value(1));
+    rt::publics::set("lEv2000", Value(true));
+    desk_.open();
+  }
+};
+
+TEST_F(BomOnTheDemo, TheValuedBillCountsTheSetsTheStockMakes) {
+  std::shared_ptr<gui::Window> list;
+  std::shared_ptr<gui::BrowseControl> grid;
+  FunctionThreadRef t = listFromMenu("Termékek darabjegyzéke", "Beépülési jegyzék", list, grid);
+  ASSERT_TRUE(t && list && grid);
+  ASSERT_TRUE(gui::test::pumpUntil([&] { return grid->browse().filledRows() == 1; })) << onTop(t);
+  EXPECT_DOUBLE_EQ(testing::shownNumber(testing::cellsOfRow(testing::rowsOf(*grid, 4).at(0)).at(3)), 50);
+  ASSERT_TRUE(gui::test::waitReading(*t, 20000));
+  gui::test::sendKey(grid, key::Enter);
+  auto valued = top(t, "készíthető maximálisan", list);
+  ASSERT_TRUE(valued) << onTop(t);
+  EXPECT_NE(valued->title().find("A(z) K-011 Rögzítő készlet M8 beépülési jegyzéke,\u00A050 készíthető maximálisan"), std::string::npos)
+      << valued->title();
+  auto vgrid = testing::gridOf(*valued);
+  ASSERT_TRUE(vgrid);
+  ASSERT_TRUE(gui::test::pumpUntil([&] { return vgrid->browse().filledRows() == 3; })) << onTop(t);
+  // Part, quantity a set, stock in warehouse 1, the sets it makes.
+  std::vector<std::string> shown;
+  for (const std::string& row : testing::rowsOf(*vgrid, 7)) {
+    const auto c = testing::cellsOfRow(row);
+    ASSERT_EQ(c.size(), 7u) << row;
+    shown.push_back(c[0] + " " + rt::fixedText(testing::shownNumber(c[2]), 0) + " " + rt::fixedText(testing::shownNumber(c[5]), 0) + " " +
+                    rt::fixedText(testing::shownNumber(c[6]), 0));
+  }
+  EXPECT_EQ(shown, (std::vector<std::string>{"K-008 1 50 50", "K-004 2 700 350", "K-005 2 700 350"}));
+  leave(t);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "app/screen/metrics.h"
 #include "platform/gui/browse.h"
 #include "platform/gui/testdriver.h"
 #include "platform/rt/memvar.h"
@@ -24,6 +25,7 @@
 #include "program/new_data_dir.h"
 #include "program/program_driver.h"
 #include "stock/posting/stock_query.h"
+#include "tools/demo/demo_firm.h"
 
 namespace vab {
 namespace {
@@ -74,6 +76,20 @@ class CountAcceptance : public testing::DeskTest {
     return box ? allTexts(*box) : "no box: " + onTop(t);
   }
 
+  // "Leltár nyitása" chosen and its question for 14 March answered yes: the thread, `box` the
+  // question (none when it did not come).
+  FunctionThreadRef openCount(std::shared_ptr<gui::Window>& box) {
+    FunctionThreadRef t = desk_.fromMenu("Leltár nyitása");
+    box = t ? top(t, "") : nullptr;
+    if (!box) {
+      ADD_FAILURE() << "no question: " << onTop(t);
+      return t;
+    }
+    EXPECT_NE(allTexts(*box).find("Új leltár felvételét kezdeményezi 2025.03.14 napra ?"), std::string::npos) << allTexts(*box);
+    if (!gui::test::answer(*t, "I")) box = nullptr;
+    return t;
+  }
+
   // Esc until the thread ends.
   static void leave(const FunctionThreadRef& t) {
     for (int i = 0; i < 8 && t->running(); ++i) {
@@ -105,12 +121,9 @@ class CountAcceptance : public testing::DeskTest {
 TEST_F(CountAcceptance, ACountOpenedEnteredListedAndPostedOnceFromTheMenu) {
   // "Leltár nyitása": confirmed, warehouse 2 picked from the sites.
   {
-    FunctionThreadRef t = desk_.fromMenu("Leltár nyitása");
-    ASSERT_TRUE(t);
-    auto box = top(t, "");
-    ASSERT_TRUE(box) << onTop(t);
-    EXPECT_NE(allTexts(*box).find("Új leltár felvételét kezdeményezi 2025.03.14 napra ?"), std::string::npos) << allTexts(*box);
-    ASSERT_TRUE(gui::test::answer(*t, "I"));
+    std::shared_ptr<gui::Window> box;
+    FunctionThreadRef t = openCount(box);
+    ASSERT_TRUE(t && box);
     auto sites = top(t, "", box);
     ASSERT_TRUE(sites) << onTop(t);
     auto grid = testing::gridOf(*sites);
@@ -226,6 +239,137 @@ TEST_F(CountAcceptance, ACountOpenedEnteredListedAndPostedOnceFromTheMenu) {
             (std::vector<std::string>{"2|A|45.0|450.0|0.0|0.0|12.0", "2|B|100.0|150.0|0.0|0.0|2.0"}));
   EXPECT_EQ(testing::readBack(dir_, "RAKTAR", "RAKSZAM,RASZAM,RNOVEKM,RNOVEKE,RCSOKKM,RCSOKKE"),
             (std::vector<std::string>{"2|A|None|None|5.0|50.0", "2|B|10.0|15.0|None|None"}));
+}
+
+// The demo firm as the clerk finds it on 14 March 2025: its one warehouse, a count opened two
+// days before with four articles counted, and the header of an open header count without items.
+class CountOnTheDemo : public CountAcceptance {
+ protected:
+  void SetUp() override {
+    begin("vab-accept-count-demo", 2025, 3, 14);
+    tools::createDemoDataDir({dir_.string(), "Demo Kft.", 1});
+    openData();
+    rt::publics::set("nIllKulcs", Value(9));
+    rt::publics::set("Felhnev", Value("Demo Kft."));
+    rt::publics::set("nTphKod", Value(1));
+    rt::publics::set("lEv2000", Value(true));
+    desk_.open();
+  }
+
+  // A window lies inside the main window and is centred across it, as the forms are.
+  void centredOnTheDesk(const gui::Window& w) {
+    const double cw = DEF_FONTWIDTH();
+    const gui::Point p = w.position(), r = desk_.root->position();
+    const gui::Size s = w.size(), rs = desk_.root->size();
+    EXPECT_GE(p.x, r.x) << w.title();
+    EXPECT_GE(p.y, r.y) << w.title();
+    EXPECT_LE(p.x + s.width, r.x + rs.width) << w.title();
+    EXPECT_LE(p.y + s.height, r.y + rs.height) << w.title();
+    EXPECT_NEAR(p.x + s.width / 2, r.x + rs.width / 2, 2 * cw) << w.title();
+  }
+
+  // The count chosen in "Leltárak": `ups` rows above the newest, which is offered.
+  static void chooseCount(const FunctionThreadRef& t, int ups) {
+    auto box = top(t, "Leltárak");
+    ASSERT_TRUE(box) << onTop(t);
+    for (int i = 0; i < ups; ++i) {
+      ASSERT_TRUE(gui::test::waitReading(*t)) << onTop(t);
+      gui::test::sendKey(*t, key::Up);
+      gui::test::pump(50);
+    }
+    ASSERT_TRUE(gui::test::waitReading(*t)) << onTop(t);
+    gui::test::sendKey(*t, key::Enter);
+  }
+
+  // "Leltár lista" of the count `ups` rows above the newest (-1: the one count, taken without a
+  // choice): its rows as article, counted, book and difference.
+  std::vector<std::string> countList(int ups) {
+    std::vector<std::string> out;
+    FunctionThreadRef t = desk_.fromMenu("Leltár lista");
+    if (!t) return {"no thread"};
+    if (ups >= 0) chooseCount(t, ups);
+    auto list = top(t, "Leltár adatok (1.raktár)");
+    if (!list) return {"no list: " + onTop(t)};
+    auto grid = testing::gridOf(*list);
+    if (!grid) return {"no grid"};
+    gui::test::pumpUntil([&] { return grid->browse().filledRows() > 0; });
+    for (const std::string& row : testing::rowsOf(*grid, 6)) {
+      const auto c = testing::cellsOfRow(row);
+      if (c.size() < 6) return {"short row " + row};
+      out.push_back(c[0] + " " + rt::fixedText(testing::shownNumber(c[3]), 0) + " " + rt::fixedText(testing::shownNumber(c[4]), 0) + " " +
+                    rt::fixedText(testing::shownNumber(c[5]), 0));
+    }
+    leave(t);
+    return out;
+  }
+};
+
+TEST_F(CountOnTheDemo, ACountOpenedEnteredListedAndPostedBesideTheDemosOwn) {
+  // The demo's count lists what was counted against the stock frozen at its opening.
+  EXPECT_EQ(countList(-1), (std::vector<std::string>{"K-001 498 500 -2", "K-002 500 500 0", "S-004 12 12 0", "S-008 41 40 1"}));
+
+  // "Leltár nyitása": the count of today and its header, whose form stands whole on the desk.
+  {
+    std::shared_ptr<gui::Window> box;
+    FunctionThreadRef t = openCount(box);
+    ASSERT_TRUE(t && box);
+    auto form = top(t, "Leltár fejlécek módosítása", box);
+    ASSERT_TRUE(form) << onTop(t);
+    centredOnTheDesk(*form);
+    ASSERT_TRUE(testing::fill(t, *form, 4, "Negyedéves leltár"));
+    ASSERT_TRUE(testing::press(t, *form, key::PgDn));
+    ASSERT_TRUE(gui::test::waitThreadEnd(*t, 20000)) << onTop(t);
+  }
+  EXPECT_TRUE(fs::exists(dir_ / "LEL50314.DBF"));
+  EXPECT_TRUE(fs::exists(dir_ / "RAK50314.DBF"));
+  EXPECT_EQ(testing::readBack(dir_, "LFEJ", "LFSZAM,LFRAKTAR,LFDATUM,LFMEGJ1,LFSTATUSZ"),
+            (std::vector<std::string>{"1|1|2025-03-14|Év végi leltár|1", "2|1|2025-03-12||1", "3|1|2025-03-14|Negyedéves leltár|1"}));
+
+  // "Leltár felvétele": today's count is offered first; 295 of the 300 K-003 on the shelf.
+  {
+    FunctionThreadRef t = desk_.fromMenu("Leltár felvétele");
+    ASSERT_TRUE(t);
+    chooseCount(t, 0);
+    auto first = top(t, "Leltár adatok felvitele");
+    ASSERT_TRUE(first) << onTop(t);
+    EXPECT_EQ(enterLine(t, nullptr, "K-003", "295"), "1");
+    ASSERT_TRUE(top(t, "Leltár adatok felvitele", first)) << onTop(t);
+    leave(t);
+  }
+  EXPECT_EQ(countList(0), (std::vector<std::string>{"K-003 295 300 -5"}));
+  EXPECT_EQ(countList(1).size(), 4u) << "the demo's count beside it";
+
+  // "Leltár könyvelése": the shortage of 5 posted, the count marked.
+  {
+    FunctionThreadRef t = desk_.fromMenu("Leltár könyvelése");
+    ASSERT_TRUE(t);
+    chooseCount(t, 0);
+    auto box = top(t, "");
+    ASSERT_TRUE(box) << onTop(t);
+    EXPECT_NE(allTexts(*box).find("A leltár adatok feldolgozása indítható ?"), std::string::npos) << allTexts(*box);
+    ASSERT_TRUE(gui::test::answer(*t, "I"));
+    ASSERT_TRUE(gui::test::waitThreadEnd(*t, 30000)) << onTop(t);
+  }
+  EXPECT_EQ(stockOf(1, "K-003"), 295);
+  EXPECT_EQ(stockOf(1, "K-001"), 500) << "the demo's own count is not posted";
+  EXPECT_EQ(testing::fileBytes(dir_ / "LEL50314.TXT"), "Feldolgozás OK. 2025.03.14");
+}
+
+TEST_F(CountOnTheDemo, AHeaderWithoutItemsSaysSo) {
+  FunctionThreadRef t = desk_.fromMenu("Leltárfejléc tételei");
+  ASSERT_TRUE(t);
+  auto picker = top(t, "Leltár fejlécek");
+  ASSERT_TRUE(picker) << onTop(t);
+  centredOnTheDesk(*picker);
+  auto grid = testing::gridOf(*picker);
+  ASSERT_TRUE(grid);
+  // The demo's year-end header, which has no items yet.
+  ASSERT_TRUE(gui::test::pumpUntil([&] { return grid->browse().filledRows() >= 1; })) << onTop(t);
+  ASSERT_TRUE(testing::cursorOnto(grid, "1", key::Up));
+  ASSERT_TRUE(gui::test::waitReading(*t, 20000));
+  gui::test::sendKey(grid, key::Enter);
+  EXPECT_NE(boxText(t, picker).find("Nincs leltár tétel adat a kiválasztott azonosítóval !"), std::string::npos);
+  leave(t);
 }
 
 }  // namespace

@@ -53,6 +53,8 @@ bool passwordMatches(const std::string& password, const std::string& stored);
 // passwords were wrong, or the rights table cannot be read (told to the user). The user stays
 // logged in for the run: IllBe_ then answers that level without asking.
 std::optional<int> startLogIn();
+// The name of the user the start-up logged in ("" without a log-in by name).
+std::string loggedInUser();
 namespace rights_detail {
 // Forgets the logged-in user (tests).
 void logOut();

@@ -40,6 +40,7 @@ constexpr int kFullLevel = 9;
 // The user the start-up logged in: the level of the run (none before the log-in).
 std::mutex gSessionMutex;
 std::optional<int> gSessionLevel;
+std::string gSessionUser;
 
 std::string hex(const unsigned char* p, size_t n) {
   static const char* digits = "0123456789abcdef";
@@ -300,6 +301,10 @@ std::optional<int> askLogIn(RightsTable& t) {
       if (passwordMatches((*got)[1], t.w().fieldGet("FJELSZO").stringOr(""))) {
         const int level = static_cast<int>(t.w().fieldGet("FSZINT").numberOr(kLowestLevel));
         rt::publics::set("nRogz", Value(static_cast<int>(t.w().fieldGet("FROGZKOD").numberOr(0))));
+        {
+          std::lock_guard lock(gSessionMutex);
+          gSessionUser = std::string(rt::alltrim(t.w().fieldGet("FNEV").stringOr("")));
+        }
         return level >= 1 && level <= kFullLevel ? level : kLowestLevel;
       }
     }
@@ -343,6 +348,7 @@ std::optional<int> startLogIn() {
   {
     std::lock_guard lock(gSessionMutex);
     gSessionLevel.reset();
+    gSessionUser.clear();
   }
   auto logged = [](int level) {
     std::lock_guard lock(gSessionMutex);
@@ -375,10 +381,16 @@ std::optional<int> startLogIn() {
   return logged(*level);
 }
 
+std::string loggedInUser() {
+  std::lock_guard lock(gSessionMutex);
+  return gSessionUser;
+}
+
 namespace rights_detail {
 void logOut() {
   std::lock_guard lock(gSessionMutex);
   gSessionLevel.reset();
+  gSessionUser.clear();
 }
 }  // namespace rights_detail
 

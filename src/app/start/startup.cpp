@@ -338,6 +338,15 @@ int MAIN(const std::string& site, const std::string& language) {
     const std::optional<int> level = zt::startLogIn();
     if (!level) throw ProgramEnd{1};
     pub::set("nIllKulcs", Value(*level));
+    // The main window names the firm and the user at work, so that a clerk with two windows open
+    // sees whose and which firm's each is.
+    if (root) {
+      std::string title = FELDNEV(lang.code) + VERZIO();
+      const Value firmName = pub::get("KFTNEV");
+      if (firmName.isString() && !trimS(firmName.asString()).empty()) title += " - " + trimS(firmName.asString());
+      if (const std::string user = zt::loggedInUser(); !user.empty()) title += " - " + user;
+      root->setTitle(title);
+    }
     if (pub::get("lPenzugy").logicalOr(false)) {
       callIfExists("FILES_KP");
       if (!pub::get("SMPBizKell").isLogical()) callIfExists("SZPBVAL");

@@ -141,7 +141,10 @@ void ZTADOSZAMELLMIND() {
   util::callIfExists("MOZIZ", {Value(0)});
   const std::string errors = taxNumberErrors();
   util::callIfExists("MOZIZ", {Value("U")});
-  if (errors.empty()) return;
+  if (errors.empty()) {
+    say("Minden adószám helyes, hibás adószámú partner nincs.");
+    return;
+  }
   util::callIfExists("MEDIT", {Value(errors),
                                Value::array({Value(4), Value(0), Value(19), Value(79), Value(), Value(true), Value(3), Value(1)}),
                                Value("Hibás adószámok"), Value(false), Value(), Value(true)});

@@ -168,6 +168,14 @@ Value KESZM(const Value& init, const Value& warehouse, const Value& product, Val
   return result;
 }
 
+double rowCovers(const Value& warehouse, const Value& component, double qty) {
+  if (qty <= 0) return 0;
+  if (!VANALABONT(component)) return wholeUnits(AKTKESZ(warehouse, component).quantity / qty);
+  Value r = Value::array({Value(0)});
+  KESZM(Value(true), warehouse, component, r, Value::number(qty), Value(true));
+  return r.asArray()->at(1).numberOr(0);
+}
+
 void BEEPARBEALL() {
   VAB_PROC("BEEPARBEALL");
   const Value d = walk::descriptor();

@@ -18,6 +18,11 @@ double AKTANYKTG(const rt::Value& product, const rt::Value& unused = {});
 // result[1] (-9 and below: not yet set); the result array is returned.
 rt::Value KESZM(const rt::Value& init, const rt::Value& warehouse, const rt::Value& product, rt::Value& result,
                 const rt::Value& multiplier = {}, const rt::Value& noMessage = {});
+// How many units of a product one of its rows lets the warehouse's stock make: the whole
+// number of `qty` (the row's quantity per unit) in a part's stock there, or for a sub-assembly
+// what its own parts make of it at `qty` per unit. The smallest over a product's rows is its
+// KESZM. 0 for a row of quantity 0 or less.
+double rowCovers(const rt::Value& warehouse, const rt::Value& component, double qty);
 // BEEPARBEALL(): clears the rows' material values and fills those of the "59 " and "58 "
 // products again.
 void BEEPARBEALL();

@@ -106,8 +106,10 @@ Value BEEPA_LST(const Value& nSzam, const Value& canMake, const Value& nSzorArg)
       arr({Value(stockHeading), block([warehouse, component] {
              return money(callIfExists("AKTKESZ", {warehouse, component(), Value(true), Value(false)}).numberOr(0));
            }, "{||Val(Str(AKTKESZ(ANYAGRAK(),FieldGet(2),.T.,.F.),10,2))}"), Value("N")}),
-      arr({Value("Készíthető"), block([producibleOf, component] { return Value::number(producibleOf(component())); },
-                                      "{||KESZM(.T.,ANYAGRAK(),FieldGet(2),@ae,1),ae[1]}"),
+      // What the row's part lets the stock make of this product: its stock there over the
+      // quantity one unit takes, so that the smallest of the column is the title's maximum.
+      arr({Value("Készíthető"), block([warehouse, component, quantity] { return Value::number(rowCovers(warehouse, component(), quantity())); },
+                                      "{||KESZM(.T.,ANYAGRAK(),FieldGet(2),@ae,FieldGet(3)),ae[1]}"),
            Value("N")}),
       arr({Value("Ut.beszerz.;egységár"), block([component] { return money(BEEPEGYSAR(component())); },
                                                 "{||Val(Str(BEEPEGYSAR(FieldGet(2)),8,2))}"),

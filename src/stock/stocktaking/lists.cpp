@@ -508,7 +508,13 @@ void LELTAREGY() {
   closeGroup();
   DB_IO(linesDesc, DBIO_COMMIT);
   DB_IO(linesDesc, DBIO_UNLOCK);
-  if (deleted == 0 && !hiddenBefore) return;
+  // The clerk is told what the merge did, also when there was nothing to merge.
+  const std::string done = deleted == 0 ? std::string("A leltárban nincs ismétlődő tétel, nem volt mit összevonni.")
+                                        : "Az ismétlődő tételek összevonva: " + std::to_string(deleted) + " sor beolvadt.";
+  if (deleted == 0 && !hiddenBefore) {
+    say(done);
+    return;
+  }
   // The deleted lines go from the file only while nobody else has the count open; otherwise they
   // stay, hidden, until a later merge can pack.
   RunTables run;
@@ -519,6 +525,7 @@ void LELTAREGY() {
   a = Value();
   if (!DBSELECT(linesDesc, Value(true), Value(2), Value(), &a)) return;
   if (table::WorkArea* x = areaOf(areaNumber(a)); x && !x->shared()) x->pack();
+  say(done);
 }
 
 VAB_REGISTER(stock_count_lists) {

@@ -184,7 +184,7 @@ void writeHeader(int warehouse, const std::string& time) {
   util::callIfExists("AGETGEN", {lfej, fields, Value(2)});
   const Value words = util::varValue("KarbAkcio");
   const std::string action = words.isArray() && words.asArray()->size() >= 2 ? words.asArray()->at(2).stringOr("") : "";
-  const Value window = Value::array({Value(2), Value(2), Value(22), Value(75)});
+  const Value window = Value::array({Value(2), Value(2), Value(22), Value(75), Value(), Value(true), Value(3), Value(1)});
   const Value key = util::callIfExists("AGETINP", {lfej, window, Value(TableDesc(lfej).title() + " " + action), fields, Value(2),
                                                   Value(), Value(true)});
   util::callIfExists("ABLAKZAR");
@@ -207,8 +207,13 @@ void writeHeader(int warehouse, const std::string& time) {
 
 void LELTARINIT() {
   VAB_PROC("LELTARINIT");
-  const bool header = VANDBFILE("LFEJ");
   const bool vozove = util::logicalIfExists("LVOZOVE", {}, false);
+  // The count header table gets a header for every count opened. The files take the header
+  // code (several counts a day) only where counts are selected through their header; elsewhere
+  // the selection lists the day's plain counts, so a count named by the header code could never
+  // be entered, listed or posted.
+  const bool headerRecord = VANDBFILE("LFEJ");
+  const bool header = headerRecord && vozove;
   const bool fogasz = util::logicalIfExists("LFOGASZ", {}, false);
   const std::string prefix = countDirPrefix();
   const rt::Date today = rt::clock::today();
@@ -259,7 +264,8 @@ void LELTARINIT() {
   }
   if (!header && !linesThere && !fogasz) {
     selectCount(names.code, true);
-    LELTRAKSET(Value(true));
+    const Value chosen = LELTRAKSET(Value(true));
+    if (chosen.isNumeric()) warehouse = static_cast<int>(chosen.asInt());
     LELTARRESET();
   }
 
@@ -269,7 +275,7 @@ void LELTARINIT() {
     makeFrozen(raktar, stockPath, vozove);
   }
 
-  if (header && !linesThere) writeHeader(warehouse, time);
+  if (headerRecord && !linesThere) writeHeader(warehouse, time);
 }
 
 VAB_REGISTER(stock_count_opening) {

@@ -187,7 +187,7 @@ Value pickHeader(std::string& code) {
   table::WorkArea* wa = table::workAreas().currentArea();
   const std::string filter = "LFSTATUSZ<'9'";
   wa->setFilter(table::compileExpression(filter), filter);
-  const Value picked = util::callIfExists("KODEDIT", {lfej, Value(1), Value(false)});
+  const Value picked = util::callIfExists("KODEDIT", {lfej, Value(1), Value(false), headerPickWindow()});
   const Value second = picked.isArray() && picked.asArray()->size() >= 2 ? picked.asArray()->at(2) : Value();
   if (rt::isEmpty(second)) return picked;
   if (!DBSELECT(lfej, Value(false), Value(1))) return {};
@@ -204,6 +204,10 @@ Value pickHeader(std::string& code) {
 }
 
 }  // namespace
+
+Value headerPickWindow() {
+  return Value::array({Value(2), Value(1), Value(22), Value(78), Value(), Value(true), Value(3), Value(1)});
+}
 
 std::vector<std::pair<std::string, std::string>> countChoices(bool branch) {
   const std::vector<std::string> all = entries(branch ? "LE*.DBF" : "LEL*.DBF");

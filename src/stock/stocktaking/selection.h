@@ -44,6 +44,9 @@ std::string selectedLinesFile();
 // True while the calling task has a count selected.
 bool countSelected();
 
+// The window of the count-header pick lists: centred, as the forms over it.
+rt::Value headerPickWindow();
+
 // The counts offered for choice: (label, file name) sorted by label, the label "2024.03.15" or
 // "3.bolt 2024.03.15" for a branch count; the date of a plain code is told by its files' dates.
 std::vector<std::pair<std::string, std::string>> countChoices(bool branch);

@@ -124,7 +124,7 @@ void VOZUJLELT(const Value& browse) {
   const int ha = static_cast<int>(headArea.numberOr(0));
   table::WorkArea& hw = *table::workAreas().area(ha);
   hw.setFilter({}, "LFSTATUSZ<'9'");
-  const Value pick = util::callIfExists("KODEDIT", {lfej, Value(1), Value(false)});
+  const Value pick = util::callIfExists("KODEDIT", {lfej, Value(1), Value(false), headerPickWindow()});
   table::workAreas().select(ha);
   hw.clearFilter();
   Value picked = pick.isArray() ? (pick.asArray()->size() ? pick.asArray()->at(1) : Value()) : pick;
@@ -149,7 +149,10 @@ void VOZUJLELT(const Value& browse) {
         if (wa.fieldGet(2).numberOr(-1) == number.numberOr(-2) && rt::isEmpty(wa.fieldGet(10))) records.push_back(Value(wa.recNo()));
       }
     }
-    if (records.empty()) return;
+    if (records.empty()) {
+      say("Nincs leltár tétel adat a kiválasztott azonosítóval !");
+      return;
+    }
     DescView view(ltet);
     view.setTitle(headText);
     DBSELECT(ltet, Value(false), Value(1));

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -35,6 +36,9 @@
 #include "platform/table/table.h"
 #include "sales/lines/cash_sale/sale_save.h"
 #include "stock/movements/movement_unit.h"
+#include "stock/stocktaking/codes.h"
+#include "stock/stocktaking/opening.h"
+#include "stock/stocktaking/selection.h"
 
 namespace vab::tools {
 
@@ -550,6 +554,77 @@ std::string invoice(int site, int customer, const char* mode, int days, int back
   return doc.number.stringOr("");
 }
 
+std::vector<std::string>& boxTexts();
+
+// A routine of the program replaced for the length of one call of the set-up (the answer a
+// clerk would give), the program's own put back afterwards.
+class Answering {
+ public:
+  Answering(const char* name, rt::NativeFn fn) : name_(name) {
+    if (const rt::FunctionInfo* f = rt::findFunction(name)) was_ = *f;
+    rt::registerFunction(name, std::move(fn), 0, -1);
+  }
+  ~Answering() {
+    if (was_) rt::registerFunction(*was_);
+    else rt::unregisterFunction(name_);
+  }
+  Answering(const Answering&) = delete;
+  Answering& operator=(const Answering&) = delete;
+
+ private:
+  std::string name_;
+  std::optional<rt::FunctionInfo> was_;
+};
+
+// A count opened two days ago as "Leltár nyitása" opens one (its lines, the frozen stock, its
+// header), and a few articles counted into it as the count entry writes its lines; it is not
+// posted, so the clerk can list it and post it.
+void count() {
+  struct Counted {
+    const char* article;
+    double quantity;
+  };
+  // A shortage, agreeing counts and a surplus against the stock at the opening.
+  static const Counted counted[] = {{"K-001", 498}, {"K-002", 500}, {"S-004", 12}, {"S-008", 41}};
+  const rt::Date day = rt::clock::today() - 2;
+  {
+    // The clock of that morning for the opening, the clock of the run again after it.
+    struct Back {
+      bool wasFixed = rt::clock::isFixed();
+      rt::clock::TimePoint now = rt::clock::now();
+      ~Back() { rt::clock::setFixed(wasFixed ? std::optional<rt::clock::TimePoint>(now) : std::nullopt); }
+    } back;
+    rt::clock::setFixedLocal(day.year(), day.month(), day.day(), 8, 30, 0);
+    Answering yes("RMESSAGEBOX", [](rt::Args a) {
+      const std::string text = a[3].stringOr("");
+      if (text.starts_with("Új leltár felvételét kezdeményezi")) return Value("I");
+      boxTexts().push_back(text);
+      return Value(" ");
+    });
+    // The header form left as the opening filled it.
+    Answering form("AGETINP", [](rt::Args) { return Value(27); });
+    Answering close("ABLAKZAR", [](rt::Args) { return Value(); });
+    stock::count::LELTARINIT();
+  }
+  const std::string code = stock::count::plainCode(day);
+  table::workAreas().closeAll();
+  stock::count::selectCount(code, true);
+  const Value lines = stock::count::countLines();
+  if (!DBSELECT(lines, Value(false), Value(1))) fail("cannot open the demo count's lines");
+  int serial = 0;
+  for (const Counted& c : counted) {
+    if (!DB_IO(lines, DBIO_APPEND)) fail("cannot append to the demo count's lines");
+    table::WorkArea* w = table::workAreas().currentArea();
+    w->fieldPut(1, Value(++serial));
+    w->fieldPut(2, Value(c.article));
+    w->fieldPut(3, Value::number(c.quantity, 3));
+    DB_IO(lines, DBIO_COMMIT);
+    DB_IO(lines, DBIO_UNLOCK);
+  }
+  DB_IO(lines, DBIO_CLOSE);
+  stock::count::LELTARRESET();
+}
+
 // Failures of the routines called, which would ask in a box, go to standard error instead: no
 // one sits at this run.
 std::vector<std::string>& boxTexts() {
@@ -557,18 +632,14 @@ std::vector<std::string>& boxTexts() {
   return seen;
 }
 
-void noBoxes() {
-  const auto box = [](rt::Args a) {
-    const std::string text = a[3].stringOr("");
-    // The demo's invoices are dated days back on purpose: printed now, they go to the online
-    // report as late submissions, keeping their dates.
-    if (text.starts_with("A számla kiállítás dátuma csak a mai nap lehet !")) return Value("P");
-    boxTexts().push_back(text);
-    std::cerr << "vab: demo: " << text << "\n";
-    return Value(" ");
-  };
-  rt::registerFunction("RMESSAGEBOX", box, 0, 8);
-  rt::registerFunction("MESSAGEBOX", box, 0, 8);
+Value noBox(rt::Args a) {
+  const std::string text = a[3].stringOr("");
+  // The demo's invoices are dated days back on purpose: printed now, they go to the online
+  // report as late submissions, keeping their dates.
+  if (text.starts_with("A számla kiállítás dátuma csak a mai nap lehet !")) return Value("P");
+  boxTexts().push_back(text);
+  std::cerr << "vab: demo: " << text << "\n";
+  return Value(" ");
 }
 
 // The invoice printed officially as the clerk prints it, into its PDF under PDFDIR (the print
@@ -578,7 +649,7 @@ void print(const std::string& number) {
   if (!DBSELECT(fej, Value(false), Value(1))) fail("cannot open the invoice headers");
   table::WorkArea* h = table::workAreas().currentArea();
   if (!h->seek(Value(number), false)) fail("invoice " + number + " is not stored");
-  rt::registerFunction("BOXMENU", [](rt::Args) { return Value(2); }, 0, 6);
+  Answering official("BOXMENU", [](rt::Args) { return Value(2); });
   Value vat, language;
   std::vector<Value> args{Value(number), Value(), Value(false), Value(true), vat, language};
   rt::callFunction("SZAMLANYOM", rt::Args(std::span<Value>(args)));
@@ -596,13 +667,16 @@ void fill(const fs::path& dir, const db::NewDataDir& spec) {
   rt::publics::set("lHun", Value(true));
   rt::publics::set("TelepSzam", Value(spec.site));
   rt::publics::set("nRogz", Value(1));
-  noBoxes();
+  // For the set-up only: the program that runs after it in this process asks as ever.
+  Answering noBoxes("RMESSAGEBOX", noBox), noMessageBoxes("MESSAGEBOX", noBox);
   // Forint totals to whole forints; every printed invoice also as a PDF under PDFDIR; partner
   // 190 the cash customer; the finance part present (its tables are made at the first start).
   writeMarker(dir, "KEREKIT.TXT", "0\r\n");
   writeMarker(dir, "SZLAPDF.TXT", "");
   writeMarker(dir, "KPVEVO.TXT", "190\r\n");
   writeMarker(dir, "PENZUGY.TXT", "");
+  // The bills of materials take their parts from warehouse 1, the firm's only one.
+  writeMarker(dir, "ALAPARAK.TXT", "1\r\n");
   // The two VAT texts an invoice to a foreign partner offers ("Áfa szöveg típusok").
   writeMarker(dir, "AFASZOV1.TXT", "Közösségen belüli adómentes termékértékesítés\r\nÁfa tv. 89. §\r\n");
   writeMarker(dir, "AFASZOV2.TXT", "Adómentes termékexport\r\nÁfa tv. 98. §\r\n");
@@ -642,6 +716,7 @@ void fill(const fs::path& dir, const db::NewDataDir& spec) {
   const std::string first =
       invoice(spec.site, 1, "ÁT", 8, 3, {{"K-003", 100, 0}, {"K-004", 100, 0}, {"K-005", 100, 0}, {"S-010", 2, 0}});
   const std::string second = invoice(spec.site, 2, "ÁT", 8, 1, {{"S-001", 2, 0}, {"S-004", 3, 10}, {"K-006", 200, 5}});
+  count();
   // Printing draws with the program's fonts: only where the run has its GUI.
   if (qobject_cast<QApplication*>(QCoreApplication::instance())) {
     os::setCommandStarter([](const std::vector<std::string>&) { return true; });
@@ -692,7 +767,7 @@ db::NewDataDirReport createDemoDataDir(const db::NewDataDir& spec) {
     report.tables = 0;
     for (const fs::directory_entry& e : fs::directory_iterator(target))
       if (rt::fileMaskMatch("*.DBF", e.path().filename().string())) ++report.tables;
-    for (const char* m : {"KEREKIT.TXT", "SZLAPDF.TXT", "KPVEVO.TXT", "PENZUGY.TXT", "EGZAKTAR.TXT", "SZLAFRSZ.TXT"}) report.markerFiles.emplace_back(m);
+    for (const char* m : {"KEREKIT.TXT", "SZLAPDF.TXT", "KPVEVO.TXT", "PENZUGY.TXT", "EGZAKTAR.TXT", "SZLAFRSZ.TXT", "ALAPARAK.TXT"}) report.markerFiles.emplace_back(m);
     return report;
   } catch (...) {
     fs::remove_all(temp, ec);

@@ -125,11 +125,19 @@ TEST_F(TaxNumbers, TheCheckShowsTheFaultyOnesInATextWindow) {
     shown.assign(a.span().begin(), a.span().end());
     return Value();
   });
+  std::vector<std::string> said;
+  rt::registerFunction("RMESSAGEBOX", [&said](rt::Args a) {
+    said.push_back(a[3].stringOr(""));
+    return Value();
+  });
   seed("partner", {{{"PSZAM", Value(1)}, {"PNEV", Value("Jó Kft.")}, {"PORSZ", Value("HU")}, {"PADO", Value("12345676-2-42")}}});
   partners::ZTADOSZAMELLMIND();
   EXPECT_TRUE(shown.empty()) << "every number passes";
+  EXPECT_EQ(said, std::vector<std::string>{"Minden adószám helyes, hibás adószámú partner nincs."}) << "and the clerk is told";
+  said.clear();
   seed("partner", {{{"PSZAM", Value(2)}, {"PNEV", Value("Rossz")}, {"PORSZ", Value("HU")}, {"PADO", Value("12345676-9-42")}}});
   partners::ZTADOSZAMELLMIND();
+  EXPECT_TRUE(said.empty()) << "the faults are the message";
   ASSERT_GE(shown.size(), 6u);
   EXPECT_EQ(shown[0].stringOr(""), "   2 " + rt::padr("12345676-9-42", 15) + " Rossz 9.szám\r\n");
   EXPECT_EQ(shown[2].stringOr(""), "Hibás adószámok");

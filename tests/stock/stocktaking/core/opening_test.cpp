@@ -179,6 +179,7 @@ class CountHeaderOpening : public CountOpening {
  protected:
   void SetUp() override {
     CountOpening::SetUp();
+    rt::registerFunction("LVOZOVE", [](rt::Args) { return Value(true); });
     table::createTable((data_ / "LFEJ.DBF").string(), {{"LFSZAM", 'N', 6, 0}, {"LFRAKT", 'N', 3, 0}, {"LFDATUM", 'D', 8, 0},
                                                        {"LFMEGJ1", 'C', 20, 0}, {"LFMEGJ2", 'C', 20, 0}, {"LFSTATUSZ", 'C', 1, 0},
                                                        {"LFIDO", 'C', 6, 0}});
@@ -248,6 +249,42 @@ TEST_F(CountHeaderOpening, OneHeaderPerCount) {
   EXPECT_EQ(rows[1][0].numberOr(0), 6);
   ASSERT_TRUE(DBSELECT(rt::publics::get("ltet"), Value(false), Value(1)));
   EXPECT_EQ(table::workAreas().currentArea()->lastRec(), 1u);
+}
+
+// A header table where counts are not selected through their headers: the day's plain count,
+// which the selection lists, and a header for it with the warehouse picked for it.
+class CountHeaderTableOpening : public CountHeaderOpening {
+ protected:
+  void SetUp() override {
+    CountHeaderOpening::SetUp();
+    rt::registerFunction("LVOZOVE", [](rt::Args) { return Value(false); });
+  }
+};
+
+TEST_F(CountHeaderTableOpening, APlainCountWithItsHeader) {
+  threeSites();
+  pick = [] { return Value::array({Value(3), Value("Raktár")}); };
+  answers = {"I"};
+  LELTARINIT();
+  EXPECT_TRUE(exists("LEL40315.DBF"));
+  EXPECT_FALSE(exists("LE075276.DBF"));
+  EXPECT_EQ(read("LRK40315.TXT"), "3");
+  EXPECT_EQ(std::get<3>(frozen("RAK40315.DBF").at(0)), 12.5) << "the frozen stock with its prices";
+  auto rows = headers();
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0][0].numberOr(0), 5);
+  EXPECT_EQ(rows[0][1].numberOr(0), 3);
+  ASSERT_EQ(formTitles.size(), 1u);
+  EXPECT_EQ(formTitles[0], "Leltár fejek módosítása");
+  // The count is the one the entry, the lists and the posting then select.
+  ASSERT_TRUE(stock::count::LELTARSET());
+  EXPECT_EQ(stock::count::selectedLinesFile(), "LEL40315");
+  stock::count::LELTARRESET();
+
+  // Again the same day: the count stands, and no second header is written for it.
+  answers = {"I"};
+  LELTARINIT();
+  EXPECT_EQ(headers().size(), 1u);
 }
 
 }  // namespace

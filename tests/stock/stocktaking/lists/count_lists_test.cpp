@@ -205,23 +205,29 @@ TEST_F(LstCountLists, ListsAndMergeStopWithoutACount) {
 }
 
 TEST_F(LstCountLists, MergeSumsEachArticlesLinesIntoItsFirst) {
+  const std::string none = "A leltárban nincs ismétlődő tétel, nem volt mit összevonni.";
   struct Case {
     const char* what;
     std::vector<LstLine> rows;
     std::vector<std::string> after;
+    std::string told;
   } cases[] = {
-      {"two lines of A with B between", {{"A-100", 3}, {"B-200", 1}, {"A-100", 5}}, {"A-100 8.000#1", "B-200 1.000#2"}},
-      {"no repeated article", {{"A-100", 3}, {"B-200", 1}}, {"A-100 3.000#1", "B-200 1.000#2"}},
-      {"the last lines one article", {{"B-200", 1}, {"C-300", 2}, {"C-300", 2.5}, {"C-300", 0.5}}, {"B-200 1.000#1", "C-300 5.000#2"}},
-      {"a line deleted before", {{"A-100", 3}, {"A-100", 100, true}, {"A-100", 1}}, {"A-100 4.000#1"}},
+      {"two lines of A with B between", {{"A-100", 3}, {"B-200", 1}, {"A-100", 5}}, {"A-100 8.000#1", "B-200 1.000#2"},
+       "Az ismétlődő tételek összevonva: 1 sor beolvadt."},
+      {"no repeated article", {{"A-100", 3}, {"B-200", 1}}, {"A-100 3.000#1", "B-200 1.000#2"}, none},
+      {"the last lines one article", {{"B-200", 1}, {"C-300", 2}, {"C-300", 2.5}, {"C-300", 0.5}}, {"B-200 1.000#1", "C-300 5.000#2"},
+       "Az ismétlődő tételek összevonva: 2 sor beolvadt."},
+      {"a line deleted before", {{"A-100", 3}, {"A-100", 100, true}, {"A-100", 1}}, {"A-100 4.000#1"},
+       "Az ismétlődő tételek összevonva: 1 sor beolvadt."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     makeCount(1);
     lines(c.rows);
+    boxes.clear();
     LELTAREGY();
     EXPECT_EQ(countRows(), c.after);
-    EXPECT_TRUE(boxes.empty()) << boxes.back();
+    EXPECT_EQ(boxes, std::vector<std::string>{c.told});
     EXPECT_EQ(linesFileNow(), "LELTAR");
   }
 }
