@@ -636,9 +636,9 @@ TEST_F(OnlineReportAcceptance, TheBackgroundPassReportsAPrintedInvoiceAndTheScre
   EXPECT_TRUE(auditXml.ends_with("</szamlak>") || auditXml.ends_with("</szamlak>\r\n") || auditXml.ends_with("</szamlak>\n"))
       << auditXml.substr(auditXml.size() > 200 ? auditXml.size() - 200 : 0);
 
-  // The clerk quits: the exit check lists the invoices to report (the one without a log row
-  // "Küldendő"), the clerk leaves the list, and the exit pass names the invoice the background
-  // pass reported among the sent ones.
+  // The clerk quits: the exit check lists the invoices not yet accepted (the one without a log
+  // row "Küldendő"; the one the background pass reported is not among them), the clerk leaves the
+  // list, and the exit pass names the reported invoice among the sent ones.
   {
     FunctionThreadRef t = startInBackground("OsFeladEll(.T.)");
     ASSERT_TRUE(t);
@@ -647,11 +647,11 @@ TEST_F(OnlineReportAcceptance, TheBackgroundPassReportsAPrintedInvoiceAndTheScre
     auto grid = testing::gridOf(*list);
     ASSERT_TRUE(grid) << allTexts(*list);
     gui::Browse& b = grid->browse();
-    ASSERT_TRUE(gui::test::pumpUntil([&] { return b.filledRows() == 2; })) << allTexts(*list);
+    ASSERT_TRUE(gui::test::pumpUntil([&] { return b.filledRows() >= 1; })) << allTexts(*list);
     std::vector<std::string> listed;
     for (int r = 1; r <= b.filledRows(); ++r)
       listed.push_back(std::string(rt::alltrim(b.cellText(r, 1))) + "|" + std::string(rt::alltrim(b.cellText(r, 6))));
-    EXPECT_EQ(listed, (std::vector<std::string>{std::string(kNumber) + "|Beküldött", std::string(kSecond) + "|Küldendő"}));
+    EXPECT_EQ(listed, (std::vector<std::string>{std::string(kSecond) + "|Küldendő"}));
     std::vector<std::string> windows;
     std::string result;
     for (int i = 0; i < 8 && t->running() && result.empty(); ++i) {
