@@ -1403,6 +1403,7 @@ std::string stepsPath(const std::string& journal) { return docstore::stepsPath(j
 void hook(const std::string& step, int n) { docstore::hook(step, n); }
 
 std::string serverLocationOf(const std::string& table) {
+  if (serverDatabase().empty()) return {};  // the tables are files: nothing opened to ask
   const Value desc = rt::publics::get(table);
   if (!TableDesc::isDescriptor(desc)) return {};
   AreaBack back;
