@@ -16,11 +16,13 @@
 #include <mutex>
 #include <optional>
 #include <set>
+#include <utility>
 
 #include "db/access/access.h"
 #include "db/access/journal_file.h"
 #include "db/counters/counters.h"
 #include "docstore/numbers.h"
+#include "docstore/unit_journal.h"
 #include "platform/rt/clock.h"
 #include "platform/rt/error.h"
 #include "platform/rt/files.h"
@@ -905,21 +907,7 @@ struct AreaBack {
 // step, a runtime error, a killed station) rolls the whole back: nothing of the document is
 // stored and the counter stands where it stood. The caller holds the header table's append lock.
 WriteOutcome writeOnServer(WriteUnit& unit, table::WorkArea& h, bool& committing) {
-  struct Transaction {
-    std::string location;
-    bool open = true;
-    ~Transaction() {
-      try {
-        if (open) table::server::rollbackTransaction(location);
-      } catch (...) {
-      }
-    }
-    void commit() {
-      open = false;
-      table::server::commitTransaction(location);
-    }
-  } tx{table::server::parseAddress(h.file().path()).location};
-  table::server::beginTransaction(tx.location);
+  unit_journal::ServerTransaction tx(table::server::parseAddress(h.file().path()).location);
   remakeKeys(std::string(), false);
   unit.journalPath.clear();
   unit.journalFd = -1;
@@ -1168,7 +1156,10 @@ int finishWriteJournals(const std::vector<std::string>& found, std::string_view 
 
 int writeUnitsFinish(std::string_view kind) {
   bool took = false;
-  return finishWriteJournals(journal::journalsIn(dataDir(), isJournalName, "WUNEW"), kind, took);
+  int n = finishWriteJournals(journal::journalsIn(dataDir(), isJournalName, "WUNEW"), kind, took);
+  // The goods movements' units keep journals of the same family: one finishing at the start.
+  if (kind.empty()) n += unit_journal::finishMovementUnits();
+  return n;
 }
 
 LinkOutcome writeUnitAddOnce(const WriteUnit& u, int line, int area, uint32_t record, int field, double delta) {
@@ -1304,6 +1295,13 @@ void dropChangeJournal(ChangeUnit& u) {
 }  // namespace
 
 bool changeUnitBegin(ChangeUnit& unit) {
+  if (!unit.entry) {
+    if (std::string location = unit_journal::serverLocationOf(unit.headerTable); !location.empty()) {
+      table::server::beginTransaction(location);
+      unit.transaction = std::move(location);
+      return true;
+    }
+  }
   const std::string dir = dataDir();
   const std::string path = (fs::path(dir) / ("WC" + namePart(unit.headerTable) + "_" + namePart(numberText(unit.number)) + "_" +
                                              stationPart() + "_" + std::to_string(rt::currentTask().id()) + ".JRN"))
@@ -1317,7 +1315,36 @@ bool changeUnitBegin(ChangeUnit& unit) {
 }
 
 bool changeUnitWrite(ChangeUnit& unit, const std::function<bool()>& writes) {
-  const bool ok = writes();
+  if (!unit.transaction.empty()) {
+    // Begun with the unit: rolled back whole unless its writes are all in.
+    const std::string location = std::exchange(unit.transaction, std::string());
+    {
+      unit_journal::ServerTransaction tx(location, false);
+      if (writes()) {
+        tx.commit();
+        return true;
+      }
+    }
+    // Given up: repaired at once, as a next start repairs a change its writer left.
+    if (const auto repair = registered(changeRepairs(), unit.kind)) {
+      unit_journal::ServerTransaction tx(location);
+      if (repair(unit)) {
+        tx.commit();
+        logChange(unit);
+      }
+    }
+    return false;
+  }
+  bool ok = false;
+  if (const std::string location = unit.journalFd >= 0 ? unit_journal::serverLocationOf(unit.headerTable) : std::string();
+      !location.empty()) {
+    // Edited under its journal: the writes themselves are one transaction.
+    unit_journal::ServerTransaction tx(location);
+    ok = writes();
+    if (ok) tx.commit();
+  } else {
+    ok = writes();
+  }
   if (ok) {
     dropChangeJournal(unit);
   } else if (unit.journalFd >= 0) {
@@ -1329,7 +1356,10 @@ bool changeUnitWrite(ChangeUnit& unit, const std::function<bool()>& writes) {
   return ok;
 }
 
-void changeUnitDrop(ChangeUnit& unit) { dropChangeJournal(unit); }
+void changeUnitDrop(ChangeUnit& unit) {
+  if (!unit.transaction.empty()) unit_journal::ServerTransaction(std::exchange(unit.transaction, std::string()), false).rollback();
+  dropChangeJournal(unit);
+}
 
 WriteUnit changeUnitLinks(const ChangeUnit& unit) {
   WriteUnit u;
@@ -1363,7 +1393,16 @@ int finishChangeJournals(const std::vector<std::string>& found, std::string_view
     u.journal = path;
     u.journalFd = fd;
     const auto repair = registered(changeRepairs(), u.kind);
-    if (repair && repair(u)) {
+    bool done = false;
+    if (repair) {
+      // On a server the repair's writes are one transaction.
+      const std::string location = unit_journal::serverLocationOf(u.headerTable);
+      std::optional<unit_journal::ServerTransaction> tx;
+      if (!location.empty()) tx.emplace(location);
+      done = repair(u);
+      if (done && tx) tx->commit();
+    }
+    if (done) {
       dropChangeJournal(u);
       logChange(u);
       ++repaired;
@@ -1425,6 +1464,48 @@ void registerWriteUnitFinish(const std::string& kind, Step step) {
   std::lock_guard lock(gMutex);
   finishSteps()[kind] = std::move(step);
 }
+
+namespace unit_journal {
+
+std::string frame(const std::string& image) { return docstore::frame(image); }
+bool unframe(const std::string& bytes, std::string& image, std::string& steps, bool& legacy) {
+  return docstore::unframe(bytes, image, steps, legacy);
+}
+std::string stepsPath(const std::string& journal) { return docstore::stepsPath(journal); }
+void hook(const std::string& step, int n) { docstore::hook(step, n); }
+
+std::string serverLocationOf(const std::string& table) {
+  if (serverDatabase().empty()) return {};  // the tables are files: nothing opened to ask
+  const Value desc = rt::publics::get(table);
+  if (!TableDesc::isDescriptor(desc)) return {};
+  AreaBack back;
+  if (!DBSELECT(desc, Value(false), Value(1))) return {};
+  table::WorkArea* w = table::workAreas().currentArea();
+  return w && w->file().onServer() ? table::server::parseAddress(w->file().path()).location : std::string();
+}
+
+ServerTransaction::ServerTransaction(std::string location, bool begin) : location_(std::move(location)) {
+  if (begin) table::server::beginTransaction(location_);
+}
+ServerTransaction::~ServerTransaction() {
+  if (!open_) return;
+  try {
+    table::server::rollbackTransaction(location_);
+  } catch (...) {
+    // A session that is gone has nothing left to roll back: the server did it.
+  }
+}
+void ServerTransaction::commit() {
+  open_ = false;
+  table::server::commitTransaction(location_);
+}
+void ServerTransaction::rollback() {
+  if (!open_) return;
+  open_ = false;
+  table::server::rollbackTransaction(location_);
+}
+
+}  // namespace unit_journal
 
 VAB_REGISTER(docstore_write_unit) {
   // At start-up: the documents that stopped runs left half-written are finished.

@@ -172,6 +172,14 @@ bool writeUnitSettleLinks(int area, uint32_t record);
 // program hands it to the kind's repair, which makes what follows from the document exact from
 // the stored documents (the stock of every key the lines named before or name now, the totals
 // from the lines), and says so in the processing log.
+//
+// On a database server (the header table there) the change from its begin to the end of its
+// writes is one transaction of the task's session, without a journal: a killed station or a
+// write given up leaves none of it. A change given up so is then repaired at once, in a
+// transaction of its own, as a next start would repair it from its journal. A change that the
+// clerk edits between its begin and its writes (`entry`) keeps its journal for that time (no
+// transaction stays open while a clerk types, holding its locks), and its writes are one
+// transaction.
 struct ChangeUnit {
   std::string kind;  // the writer: its repair is registered under this name
   std::string headerTable;
@@ -179,15 +187,17 @@ struct ChangeUnit {
   rt::Value number;
   rt::Value before;  // the lines as the change found them: per line its values by field number
   rt::Value extra;   // what the repair needs
-  // Set by the unit: the journal while the change holds it, and for a repair the link records
-  // the stopped change left in it.
+  bool entry = false;  // the clerk edits the document between the begin and the writes
+  // Set by the unit: the server whose transaction the change holds, the journal while the
+  // change holds it, and for a repair the link records the stopped change left in it.
+  std::string transaction;
   std::string journal;
   int journalFd = -1;
   std::string linkRecords;
 };
 
-// Writes and holds the change's journal before the first write of the change. False when it
-// cannot be written (nothing is changed then).
+// Writes and holds the change's journal (on a server: begins its transaction) before the first
+// write of the change. False when it cannot be written (nothing is changed then).
 bool changeUnitBegin(ChangeUnit& unit);
 // The change's writes, then its journal goes. False: a write was given up; the journal stays
 // for the next start, whose repair makes the document's stock and totals exact.

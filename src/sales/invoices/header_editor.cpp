@@ -447,10 +447,9 @@ Value Editor::totalsAndPrint(bool noInvoiceDate, bool cash) {
   }
   table::workAreas().select(startArea);
   table::WorkArea* w = headerArea();
-  // A new document's header was stored by the line editor: its record is locked here for the
-  // write-back unless it still is.
-  const bool ownLock = locked && w && nJel == 1 && !w->isLocked(w->recNo()) && DB_IO(header, DBIO_RLOCK);
-  if (locked && w) {
+  // A new document's header, its state and its totals were stored whole by the line editor's
+  // unit (its finishing step writes them back): only a changed one's are written here.
+  if (locked && w && nJel != 1) {
     w->fieldPut(13, Value(szall ? 1 : 2));
     Value exp;
     rt::findVar("lExp", exp);
@@ -463,7 +462,6 @@ Value Editor::totalsAndPrint(bool noInvoiceDate, bool cash) {
         logicalIfExists("DEVIZAS", {doc::get(aGet, 19)}, true))
       w->fieldPut(21, Value::number(std::abs(currencyValue.numberOr(0)), 2));
     DB_IO(header, DBIO_COMMIT);
-    if (ownLock) DB_IO(header, DBIO_UNLOCK);
   }
   std::string letter;
   // A caller that would offer the print afterwards (the order conversion) learns it was offered.

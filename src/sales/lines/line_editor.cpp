@@ -37,6 +37,7 @@
 #include "sales/helpers/work_files.h"
 #include "docstore/write_unit.h"
 #include "sales/invoices/header_editor.h"
+#include "sales/invoices/header_rules.h"
 #include "sales/lines/article_fields.h"
 #include "sales/lines/editor_setup.h"
 #include "sales/lines/line_editor.h"
@@ -81,8 +82,32 @@ int openJournalTable(const std::string& path, const std::string& alias) {
 
 constexpr const char* kKind = "SZTETKARB";
 
+// What the header editor writes back into a document's header after its lines: its state
+// (field 13) and, for an export document in a currency, the currency total (field 21).
+struct WriteBack {
+  int state = 0;
+  bool currency = false;
+  static WriteBack of(const Value& extra, size_t at) {
+    return {static_cast<int>(rt::at(extra, at).numberOr(0)), rt::at(extra, at + 1).logicalOr(false)};
+  }
+};
+
+// The write-back of the document of the header entries `aGet`, settled as the header editor
+// settles it.
+WriteBack headerWriteBack(const Value& aGet, bool delivery) {
+  Value exp;
+  rt::findVar("lExp", exp);
+  if (exp.isNil()) {
+    exp = Value(LEXPVIZSG(at(aGet, 5)));
+    rt::assignVar("lExp", exp);
+  }
+  const bool currency = exp.logicalOr(false) && VANFILE("DEVIZAS.TXT") && !rt::isEmpty(at(aGet, 19)) &&
+                        util::logicalIfExists("DEVIZAS", {at(aGet, 19)}, true);
+  return {delivery ? 1 : 2, currency};
+}
+
 // extra of the unit: {warehouse, production numbers, picked order rows, their records, the
-// article's place in a row, credit note}.
+// article's place in a row, credit note, the header's state and currency write-back}.
 Value extraAt(const docstore::WriteUnit& u, size_t n) { return at(u.extra, n); }
 
 // How a line of the unit is posted: the picked order rows are the editor's while it saves, the
@@ -176,8 +201,10 @@ bool LineEditor::saveNew(const Value& aGet) {
     lines.push_back(Value::array(std::move(line)));
   }
   u.lines = Value::array(std::move(lines));
+  // The header editor's write-back after the lines is the unit's finishing step.
+  const WriteBack back = headerWriteBack(aGet, args_.lSzall);
   u.extra = Value::array({args_.nTelepKod, util::varValue("aTetTermSzam"), util::varValue("aRendTet"), util::varValue("aRendRec"),
-                          util::varValue("nCikkSzPos"), util::varValue("lJovair")});
+                          util::varValue("nCikkSzPos"), util::varValue("lJovair"), Value(back.state), Value(back.currency)});
   switch (docstore::writeUnitWrite(u)) {
     case docstore::WriteOutcome::Written:
       firstLine = static_cast<int>(u.firstLineRecord);
@@ -232,9 +259,10 @@ void LineEditor::discardNew() {
 namespace {
 
 // The totals of a stored document's header written again from its lines, as the header editor
-// writes them after the lines: the stored net and breakdowns, and the gross. The header's record
-// lock is the header editor's where it holds it. False when the header could not be had.
-bool writeDocumentTotals(const std::string& headerTable, const Value& number) {
+// writes them after the lines: the stored net and breakdowns, and the gross; with `back` its
+// state and currency total too. The header's record lock is the header editor's where it holds
+// it. False when the header could not be had.
+bool writeDocumentTotals(const std::string& headerTable, const Value& number, const WriteBack* back = nullptr) {
   auto& areas = table::workAreas();
   const Value head = rt::publics::get(headerTable);
   if (!TableDesc::isDescriptor(head) || !DBSELECT(head, Value(false), Value(1))) return false;
@@ -250,13 +278,26 @@ bool writeDocumentTotals(const std::string& headerTable, const Value& number) {
   areas.select(area);
   h->goTo(rec);
   h->fieldPut(12, Value::number(total, 2));
-  // No line left: the stored nets the total leaves untouched are nothing too.
-  if (total == 0)
+  if (back) {
+    if (back->state > 0) h->fieldPut(13, Value(back->state));
+    if (back->currency && !rt::isEmpty(args[5])) h->fieldPut(21, Value::number(std::abs(args[5].numberOr(0)), 2));
+  }
+  if (total == 0) {
+    // No line left: the stored nets the total leaves untouched are nothing too.
     for (const char* n : {"SZFNETTO", "SZFNETTOD"})
       if (const int p = h->fieldPos(n); p > 0) h->fieldPut(p, Value::number(0, 2));
+  }
   DB_IO(head, DBIO_COMMIT);
   if (!held) DB_IO(head, DBIO_UNLOCK);
   return true;
+}
+
+// The finishing step of a new document: the header editor's write-back after its lines, inside
+// the unit, so that no kill leaves the lines stored and the header's totals old. A journal of
+// an earlier layout, without the state, gets its totals alone.
+bool finishHeader(const docstore::WriteUnit& u) {
+  const WriteBack back = WriteBack::of(u.extra, 7);
+  return writeDocumentTotals(u.headerTable, u.number, &back);
 }
 
 // The lines as a change found them (rows of field values) taken back from a copy of them in a
@@ -331,7 +372,8 @@ bool repairChange(const docstore::ChangeUnit& u) {
   }
   bool ok = true;
   for (const auto& [warehouse, article] : keys) ok = util::callIfExists("KESZLKULCSREG", {warehouse, article}).logicalOr(false) && ok;
-  return writeDocumentTotals(u.headerTable, u.number) && ok;
+  const WriteBack back = WriteBack::of(u.extra, 4);
+  return writeDocumentTotals(u.headerTable, u.number, &back) && ok;
 }
 
 }  // namespace
@@ -346,7 +388,12 @@ void LineEditor::beginChange() {
   std::vector<Value> before;
   for (const OpenedLine& o : opened) before.push_back(Value::array(o.fields));
   change.before = Value::array(std::move(before));
-  change.extra = Value::array({args_.nTelepKod, cRendSzam, Value(util::varValue("lJovair").logicalOr(false))});
+  // The header's write-back after the lines goes with the change's totals.
+  const WriteBack back = headerWriteBack(util::varValue("aFejGet"), args_.lSzall);
+  change.extra = Value::array({args_.nTelepKod, cRendSzam, Value(util::varValue("lJovair").logicalOr(false)), Value(back.state),
+                               Value(back.currency)});
+  // The clerk edits the lines before they are posted.
+  change.entry = true;
   if (!docstore::changeUnitBegin(change))
     util::callIfExists("RMESSAGEBOX", {Value(), Value(), Value(pick3("A módosítás naplója nem írható !|Megszakadás esetén futtassa le a készletregenerálást !",
                                                                      "Das Journal der Änderung fehlt !|Nach einem Abbruch Bestände neukalkulieren !",
@@ -404,9 +451,10 @@ bool LineEditor::changeWrites() {
     areas.select(la);
   }
   opened.clear();
+  const WriteBack back = WriteBack::of(change.extra, 4);
   const bool totals = writeDocumentTotals(change.headerTable.empty() ? (args_.lSzall && rt::publics::get("lSzallVan").logicalOr(false) ? "szallfej" : "szlafej")
                                                                      : change.headerTable,
-                                          args_.nSzlSzam);
+                                          args_.nSzlSzam, &back);
   areas.select(la);
   return totals;
 }
@@ -633,6 +681,7 @@ VAB_REGISTER(sales_lines_line_editor) {
   docstore::registerWriteUnitLineRepair(kKind, repairLine);
   docstore::registerChangeUnitRepair(kKind, repairChange);
   docstore::registerWriteUnitStart(kKind, stockTableOpens);
+  docstore::registerWriteUnitFinish(kKind, finishHeader);
   rt::registerFunction("SZTETKARB", [](rt::Args a) {
     LineEditorArgs args;
     args.nSzlSzam = a[1];

@@ -297,6 +297,8 @@ void After::followOn() {
     cu.number = num();
     cu.before = Value::array();
     cu.extra = Value::array({Value(c.lAj)});
+    // The clerk enters the items before the total is written.
+    cu.entry = true;
     journalled = docstore::changeUnitBegin(cu);
   }
   Value* price = rt::varRef("nJellAr");

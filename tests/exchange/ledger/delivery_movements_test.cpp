@@ -11,6 +11,7 @@
 
 #include "exchange/ledger/delivery_movements.h"
 #include "stock/movements/movement_fixture.h"
+#include "docstore/write_unit.h"
 #include "stock/movements/movement_unit.h"
 
 namespace vab::testing {
@@ -99,7 +100,7 @@ class DeliveryRun : public MovementTest {
       const auto stop = [=](const std::string& s, int i) {
         if (s == step && i == n) ::_exit(3);
       };
-      stock::movement_unit_detail::setWriteHook(stop);
+      docstore::write_unit_detail::setWriteHook(stop);
       ledger::delivery_movements_detail::setHook(stop);
       ledger::deliveryNotesToMovements(Date::fromYmd(2024, 3, 31), false);
       ::_exit(0);

@@ -215,8 +215,10 @@ TEST_F(HeaderEditor, ANewInvoiceGoesThroughItsWorkCopyToTheLineEditorAndThePrint
   };
   EXPECT_TRUE(sales::SZAMLAKARB(Value(0), 1, Value(), Value(), Value()));
   EXPECT_EQ(lineCalls, 1);
-  EXPECT_EQ(stored("2025000042", "LKESZ").numberOr(0), 2);
-  EXPECT_EQ(stored("2025000042", "SZOSSZEG").numberOr(0), 351);
+  // A new invoice's state and totals are written back by the line editor's unit (its finishing
+  // step), never after it: the header stands as the line editor stored it.
+  EXPECT_EQ(stored("2025000042", "LKESZ").numberOr(-1), 0);
+  EXPECT_EQ(stored("2025000042", "SZOSSZEG").numberOr(-1), 0);
   EXPECT_EQ(rt::rtrim(stored("2025000042", "DEVNEM").stringOr("?")), "");
   EXPECT_EQ(stored("2025000042", "DEVSZORZ").numberOr(-1), 0);
   EXPECT_EQ(stored("2025000042", "ROGZKOD").numberOr(0), 7);

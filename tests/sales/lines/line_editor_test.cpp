@@ -407,6 +407,22 @@ class LineClosingTest : public LineEditorTest {
     add("szlatet", {{"SZAMLSZM", Value(number)}, {"TETSZ", Value(item)}, {"CIKKSZAM", Value(article)}, {"ELMENNY", Value(qty, 2)},
                     {"ELEGYSAR", Value(price, 2)}, {"SZTAFA", Value("27")}, {"STRAKTAR", Value(1)}});
   }
+  // The header of a stored invoice carries what the header editor writes back after its lines:
+  // its state and its gross as its lines give it.
+  void writtenBack(const std::string& number) {
+    const double gross = std::abs(rt::callFunction("SZLAOSSZ", {Value(number), Value(false), Value(), Value(true), Value(false)}).numberOr(0));
+    EXPECT_GT(gross, 0);
+    EXPECT_TRUE(DBSELECT(rt::publics::get("szlafej"), Value(false), Value(1)));
+    table::WorkArea* w = table::workAreas().currentArea();
+    bool found = false;
+    for (w->goTop(); !w->eof(); w->skip(1)) {
+      if (w->deleted() || rt::rtrim(w->fieldGet(1).stringOr("")) != number) continue;
+      found = true;
+      EXPECT_EQ(w->fieldGet(13).numberOr(0), 2) << number;
+      EXPECT_NEAR(w->fieldGet(12).numberOr(0), gross, 0.005) << number;
+    }
+    EXPECT_TRUE(found) << number;
+  }
   std::string counter() {
     const Value aGet = Value::array({Value(""), Value()});
     EXPECT_TRUE(DBSELECT(rt::publics::get("szlafej")));
@@ -430,6 +446,7 @@ TEST_F(LineClosingTest, NewDocumentSavedNumberedAndPosted) {
   EXPECT_EQ(stockOf("A18"), 7);
   EXPECT_NE(counter(), next);  // the number is taken
   EXPECT_EQ(rt::rtrim(aGet_->asArray()->at(1).stringOr("")), next);
+  writtenBack(next);
   // Nothing of the save is left behind: no journal, no work table.
   for (const auto& e : std::filesystem::directory_iterator(data_)) {
     const std::string n = rt::upper(e.path().filename().string());
@@ -611,6 +628,7 @@ TEST_F(LineClosingTest, StockTableThatCannotBeOpenedStoresNothing) {
 // run is not killed.
 class KilledSaveTest : public LineClosingTest {
  protected:
+
   void sweep(const std::function<void(bool killed, const std::string& next)>& check) {
     const std::string next = counter();
     table::workAreas().closeAll();
@@ -676,6 +694,7 @@ TEST_F(KilledSaveTest, SaveKilledAtEachWriteIsFinishedOnTheNextStart) {
       EXPECT_EQ(stockOf("A27"), 8);
       EXPECT_EQ(stockOf("A18"), 7);
       EXPECT_NE(counter(), next);
+      writtenBack(next);
     }
   });
 }
