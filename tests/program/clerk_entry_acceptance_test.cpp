@@ -267,8 +267,8 @@ TEST_F(ClerkEntry, TheCashVouchersFirstItemStandsOnItsRow) {
 }
 
 // "Saját átutalás", "Nem kapcsolódik számlához": "Teljesítés dátuma" typed full and left with
-// Enter puts the cursor on "Közlemény"; the remark typed there stays there and Enter takes the
-// cursor on to the amount, which holds nothing of it.
+// Enter puts the cursor on "Közlemény"; the remark typed there stays there, Enter takes the
+// cursor on to the due date, and the amount holds nothing of it.
 TEST_F(ClerkEntry, TheBankFormGoesFromTheValueDateToTheRemark) {
   FunctionThreadRef t = desk_.fromMenu("Saját átutalás");
   ASSERT_TRUE(t);
@@ -284,12 +284,15 @@ TEST_F(ClerkEntry, TheBankFormGoesFromTheValueDateToTheRemark) {
     char date[16];
     std::snprintf(date, sizeof date, "%04d%02d%02d", d.year(), d.month(), d.day());
     ASSERT_TRUE(testing::fill(t, *form, bank::kParner, "1"));
+    ASSERT_TRUE(testing::fill(t, *form, bank::kPcsekk, "10700024-12345678-00000000"));
     ASSERT_TRUE(testing::fill(t, *form, bank::kFok, "454"));
+    ASSERT_TRUE(testing::fill(t, *form, bank::kCsekk, "11700000-12345678-00000000"));
     ASSERT_TRUE(testing::fill(t, *form, bank::kTelj, date));
     staysOn(t, *form, bank::kKozlem, "");
     ASSERT_TRUE(typeRaw(t, *form, bank::kKozlem, "Bérleti díj"));
-    staysOn(t, *form, bank::kOsszeg, "0.00");
+    staysOn(t, *form, bank::kFizeth, ".  .");
     EXPECT_EQ(testing::shown(*form, bank::kKozlem), "Bérleti díj") << entries(*form);
+    EXPECT_EQ(testing::shown(*form, bank::kOsszeg), "0.00") << entries(*form);
   }();
   leave(t);
 }
@@ -317,6 +320,30 @@ TEST_F(ClerkEntry, AnArticleCodeThatDoesNotExistIsRefused) {
     staysOn(t, *form, 6, "NINCS-1");
   }();
   leave(t);
+}
+
+// "Bevételi pénztárbizonylat": partner 2 taken, the item "ARU" of 1000 typed and PgDn: no partner
+// picker opens at the save, the voucher is stored and the print question comes.
+TEST_F(ClerkEntry, TheCashVoucherIsSavedWithoutAskingForItsPartnerAgain) {
+  FunctionThreadRef t = desk_.fromMenu("Bevételi pénztárbizonylat");
+  ASSERT_TRUE(t);
+  [&] {
+    auto form = top(t, "Bevételi pénztárbizonylat felvitele");
+    ASSERT_TRUE(form) << onTop(t);
+    ASSERT_TRUE(testing::fill(t, *form, finance::cash::kPartner, "2"));
+    staysOn(t, *form, finance::cash::kPartnerName, "Alföldi Barkácsáruház Bt.");
+    ASSERT_TRUE(testing::fill(t, *form, finance::cash::rowStart(1) + finance::cash::kRowTitle, "ARU"));
+    ASSERT_TRUE(testing::fill(t, *form, finance::cash::rowStart(1) + finance::cash::kRowAmount, "1000"));
+    ASSERT_TRUE(testing::press(t, *form, key::PgDn));
+    auto question = nextReading(t, form);
+    ASSERT_TRUE(question) << onTop(t);
+    EXPECT_TRUE(has(allTexts(*question), "Bizonylat nyomtatás indítható ?")) << allTexts(*question);
+    gui::test::answer(*t, "N");
+  }();
+  leave(t);
+  const auto stored = testing::readBack(dir_, "PTARFEJ", "PTPARKOD,PTOSSZEG");
+  ASSERT_EQ(stored.size(), 1u);
+  EXPECT_EQ(stored[0], "2|1000.0");
 }
 
 }  // namespace
