@@ -46,6 +46,8 @@ bool has(const std::string& text, const std::string& part) { return testing::has
 class ClerkEntry : public testing::FinanceDeskTest {
  protected:
   void SetUp() override {
+    // The cash titles are read once per run: this run's demo firm reads its own.
+    finance::cash::items_detail::resetCaches();
     const rt::Date today = rt::clock::today();
     begin("vab-accept-clerk-entry", today.year(), today.month(), today.day());
     ASSERT_EQ(testing::runVab({"--create-data", dir_.string(), "--firm", "Demo Kft.", "--site", "1", "--demo"}), 0);
@@ -60,6 +62,27 @@ class ClerkEntry : public testing::FinanceDeskTest {
     rt::publics::set("nRogz", Value(1));
     rt::publics::set("Felhnev", Value("Demo"));
     desk_.open();
+  }
+
+
+  // A receipt of partner 2 with one item "ARU" of 1000, saved with PgDn, printed not.
+  void saveReceipt() {
+    FunctionThreadRef t = desk_.fromMenu("Bevételi pénztárbizonylat");
+    ASSERT_TRUE(t);
+    [&] {
+      auto form = top(t, "Bevételi pénztárbizonylat felvitele");
+      ASSERT_TRUE(form) << onTop(t);
+      ASSERT_TRUE(testing::fill(t, *form, finance::cash::kPartner, "2"));
+      staysOn(t, *form, finance::cash::kPartnerName, "Alföldi Barkácsáruház Bt.");
+      ASSERT_TRUE(testing::fill(t, *form, finance::cash::rowStart(1) + finance::cash::kRowTitle, "ARU"));
+      ASSERT_TRUE(testing::fill(t, *form, finance::cash::rowStart(1) + finance::cash::kRowAmount, "1000"));
+      ASSERT_TRUE(testing::press(t, *form, key::PgDn));
+      auto question = nextReading(t, form);
+      ASSERT_TRUE(question) << onTop(t);
+      EXPECT_TRUE(has(allTexts(*question), "Bizonylat nyomtatás indítható ?")) << allTexts(*question);
+      gui::test::answer(*t, "N");
+    }();
+    leave(t);
   }
 
   std::string supplier_ = "1";
@@ -325,25 +348,55 @@ TEST_F(ClerkEntry, AnArticleCodeThatDoesNotExistIsRefused) {
 // "Bevételi pénztárbizonylat": partner 2 taken, the item "ARU" of 1000 typed and PgDn: no partner
 // picker opens at the save, the voucher is stored and the print question comes.
 TEST_F(ClerkEntry, TheCashVoucherIsSavedWithoutAskingForItsPartnerAgain) {
-  FunctionThreadRef t = desk_.fromMenu("Bevételi pénztárbizonylat");
-  ASSERT_TRUE(t);
-  [&] {
-    auto form = top(t, "Bevételi pénztárbizonylat felvitele");
-    ASSERT_TRUE(form) << onTop(t);
-    ASSERT_TRUE(testing::fill(t, *form, finance::cash::kPartner, "2"));
-    staysOn(t, *form, finance::cash::kPartnerName, "Alföldi Barkácsáruház Bt.");
-    ASSERT_TRUE(testing::fill(t, *form, finance::cash::rowStart(1) + finance::cash::kRowTitle, "ARU"));
-    ASSERT_TRUE(testing::fill(t, *form, finance::cash::rowStart(1) + finance::cash::kRowAmount, "1000"));
-    ASSERT_TRUE(testing::press(t, *form, key::PgDn));
-    auto question = nextReading(t, form);
-    ASSERT_TRUE(question) << onTop(t);
-    EXPECT_TRUE(has(allTexts(*question), "Bizonylat nyomtatás indítható ?")) << allTexts(*question);
-    gui::test::answer(*t, "N");
-  }();
-  leave(t);
+  ASSERT_NO_FATAL_FAILURE(saveReceipt());
   const auto stored = testing::readBack(dir_, "PTARFEJ", "PTPARKOD,PTOSSZEG");
   ASSERT_EQ(stored.size(), 1u);
   EXPECT_EQ(stored[0], "2|1000.0");
+}
+
+// "Pénztárbizonylat áttekintés" on the demo, whose invoices print into PDF and which has no
+// printer here: F6 prints the voucher into a PDF as invoices are printed, with no word of a
+// missing printer.
+TEST_F(ClerkEntry, TheCashVoucherOverviewPrintsIntoPdf) {
+  ASSERT_NO_FATAL_FAILURE(saveReceipt());
+  const auto number = testing::readBack(dir_, "PTARFEJ", "PTSZAM");
+  ASSERT_EQ(number.size(), 1u);
+  // The demo's device: graphic printing, invoices into PDF; no printer on this machine.
+  rt::publics::set("SMGrafic", Value(true));
+  setSaveDialog([this](const SaveDialogRequest&) -> std::optional<std::string> {
+    std::lock_guard lock(pdfMutex_);
+    pdfs_.push_back((dir_ / ("voucher" + std::to_string(pdfs_.size() + 1) + ".pdf")).string());
+    return pdfs_.back();
+  });
+  std::shared_ptr<gui::Window> list;
+  std::shared_ptr<gui::BrowseControl> grid;
+  FunctionThreadRef t = listFromMenu("Pénztárbizonylat áttekintés", "", list, grid);
+  ASSERT_TRUE(t);
+  std::string said;
+  [&] {
+    ASSERT_TRUE(grid) << onTop(t);
+    gui::test::sendKey(grid, key::fn(6));
+    const auto printed = [&] {
+      std::lock_guard lock(pdfMutex_);
+      return !pdfs_.empty();
+    };
+    // What comes up before the PDF is answered no (a question) or left (a box).
+    for (int i = 0; i < 4 && !printed(); ++i) {
+      std::shared_ptr<gui::Window> w;
+      gui::test::pumpUntil([&] {
+        w = gui::Window::topWindowOf(*t->task());
+        return printed() || (w && w != list && gui::test::readsInput(*t->task()));
+      }, 30000);
+      if (printed() || !w || w == list) break;
+      said += allTexts(*w) + " || ";
+      if (has(allTexts(*w), "?")) gui::test::answer(*t, "N");
+      else gui::test::sendKey(*t, key::Esc);
+      gui::test::pumpUntil([&] { return gui::Window::topWindowOf(*t->task()) != w; }, 10000);
+    }
+  }();
+  EXPECT_FALSE(has(said, "Nincs nyomtató")) << said;
+  EXPECT_TRUE(has(pdfTextOf(1), number[0])) << said;
+  leave(t);
 }
 
 }  // namespace
