@@ -87,6 +87,15 @@ class ClerkEntry : public testing::FinanceDeskTest {
 
   std::string supplier_ = "1";
 
+  // The menu item `caption` chosen: its thread, and in `form` its window titled `title` once it
+  // reads (null, reported, when it does not come).
+  FunctionThreadRef formFromMenu(const std::string& caption, const std::string& title, std::shared_ptr<gui::Window>& form) {
+    FunctionThreadRef t = desk_.fromMenu(caption);
+    form = t ? top(t, title) : nullptr;
+    if (t && !form) ADD_FAILURE() << "no form \"" << title << "\": " << onTop(t);
+    return t;
+  }
+
   // Keys typed into the entry of `field` as they come, over what it holds, then `leave`.
   static bool typeRaw(const FunctionThreadRef& t, gui::Window& w, int field, const std::string& text, int leave = key::Enter) {
     if (!testing::focusOn(t, w, field)) return false;
@@ -119,11 +128,11 @@ class ClerkEntry : public testing::FinanceDeskTest {
 // "Partner felvétele": a name of 200 letters typed into "Partner neve" stops at its 60 cells and
 // says so; nothing of it lands in "Part.röv.neve" or "Ország", and the cursor stays in the name.
 TEST_F(ClerkEntry, ALongNameStopsAtItsFieldAndNothingSpillsIntoTheNext) {
-  FunctionThreadRef t = desk_.fromMenu("Partner felvétele");
+  std::shared_ptr<gui::Window> form;
+  FunctionThreadRef t = formFromMenu("Partner felvétele", "", form);
   ASSERT_TRUE(t);
   [&] {
-    auto form = top(t, "");
-    ASSERT_TRUE(form) << onTop(t);
+    ASSERT_TRUE(form);
     ASSERT_TRUE(testing::entryOf(*form, 2)) << entries(*form);
     const std::string country = testing::shown(*form, 4);
     std::string name;
@@ -142,13 +151,13 @@ TEST_F(ClerkEntry, ALongNameStopsAtItsFieldAndNothingSpillsIntoTheNext) {
 // "Árumozgás felvétele": a movement kind and a site that do not exist are refused with
 // "Hibás kód !" when Enter leaves them, and each stays as typed for the clerk to correct, no
 // picker opened before Enter and none taking its first row; the date typed full moves on only
-// with the clerk's Enter, onto the article code, which opens nothing by itself.
+// with the clerk's Enter, onto the movement kind, which opens nothing and keeps its code.
 TEST_F(ClerkEntry, AWrongCodeIsRefusedAndStaysAndAFullDateWaitsForEnter) {
-  FunctionThreadRef t = desk_.fromMenu("Árumozgás felvétele");
+  std::shared_ptr<gui::Window> form;
+  FunctionThreadRef t = formFromMenu("Árumozgás felvétele", "Árumozgás felvitele", form);
   ASSERT_TRUE(t);
   [&] {
-    auto form = top(t, "Árumozgás felvitele");
-    ASSERT_TRUE(form) << onTop(t);
+    ASSERT_TRUE(form);
     const auto refusedAndKept = [&](int field, const std::string& typed) {
       ASSERT_TRUE(testing::fill(t, *form, field, "", 0));
       ASSERT_TRUE(typeRaw(t, *form, field, typed, 0));
@@ -166,6 +175,14 @@ TEST_F(ClerkEntry, AWrongCodeIsRefusedAndStaysAndAFullDateWaitsForEnter) {
     ASSERT_TRUE(testing::type(t, *form, 2, "2"));
     refusedAndKept(3, "99");
     ASSERT_TRUE(testing::type(t, *form, 3, "1"));
+    const rt::Date d = rt::clock::today();
+    char date[16];
+    std::snprintf(date, sizeof date, "%04d%02d%02d", d.year(), d.month(), d.day());
+    ASSERT_TRUE(testing::fill(t, *form, 5, date, 0));
+    gui::test::pump(300);
+    EXPECT_EQ(testing::focusedField(*form), 5) << entries(*form);
+    gui::test::sendKey(testing::entryOf(*form, 5), key::Enter);
+    staysOn(t, *form, 2, "2");
   }();
   leave(t);
 }
@@ -175,11 +192,11 @@ TEST_F(ClerkEntry, AWrongCodeIsRefusedAndStaysAndAFullDateWaitsForEnter) {
 // the empty payment mode opens "Fizetési módok", and the letters typed into it find their row:
 // "KP" Enter takes KP, not the list's first row.
 TEST_F(ClerkEntry, TheSupplierOrdersPaymentModeTakesWhatIsTyped) {
-  FunctionThreadRef t = desk_.fromMenu("Szállítói rendelés felvétele");
+  std::shared_ptr<gui::Window> form;
+  FunctionThreadRef t = formFromMenu("Szállítói rendelés felvétele", "Szállítói rendelésfej adatok felvitele", form);
   ASSERT_TRUE(t);
   [&] {
-    auto form = top(t, "Szállítói rendelésfej adatok felvitele");
-    ASSERT_TRUE(form) << onTop(t);
+    ASSERT_TRUE(form);
     ASSERT_TRUE(testing::fill(t, *form, 6, supplier_));
     const rt::Date d = rt::clock::today();
     char deadline[16];
@@ -244,11 +261,11 @@ TEST_F(ClerkEntry, TheListOutputNameKeepsItsLettersInItsField) {
 // no partner picker, the partner's name filled in, the cursor on the name. The code 5, which the
 // demo has no partner for, is refused with "Hibás kód !" and stays for the clerk to correct.
 TEST_F(ClerkEntry, TheCashVoucherTakesThePartnerCodeAsTyped) {
-  FunctionThreadRef t = desk_.fromMenu("Bevételi pénztárbizonylat");
+  std::shared_ptr<gui::Window> form;
+  FunctionThreadRef t = formFromMenu("Bevételi pénztárbizonylat", "Bevételi pénztárbizonylat felvitele", form);
   ASSERT_TRUE(t);
   [&] {
-    auto form = top(t, "Bevételi pénztárbizonylat felvitele");
-    ASSERT_TRUE(form) << onTop(t);
+    ASSERT_TRUE(form);
     using finance::cash::kPartner;
     ASSERT_TRUE(testing::fill(t, *form, kPartner, "5"));
     const std::string box = boxOver(t, form);
@@ -264,11 +281,11 @@ TEST_F(ClerkEntry, TheCashVoucherTakesThePartnerCodeAsTyped) {
 
 // The voucher form's item row "1." holds the first item's fields, on the caption's line.
 TEST_F(ClerkEntry, TheCashVouchersFirstItemStandsOnItsRow) {
-  FunctionThreadRef t = desk_.fromMenu("Bevételi pénztárbizonylat");
+  std::shared_ptr<gui::Window> form;
+  FunctionThreadRef t = formFromMenu("Bevételi pénztárbizonylat", "Bevételi pénztárbizonylat felvitele", form);
   ASSERT_TRUE(t);
   [&] {
-    auto form = top(t, "Bevételi pénztárbizonylat felvitele");
-    ASSERT_TRUE(form) << onTop(t);
+    ASSERT_TRUE(form);
     std::shared_ptr<gui::Control> one, two;
     for (auto& c : gui::test::controls(*form, gui::ControlKind::Static)) {
       const std::string caption(rt::alltrim(c->caption()));
@@ -323,11 +340,11 @@ TEST_F(ClerkEntry, TheBankFormGoesFromTheValueDateToTheRemark) {
 // "Árumozgás felvétele": the article code NINCS-1, which no article has, is refused with
 // "Hibás kód !" and stays for the clerk to correct; no other article is taken in its place.
 TEST_F(ClerkEntry, AnArticleCodeThatDoesNotExistIsRefused) {
-  FunctionThreadRef t = desk_.fromMenu("Árumozgás felvétele");
+  std::shared_ptr<gui::Window> form;
+  FunctionThreadRef t = formFromMenu("Árumozgás felvétele", "Árumozgás felvitele", form);
   ASSERT_TRUE(t);
   [&] {
-    auto form = top(t, "Árumozgás felvitele");
-    ASSERT_TRUE(form) << onTop(t);
+    ASSERT_TRUE(form);
     ASSERT_TRUE(testing::fill(t, *form, 2, "3"));
     ASSERT_TRUE(testing::fill(t, *form, 4, "1"));
     ASSERT_TRUE(testing::fill(t, *form, 6, "NINCS-1"));
