@@ -96,6 +96,12 @@ class ClerkEntry : public testing::FinanceDeskTest {
     return t;
   }
 
+  // Keys in the order the clerk types them: each one queued behind whatever the program queued
+  // before it (a field's own Enter among them), for the control that has the focus then.
+  static void keysInTurn(const FunctionThreadRef& t, const std::string& text) {
+    for (size_t i = 0; i < text.size();) gui::test::sendKey(*t, static_cast<int>(rt::utf8Decode(text, i)));
+  }
+
   // Keys typed into the entry of `field` as they come, over what it holds, then `leave`.
   static bool typeRaw(const FunctionThreadRef& t, gui::Window& w, int field, const std::string& text, int leave = key::Enter) {
     if (!testing::focusOn(t, w, field)) return false;
@@ -139,7 +145,7 @@ TEST_F(ClerkEntry, ALongNameStopsAtItsFieldAndNothingSpillsIntoTheNext) {
     for (int i = 0; name.size() < 200; ++i) name += "Kovács és Társa Kft " + std::to_string(i) + " ";
     name.resize(200);
     ASSERT_TRUE(testing::fill(t, *form, 2, "", 0));
-    ASSERT_TRUE(typeRaw(t, *form, 2, name, 0));
+    keysInTurn(t, name);
     staysOn(t, *form, 2, std::string(rt::rtrim(rt::utf8Left(name, 60))));
     EXPECT_EQ(testing::shown(*form, 3), "") << entries(*form);
     EXPECT_EQ(testing::shown(*form, 4), country) << entries(*form);
@@ -201,7 +207,9 @@ TEST_F(ClerkEntry, TheSupplierOrdersPaymentModeTakesWhatIsTyped) {
     const rt::Date d = rt::clock::today();
     char deadline[16];
     std::snprintf(deadline, sizeof deadline, "%04d%02d%02d", d.year() + 1, 1, 15);
-    ASSERT_TRUE(testing::fill(t, *form, 7, deadline));
+    ASSERT_TRUE(testing::fill(t, *form, 7, "", 0));
+    keysInTurn(t, deadline);
+    gui::test::sendKey(*t, key::Enter);
     staysOn(t, *form, 8, "");
     ASSERT_TRUE(typeRaw(t, *form, 8, "ÁT"));
     ASSERT_TRUE(gui::test::pumpUntil([&] {
@@ -327,9 +335,12 @@ TEST_F(ClerkEntry, TheBankFormGoesFromTheValueDateToTheRemark) {
     ASSERT_TRUE(testing::fill(t, *form, bank::kPcsekk, "10700024-12345678-00000000"));
     ASSERT_TRUE(testing::fill(t, *form, bank::kFok, "454"));
     ASSERT_TRUE(testing::fill(t, *form, bank::kCsekk, "11700000-12345678-00000000"));
-    ASSERT_TRUE(testing::fill(t, *form, bank::kTelj, date));
+    ASSERT_TRUE(testing::fill(t, *form, bank::kTelj, "", 0));
+    keysInTurn(t, date);
+    gui::test::sendKey(*t, key::Enter);
     staysOn(t, *form, bank::kKozlem, "");
-    ASSERT_TRUE(typeRaw(t, *form, bank::kKozlem, "Bérleti díj"));
+    keysInTurn(t, "Bérleti díj");
+    gui::test::sendKey(*t, key::Enter);
     staysOn(t, *form, bank::kFizeth, ".  .");
     EXPECT_EQ(testing::shown(*form, bank::kKozlem), "Bérleti díj") << entries(*form);
     EXPECT_EQ(testing::shown(*form, bank::kOsszeg), "0.00") << entries(*form);
