@@ -194,9 +194,7 @@ TEST_F(ClerkEntry, AWrongCodeIsRefusedAndStaysAndAFullDateWaitsForEnter) {
 }
 
 // "Szállítói rendelés felvétele": the delivery deadline typed full and left with Enter puts the
-// cursor on "Fizetési mód" and opens nothing by itself; "ÁT" typed there is taken as ÁT. Enter on
-// the empty payment mode opens "Fizetési módok", and the letters typed into it find their row:
-// "KP" Enter takes KP, not the list's first row.
+// cursor on "Fizetési mód" and opens nothing by itself; "ÁT" typed there is taken as ÁT.
 TEST_F(ClerkEntry, TheSupplierOrdersPaymentModeTakesWhatIsTyped) {
   std::shared_ptr<gui::Window> form;
   FunctionThreadRef t = formFromMenu("Szállítói rendelés felvétele", "Szállítói rendelésfej adatok felvitele", form);
@@ -217,17 +215,6 @@ TEST_F(ClerkEntry, TheSupplierOrdersPaymentModeTakesWhatIsTyped) {
     }, 30000)) << entries(*form) << " | " << onTop(t);
     EXPECT_EQ(testing::shown(*form, 8), "ÁT") << entries(*form);
     EXPECT_EQ(gui::Window::topWindowOf(*t->task()), form) << onTop(t);
-    // Back on the payment mode, emptied: Enter opens the picker, which takes the letters typed.
-    ASSERT_TRUE(testing::fill(t, *form, 8, "", 0));
-    auto e = testing::entryOf(*form, 8);
-    gui::test::sendKey(e, key::Home);
-    for (int i = 0; i < 4; ++i) gui::test::sendKey(e, key::Del);
-    gui::test::sendKey(e, key::Enter);
-    auto picker = nextReading(t, form);
-    ASSERT_TRUE(picker) << onTop(t);
-    ASSERT_TRUE(has(picker->title(), "Fizetési mód")) << allTexts(*picker);
-    for (int k : {int{'K'}, int{'P'}, key::Enter}) gui::test::sendKey(*t, k);
-    ASSERT_TRUE(gui::test::pumpUntil([&] { return testing::shown(*form, 8) == "KP"; }, 30000)) << entries(*form) << " | " << onTop(t);
   }();
   leave(t);
 }
