@@ -299,9 +299,10 @@ TEST_F(EntryScreenAcceptance, CodeCheckDateStepChoiceBoxMemoAndAccept) {
   EXPECT_EQ(code->getEditBuffer(), "99");
   EXPECT_FALSE(shows(*form, "Készpénz"));
 
-  // A good code: its name beside the field, the date next.
+  // A good code and Enter: its name beside the field, the date next.
   type(code, {key::Home, key::Del, key::Del});
   gui::test::sendKeys(code, "01");
+  gui::test::sendKey(code, key::Enter);
   ASSERT_TRUE(gui::test::pumpUntil([&] { return shows(*form, "Készpénz") && date->hasFocus(); }));
 
   // Enter in the emptied field, whose code may stay empty: the name gives way to blanks, no list
@@ -316,6 +317,7 @@ TEST_F(EntryScreenAcceptance, CodeCheckDateStepChoiceBoxMemoAndAccept) {
   ASSERT_TRUE(gui::test::pumpUntil([&] { return code->hasFocus(); }));
   type(code, {key::Home, key::Del, key::Del});
   gui::test::sendKeys(code, "01");
+  gui::test::sendKey(code, key::Enter);
   ASSERT_TRUE(gui::test::pumpUntil([&] { return shows(*form, "Készpénz") && date->hasFocus(); })) << code->getEditBuffer();
   EXPECT_EQ(code->getEditBuffer(), "01");
 

@@ -122,7 +122,8 @@ inline bool focusOn(const FunctionThreadRef& t, gui::Window& w, int field) {
   if (!ok) ADD_FAILURE() << "field " << field << " has no focus; the entries: " << entries(w) << "; on top: " << onTop(t);
   return ok;
 }
-// Types into the entry of `field` once it has the focus, over what it holds, and leaves it.
+// Types into the entry of `field` once it has the focus, over what it holds, and leaves it
+// (`leave` 0: stays in it).
 inline bool type(const FunctionThreadRef& t, gui::Window& w, int field, const std::string& text, int leave = form_keys::Enter) {
   if (!focusOn(t, w, field)) return false;
   auto e = entryOf(w, field);
@@ -131,7 +132,7 @@ inline bool type(const FunctionThreadRef& t, gui::Window& w, int field, const st
     for (size_t i = e->getEditBuffer().size(); i > 0; --i) gui::test::sendKey(e, form_keys::Del);
     gui::test::sendKeys(e, text);
   }
-  gui::test::sendKey(e, leave);
+  if (leave) gui::test::sendKey(e, leave);
   return true;
 }
 

@@ -200,7 +200,10 @@ void entryForm(VoucherWindow& w) {
     VoucherWindow* v = win();
     if (!v) return false;
     const Value partner = pub("partner");
-    if (!util::logicalIfExists("KODELL", {partner, callIfExists("VEVOEDIT", {partner, Value(2)}), Value(true)}, true)) return false;
+    // The picker is the check's to open (Enter on an empty code, a wrong code confirmed): a code
+    // that exists is taken as typed.
+    const Value pick(rt::CodeBlock::fromFunction([partner](rt::Args) { return callIfExists("VEVOEDIT", {partner, Value(2)}); }));
+    if (!util::logicalIfExists("KODELL", {partner, pick, Value(true)}, true)) return false;
     if (!util::logicalIfExists("PPPARTELL", {aGetAt(v->aGet, kPartner)}, true)) return false;
     callIfExists("PPPARTKI", {aGetAt(v->aGet, kPartner), Value(true)});
     return true;
@@ -233,9 +236,9 @@ void entryForm(VoucherWindow& w) {
     FHELPGEN(w.nAfaKatPos, "PAFAKAT", field(w, Value(), Value(), always, valid, w.nAfaKatPos, Value("@!")));
   }
   // Item headings and the grid.
+  // The grid takes the row after the headings for item 1: the row counter stays on the headings.
   w.rowCounter = 5;
   itemHeadings(w, 5, false);
-  w.rowCounter = 6;
   if (WindowStep grid = windowHook(Hook::ItemGrid)) grid(w);
   const int n = P_TET_DB();
   w.rowCounter = 6 + n;

@@ -35,6 +35,7 @@
 #include "sales/helpers/document_folders.h"
 #include "sales/helpers/document_small.h"
 #include "sales/helpers/output_device.h"
+#include "sales/invoice_print/print_switches.h"
 #include "ui/lookup/code_lookup.h"
 #include "util/byname.h"
 #include "util/firm_name.h"
@@ -380,6 +381,8 @@ void PTARBNY(const Value& number, const Value& lastOfBatch, Value& perPageArg) {
     scope->declare("oWin");
     scope->declare("oPrint");
     scope->declare("oLapTxt");
+    // Where invoices print into PDF, so does the voucher (the setting is this job's own).
+    if (graphic && sales::PDFSZLA()) scope->declare("SMPdf", Value(true));
     toFolder = util::varValue("SMPdf").logicalOr(false) && cash::LRULAMUZ();
   }
 

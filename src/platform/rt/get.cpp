@@ -103,7 +103,10 @@ void Get::setBuffer(std::string_view text) {
   if (tmpl_.empty()) tmpl_.assign(buf_.size(), U'X');
 }
 
-void Get::setPos(int p) { pos_ = std::max(1, std::min(p, std::max(1, length()))); }
+void Get::setPos(int p) {
+  pos_ = std::max(1, std::min(p, std::max(1, length())));
+  typeOut_ = false;
+}
 
 bool Get::isEditable(int p) const {
   if (p < 1 || p > static_cast<int>(tmpl_.size())) return false;
@@ -241,6 +244,12 @@ void Get::del() {
 }
 
 void Get::backSpace() {
+  // Typed full, the cursor stands behind the last cell: Backspace takes that last character.
+  if (typeOut_) {
+    typeOut_ = false;
+    del();
+    return;
+  }
   const int before = pos_;
   left();
   if (pos_ < before) del();

@@ -659,6 +659,13 @@ void TdcXget::character(int key, bool& autoTab, int& typedAt, bool& pickHook) {
       typedAt = -1;  // dropped: the call ends without the tail
       return;
     }
+    // A letter is no part of a number: refused before the first key would clear the number, and
+    // said, rather than leaving a silent 0 for the next field's number to follow.
+    if (std::string("0123456789-+.,").find(ch) == std::string::npos && ch != " ") {
+      if (!readOnly()) refusalNote(*this, "Ide csak szám írható !");
+      typedAt = -1;
+      return;
+    }
     if (!moved) get_->delEnd();
     const bool euro = member("cEuro").stringOr("") == "E";
     const std::string seps = euro ? TDDECSEP() + "," : std::string(".,");
@@ -695,6 +702,14 @@ void TdcXget::character(int key, bool& autoTab, int& typedAt, bool& pickHook) {
       typedAt = -1;
       return;
     }
+  }
+  // The last cell typed, the field is full: what comes after it stops here, with a word, rather
+  // than overwriting the last character or landing in the next field.
+  const bool marking = std::abs(mark_.first - mark_.second) > (rt::insertMode() ? 0 : 1);
+  if (!readOnly() && get_->typeOut() && !(t == 'C' && marking)) {
+    refusalNote(*this, "A mezőbe legfeljebb " + std::to_string(bufferLength()) + " karakter fér !");
+    typedAt = -1;
+    return;
   }
   if (!readOnly()) {
     const bool ins = rt::insertMode();
@@ -902,8 +917,9 @@ bool TdcXget::keyboard(int key) {
     case k::Backspace:
       if (editable) {
         const int before = get_->pos();
+        const bool behindLast = get_->typeOut();
         get_->backSpace();
-        if (get_->pos() < before) dropSecret(get_->pos());
+        if (behindLast || get_->pos() < before) dropSecret(get_->pos());
         setOwnMember("lCursMoved", true);
       }
       break;

@@ -186,10 +186,13 @@ Value GETGEN(Args a) {
     }
   }
   const Value fontName = rt::isEmpty(font) ? callIfExists("ZTDEFAULTFONT") : font;
+  // No automatic skip when a field is typed full: the clerk's Enter after a full date or code
+  // would land in the next field (opening its picker, taking its first row), and the rest of a
+  // long text would spill into the fields after it. A full field stops and says so.
   std::vector<Value> args = {row,        col,          data,        parent,       Value(len), dlg,
                              picture,    valid,        when,        Value("E"),   Value(),    Value(true),
                              Value(),    Value(true),  Value(rt::isEmpty(noEdit)), Value(4),   Value(true),
-                             Value(true), fontName,    visible,     Value(true),  displayWidth,
+                             Value(false), fontName,   visible,     Value(true),  displayWidth,
                              Value(),    Value(),      Value(),     Value(),      Value(),    barcode,
                              pos};
   const Value get = callIfExists("TDXGET", std::move(args));

@@ -146,7 +146,9 @@ bool AGKODELL(rt::Args a) {
       if (!found && var("lVonalkod").logicalOr(false)) {
         const Value code = VONALKOD();
         areas.select(art->number());
-        found = art->seek(INDEXCONV(code), false);
+        // An unknown barcode gives the empty article key: sought, it would find the first
+        // article and take it for the code typed.
+        found = !rt::isEmpty(code) && art->seek(INDEXCONV(code), false);
       }
       if (found) {
         if (display.logicalOr(false)) {
@@ -243,6 +245,12 @@ Value VKKERES(const Value& barcodeIn) {
   const std::string pic = var("cVonKodPic").stringOr("");
   Value barcode = barcodeIn;
   if (barcode.isString() && !pic.starts_with("X")) barcode = Value::number(rt::val(barcode.asString()).value);
+  // A text with no digits reads as the barcode 0, which every article without a barcode has:
+  // no barcode at all, so it finds no article.
+  if (rt::isEmpty(barcode)) {
+    say("A vonalkód nem található !");
+    return empty;
+  }
   if (var("lVanEan").logicalOr(false)) {
     if (DBSELECT(var("ean"), Value(false), Value(2)) && current()->seek(barcode, false)) {
       code = current()->fieldGet(1);

@@ -15,6 +15,7 @@
 #include "print/graphic/rprinter.h"
 #include "print/job/job.h"
 #include "print/pdf/pdf_object.h"
+#include "sales/invoice_print/print_switches.h"
 
 namespace vab::finance::closing::cprint_test {
 namespace {
@@ -314,6 +315,8 @@ class CprintGraphic : public CprintJob {
  protected:
   void SetUp() override {
     CprintJob::SetUp();
+    // Whether invoices go into PDF is kept for the run: this directory's answer, not an earlier one's.
+    sales::print_switches_detail::reset();
     rt::publics::set("SMGrafic", Value(true));
     PrinterProvider none;
     none.names = [] { return std::vector<std::string>{}; };

@@ -288,6 +288,21 @@ TEST_F(XgetFieldTest, FirstDigitReplacesTheNumberAndSeparatorsJumpToDecimals) {
   EXPECT_EQ(g->getEditBuffer(), "   9234.50");
 }
 
+// A letter typed into a number is refused with a word and clears nothing: the number stays, and
+// the digit after it still replaces the number as the first key would.
+TEST_F(XgetFieldTest, ALetterInANumberIsRefusedAndTheNumberStays) {
+  auto status = gui::makeControl<gui::Static>(*win->drawingAreaPtr(), gui::Point{0, 0}, gui::Size{400, 20});
+  auto f = field(Value(1234.5, 2), "9999999.99");
+  f->setOwnMember("aHelpmsg", Value::array({Value(rt::ObjectPtr(status)), Value("")}));
+  f->tdGetSet();
+  type(*f, "a");
+  EXPECT_EQ(f->getEditBuffer(), "   1234.50");
+  EXPECT_DOUBLE_EQ(var().asNumber(), 1234.5);
+  EXPECT_EQ(status->caption(), "Ide csak szám írható !");
+  type(*f, "5");
+  EXPECT_DOUBLE_EQ(f->currentVal().numberOr(-1), 5);
+}
+
 TEST_F(XgetFieldTest, NationalKeysTypeDigitsInNumbersAndBarcodes) {
   auto n = field(Value(0.0, 0), "99999");
   n->tdGetSet();
@@ -380,6 +395,45 @@ TEST_F(XgetFieldTest, AutoTabPostsEnterOrTabToTheFieldItself) {
   p = posted();
   ASSERT_EQ(p.size(), 1u);
   EXPECT_EQ(p[0].key, 9);
+}
+
+// A field typed full takes no more: in either mode the keys after its last cell change nothing,
+// post nothing and say why on the status line; Backspace then takes the last character, and a
+// character typed after moving back into the field overwrites it.
+TEST_F(XgetFieldTest, AFullFieldStopsWhatIsTypedAfterIt) {
+  auto status = gui::makeControl<gui::Static>(*win->drawingAreaPtr(), gui::Point{0, 0}, gui::Size{400, 20});
+  for (const bool insert : {false, true}) {
+    SCOPED_TRACE(insert ? "insert" : "overstrike");
+    rt::setInsertMode(insert);
+    status->setCaption("");
+    auto f = field(Value("     "));
+    f->setOwnMember("aHelpmsg", Value::array({Value(rt::ObjectPtr(status)), Value("")}));
+    f->tdGetSet();
+    type(*f, "abcdefgh");
+    EXPECT_EQ(f->getEditBuffer(), "abcde");
+    EXPECT_EQ(vars.back()->asString(), "abcde");
+    EXPECT_TRUE(posted().empty());
+    EXPECT_EQ(status->caption(), "A mezőbe legfeljebb 5 karakter fér !");
+    f->keyboard(8);
+    EXPECT_EQ(f->getEditBuffer(), "abcd ");
+    type(*f, "x");
+    EXPECT_EQ(f->getEditBuffer(), "abcdx");
+    f->keyboard(65573);  // Left, onto the last cell
+    f->keyboard(65575);  // Right: still the last cell, not behind it
+    type(*f, "y");
+    EXPECT_EQ(f->getEditBuffer(), "abcdy");
+    type(*f, "z");
+    EXPECT_EQ(f->getEditBuffer(), "abcdy");
+  }
+  // A secret field forgets the character Backspace took behind the last cell.
+  auto s = field(Value("   "));
+  s->setOwnMember("lSecret", true);
+  s->tdGetSet();
+  type(*s, "pqrs");
+  s->keyboard(8);
+  type(*s, "t");
+  EXPECT_EQ(s->getEditBuffer(), "***");
+  EXPECT_EQ(s->member("cSecDataBuf").asString(), "pqt");
 }
 
 TEST_F(XgetFieldTest, EnterOffLeavesOnlyWithTab) {

@@ -58,6 +58,8 @@ TEST_F(GeneratorsTest, WidthAndPictureByTheValuesType) {
     EXPECT_EQ(rt::debugString(a[21]), rt::debugString(c.displayWidth));
     EXPECT_EQ(a[9].asString(), "E");
     EXPECT_EQ(a[15].asNumber(), 4);
+    // A field typed full stays: the clerk's Enter must not land in the next one.
+    EXPECT_FALSE(a[17].logicalOr(true));
   }
   rt::publics::set("SMEvezred", Value(false));
   auto var = std::make_shared<Value>(Value(rt::Date::fromYmd(2024, 1, 2)));

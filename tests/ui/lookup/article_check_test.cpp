@@ -120,6 +120,41 @@ TEST_F(ArticleCheck, UnchangedFieldLeftWithTheArrowsIsNotLookedUp) {
   EXPECT_EQ(table::workAreas().current(), line);
 }
 
+// A code that is neither an article's code nor a known barcode is refused, whatever form the
+// empty article key has: never the first article in its place.
+TEST_F(ArticleCheck, AnUnknownCodeAndBarcodeIsRefusedNotTakenForTheFirstArticle) {
+  for (const Value& emptyKey : {Value(std::string(6, ' ')), Value(""), Value(false)}) {
+    SCOPED_TRACE(rt::debugString(emptyKey));
+    rt::publics::set("A_KULCS", emptyKey);
+    article_check_detail::reset();  // each a first try, not the refused code confirmed again
+    messages.clear();
+    auto f = field("NINCS1", true);
+    EXPECT_FALSE(check({Value(), Value(), Value(), Value(true)}));
+    EXPECT_EQ(messages, (std::vector<std::string>{"RMESSAGEBOX", "GET_ERROR"}));
+    EXPECT_EQ(shown(f), "<none>");
+    EXPECT_EQ(table::workAreas().current(), line);
+  }
+  // Numeric barcodes: a text without digits reads as 0, the barcode of an article that has none.
+  table::workAreas().closeAll();
+  makeArticles('N');
+  ASSERT_TRUE(DBSELECT(rt::publics::get("agtor"), Value(false), Value(1)));
+  table::WorkArea* art = table::workAreas().currentArea();
+  art->append();
+  art->fieldPut(1, Value("E1"));
+  art->fieldPut(2, Value("Eper"));
+  art->unlockAll();
+  art->commit();
+  DB_IO(rt::publics::get("agtor"), DBIO_CLOSE);
+  line = table::workAreas().use(openSpec(root_ + "/SZLATET.DBF", "SZLATET"));
+  rt::publics::set("cVonKodPic", Value(std::string(13, '9')));
+  rt::publics::set("A_KULCS", Value(std::string(6, ' ')));
+  article_check_detail::reset();
+  EXPECT_EQ(VKKERES(Value("NINCS1")).stringOr("?"), std::string(6, ' '));
+  auto f = field("NINCS1", true);
+  EXPECT_FALSE(check({Value(), Value(), Value(), Value(true)}));
+  EXPECT_EQ(f->typed.stringOr(""), "NINCS1");
+}
+
 TEST_F(ArticleCheck, BarcodeBecomesTheCodeAndACodeWinsOverABarcode) {
   auto f = field("5990000000012", true);
   EXPECT_TRUE(check({Value(), Value(), Value(), Value(true)}));
