@@ -543,7 +543,9 @@ TEST_F(LineClosingTest, ViewAndCancelPostNothing) {
   invoice("V");
   line("V", "A27", 2, 1000, "27");
   int postings = 0;
-  rt::registerFunction("KESZLETMOD", [&](rt::Args) { return ++postings, Value(); });
+  const rt::Seam<std::vector<int>(stock::LinePosting)>::Scope counted(stock::editorLinePosting(), [&](stock::LinePosting) {
+    return ++postings, std::vector<int>{};
+  });
   struct Case {
     int nJel;
     Value answer;
@@ -1852,7 +1854,7 @@ TEST_F(LineChangeKillTest, CancellationKilledAtEachWriteEndsWhollyCancelled) {
         sales::work_files_detail::reset();
         // The form is left with its save key; the line editor's mode 3 writes nothing.
         rt::registerFunction("AGETINP", [](rt::Args) { return Value(3); });
-        rt::registerFunction("SZTETKARB", [](rt::Args) { return Value(1); });
+        const rt::Seam<int(const sales::lines::LineEditorArgs&)>::Scope lines(sales::lines::lineEditor(), [](const sales::lines::LineEditorArgs&) { return 1; });
         ::_exit(sales::SZAMLAKARB(Value(number), 3, Value(), Value(), Value()) ? 0 : 1);
       }
       int status = 0;
