@@ -20,7 +20,9 @@ class Seam<R(A...)> {
   Seam(const Seam&) = delete;
   Seam& operator=(const Seam&) = delete;
 
-  R operator()(A... a) const { return (standIn_ ? standIn_ : real_)(std::forward<A>(a)...); }
+  R operator()(A... a) const { return current()(std::forward<A>(a)...); }
+  // What a call reaches now (a stand-in that hands some calls on keeps it).
+  const Fn& current() const { return standIn_ ? standIn_ : real_; }
 
   class Scope {
    public:
