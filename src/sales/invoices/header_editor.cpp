@@ -19,6 +19,7 @@
 #include "sales/invoices/order_link.h"
 #include "sales/invoices/totals.h"
 #include "sales/invoice_print/advance_invoices.h"
+#include "sales/lines/header_checks.h"
 #include "sales/lines/line_editor.h"
 #include "stock/maintenance/key_restock.h"
 #include "stock/posting/line_posting.h"
@@ -598,7 +599,7 @@ bool Editor::run() {
     if (doc::creditNote()) aGet.asArray()->items[6] = Value(kJovairJel);
     if (!keziSzam) {
       aGet.asArray()->items[0] = w->fieldGet(1);
-      callIfExists("SZLASZGEN1", {Value(1), aGet, Value(1), Value(1), doc::get(aGet, 2), Value(2), Value(1)});
+      sales::lines::documentNumber()({Value(1), aGet, Value(1), Value(1), doc::get(aGet, 2), Value(2), Value(1)});
     } else if (aGet.asArray()->size() >= 23) {
       const Value site = rt::publics::get("nTphKod");
       aGet.asArray()->items[22] = site.isNumeric() ? site : Value(1);

@@ -14,6 +14,7 @@
 #include "platform/rt/registry.h"
 #include "sales/invoices/header_editor.h"
 #include "sales/invoices/totals.h"
+#include "sales/lines/header_checks.h"
 #include "sales/lines/line_editor.h"
 #include "stock/posting/line_posting.h"
 #include "sales/sales_fixture.h"
@@ -26,6 +27,10 @@ using LineArgs = sales::lines::LineEditorArgs;
 
 // The line editor and the stock posting, stood in for while the returned scope lives.
 rt::Seam<int(const LineArgs&)>::Scope standInLines(std::function<int(const LineArgs&)> f) { return {sales::lines::lineEditor(), std::move(f)}; }
+// The number drawn for a new invoice: always `number`.
+rt::Seam<bool(std::vector<Value>)>::Scope numberDrawn(const char* number) {
+  return {sales::lines::documentNumber(), [number](std::vector<Value> a) { return a[1].asArray()->items[0] = Value(number), true; }};
+}
 rt::Seam<std::vector<int>(stock::LinePosting)>::Scope standInPosting(std::function<std::vector<int>(stock::LinePosting)> f) {
   return {stock::editorLinePosting(), std::move(f)};
 }
@@ -185,10 +190,7 @@ TEST_F(HeaderEditor, ANewInvoiceGoesThroughItsWorkCopyToTheLineEditorAndThePrint
     for (const char* ext : {".DBF", ".DBT", ".FPT", ".CDX", "I.NTX", "I.CDX"}) std::filesystem::remove(stem + ext);
     return Value();
   });
-  rt::registerFunction("SZLASZGEN1", [](rt::Args a) {
-    a[2].asArray()->items[0] = Value("2025000042");
-    return Value(true);
-  });
+  const auto drawn = numberDrawn("2025000042");
   // The line editor stores the header from the work copy under its number.
   int lineCalls = 0;
   const auto lines = standInLines([&](const LineArgs& a) {
@@ -247,10 +249,7 @@ TEST_F(HeaderEditor, ANewInvoiceGoesThroughItsWorkCopyToTheLineEditorAndThePrint
 // The line editor erases the work copy when it stores the document, and the totals then open a
 // table into the area it had: the editor's clean-up leaves that table alone.
 TEST_F(HeaderEditor, TheCleanUpErasesOnlyTheWorkCopyNotATableThatTookItsArea) {
-  rt::registerFunction("SZLASZGEN1", [](rt::Args a) {
-    a[2].asArray()->items[0] = Value("2025000042");
-    return Value(true);
-  });
+  const auto drawn = numberDrawn("2025000042");
   std::string workFile;
   const auto lines = standInLines([&](const LineArgs& a) {
     const int area = static_cast<int>(a.nFejDBWork.numberOr(0));
