@@ -12,6 +12,7 @@
 #include "program/form_driver.h"
 #include "program/new_data_dir.h"
 #include "program/program_driver.h"
+#include "sales/orders/item_entry.h"
 
 namespace vab {
 namespace {
@@ -40,16 +41,17 @@ class OrderHeaderDesk : public testing::DeskTest {
     });
     // The item entry runs below the header form, whose window stays open meanwhile: what the
     // form shows is read there.
-    standIn("RTETKARB", [this](rt::Args a) {
-      itemCalls.push_back({a[1].numberOr(0), a[2].numberOr(0)});
+    itemEntry.emplace(sales::orders::itemEntry(), [this](const sales::orders::ItemEntryArgs& a) {
+      itemCalls.push_back({a.nRendSzam.numberOr(0), static_cast<double>(a.nJel)});
       if (auto w = gui::Window::topWindowOf(rt::currentTask())) {
         formTitle = w->title();
         formTexts = allTexts(*w);
       }
-      return Value(1);
+      return 1;
     });
     desk_.open();
   }
+  std::optional<rt::Seam<int(const sales::orders::ItemEntryArgs&)>::Scope> itemEntry;
   std::vector<std::pair<double, double>> itemCalls;
   std::string formTitle, formTexts;
 };

@@ -4,6 +4,8 @@
 
 #include "db/access/access.h"
 #include "db/counters/counters.h"
+#include "finance/bank_posting/bank_checks.h"
+#include "finance/bank_posting/bank_switches.h"
 #include "finance/bank_posting/bank_tables.h"
 #include "finance/bank_posting/cost_lines.h"
 #include "finance/bank_posting/currency_stock.h"
@@ -58,15 +60,13 @@ void putValues(table::WorkArea& w, const Value& values, int from, int to, bool s
 }
 
 std::string accountCurrency(const Value& account) {
-  const Value c = callIfExists("BANKDEVNEM", {account});
-  std::string s = c.stringOr("");
+  std::string s = BANKDEVNEM(account.stringOr(""));
   if (rt::upper(std::string(rt::alltrim(s))) == "HUF") s.clear();
   return std::string(rt::alltrim(s));
 }
 
 int accountDecimals(const Value& account) {
-  const Value d = callIfExists("DKEREK", {account});
-  return d.isNumeric() ? static_cast<int>(d.asNumber()) : 2;
+  return DKEREK(account.stringOr(""));
 }
 
 using rt::at;
@@ -298,7 +298,7 @@ bool saveNewDocument(DocumentInput& in) {
   // The currency stock of an account that keeps one.
   int keszl = stockField(*h);
   // A statement whose account keeps no average keeps no stock.
-  if (keszl > 0 && num(at(rec, 2)) != 0 && callIfExists("KESZETNEM", {at(rec, 2)}).logicalOr(false)) keszl = 0;
+  if (keszl > 0 && num(at(rec, 2)) != 0 && KESZETNEM(at(rec, 2))) keszl = 0;
   Value stock;
   if (!cur.empty() && keszl > 0 && num(at(rec, 25)) != 0) {
     const bool second = pub("lBbMasDev").logicalOr(false) && fieldOf(*h, 27) > 0 && num(at(rec, 28)) != 0;

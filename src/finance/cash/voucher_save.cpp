@@ -11,6 +11,7 @@
 #include "finance/cash/links.h"
 #include "finance/cash/voucher_items.h"
 #include "finance/cash_closing/currency_stock.h"
+#include "finance/tables/form_helpers.h"
 #include "finance/tables/money.h"
 #include "finance/tables/record_keys.h"
 #include "platform/rt/clock.h"
@@ -300,7 +301,7 @@ bool saveNew(VoucherWindow& w) {
     return false;
   }
   putAt(w.aGet, kNumber, u.number);
-  callIfExists("PSZSZAMIR", {w.aGet});
+  PSZSZAMIR(w.aGet);
   keepSignatories(w.aGet);
   if (h) {
     h->goTo(u.headerRecord);

@@ -17,6 +17,8 @@
 #include "platform/rt/task.h"
 #include "platform/rt/types.h"
 #include "platform/table/table.h"
+#include "docstore/write_unit.h"
+#include "purchase/supplies/selling_prices.h"
 #include "purchase/supplies/store_detail.h"
 #include "sales/helpers/document_numbers.h"
 #include "stock/lots/ledger.h"
@@ -89,7 +91,7 @@ bool deliver(int orderArea, const Fulfilment& f, double delta, const stock::Link
   RecordHold hold(orderArea, rec);
   if (!hold.ok) return false;
   // A stopped save's change of this order item is settled before this one follows it.
-  util::callIfExists("IRASKAPCSRENDEZ", {Value(orderArea), Value::number(static_cast<double>(rec))});
+  docstore::writeUnitSettleLinks(orderArea, rec);
   o->goTo(rec);
   o->fieldPut(field, Value::number(num(*o, field) + delta, o->fieldDef(field).dec));
   DB_IO(Value(orderArea), DBIO_COMMIT);
@@ -231,7 +233,7 @@ bool postItem(const ItemPosting& p) {
           if (p.deliveryDate.isDate()) a->fieldPut(11, p.deliveryDate);
           if (const int margin = a->fieldPos("AHASZON1"); margin > 0) {
             const double price = domesticCurrency(p.currency) ? num(*w, 5) : rt::roundHalfAway(rt::money::times(num(*w, 5), p.rate), 2);
-            util::callIfExists("BELADAR_S1", {Value(agtor), Value::number(price, 2), Value(margin)});
+            BELADAR_S1(Value(agtor), Value::number(price, 2), Value(margin));
             areas.select(items);
             a->goTo(articleRec);
           }

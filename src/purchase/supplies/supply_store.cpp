@@ -39,6 +39,7 @@
 #include "purchase/supplies/supply_state.h"
 #include "sales/helpers/unit_posting.h"
 #include "docstore/write_unit.h"
+#include "stock/maintenance/key_restock.h"
 #include "stock/posting/stock_update.h"
 #include "ui/dialog_words.h"
 #include "util/byname.h"
@@ -196,7 +197,7 @@ bool reverseAndMark(const docstore::ChangeUnit& cu, bool repair) {
     ok = postItem(p) && ok;
   }
   if (repair)
-    for (size_t i = 1; i <= n; ++i) util::callIfExists("KESZLKULCSREG", {at(at(before, i), 2), at(at(before, i), 3)});
+    for (size_t i = 1; i <= n; ++i) stock::restockKey(at(at(before, i), 2), at(at(before, i), 3));
   if (!ok) return false;
   areas.select(head);
   table::WorkArea* h = areas.currentArea();

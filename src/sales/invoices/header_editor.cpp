@@ -17,6 +17,12 @@
 #include "sales/invoices/doc_state.h"
 #include "sales/invoices/header_rules.h"
 #include "sales/invoices/order_link.h"
+#include "sales/invoices/totals.h"
+#include "sales/invoice_print/advance_invoices.h"
+#include "sales/lines/header_checks.h"
+#include "sales/lines/line_editor.h"
+#include "stock/maintenance/key_restock.h"
+#include "stock/posting/line_posting.h"
 #include "ui/dialog_words.h"
 #include "ui/form/entry_state.h"
 #include "util/byname.h"
@@ -160,7 +166,7 @@ bool repairCancel(const docstore::ChangeUnit& u) {
     ok = false;
   }
   hideDeleted = hid;
-  for (const auto& [warehouse, item] : keys) ok = callIfExists("KESZLKULCSREG", {warehouse, item}).logicalOr(false) && ok;
+  for (const auto& [warehouse, item] : keys) ok = stock::restockKey(warehouse, item) && ok;
   return ok;
 }
 
@@ -355,9 +361,7 @@ void Editor::cancelDocument() {
                "ellenkező esetben ÁFA visszaélés követhető el !|(Az eredeti első példány és a stornó példány lefűzendő !)|"
                "Folytatni kívánja ?", "IN", rt::Value(), {.title = Value("FIGYELEM !")})))
     return;
-  const Value n = callOrSay("SZTETKARB", {doc::get(aGet, 1), Value(nJel), priv("nJellAr"), doc::get(aGet, 23), Value(szall), Value(), formWindow},
-                            pick3("A bizonylat tételeinek sztornója", "Storno der Belegzeilen", "Cancelling the document lines"));
-  if (n.numberOr(0) == 0) return;
+  if (sales::lines::lineEditor()({doc::get(aGet, 1), nJel, priv("nJellAr"), doc::get(aGet, 23), szall, Value(), formWindow}) == 0) return;
   table::workAreas().select(startArea);
   w = headerArea();
   const bool settled = szall && rt::publics::get("lSzallVan").logicalOr(false) && w->fieldGet(13).numberOr(0) > 7;
@@ -393,9 +397,15 @@ void Editor::cancelDocument() {
       // Its order-line and movement writes through the journal, each line exactly once.
       const docstore::WriteUnit view = docstore::changeUnitLinks(change);
       if (journalled) stock::setTakeBackLinks([&view](uint32_t line) { return unitLinks(view, static_cast<int>(line)); });
-      if (lw->seek(doc::get(aGet, 1), false))
-        callIfExists("KESZLETMOD", {doc::get(aGet, 1), Value(-1), Value(static_cast<long long>(lw->recNo())), doc::get(aGet, 22),
-                                    doc::get(aGet, 23)});
+      if (lw->seek(doc::get(aGet, 1), false)) {
+        stock::LinePosting back;
+        back.document = doc::get(aGet, 1);
+        back.direction = -1;
+        back.firstRecord = lw->recNo();
+        back.orderNumber = doc::get(aGet, 22);
+        back.warehouse = doc::get(aGet, 23);
+        stock::editorLinePosting()(back);
+      }
       stock::setTakeBackLinks({});
       lw->clearRelations();
     }
@@ -415,10 +425,7 @@ void Editor::followOn() {
   const bool noInvoiceDate = rt::isEmpty(doc::get(aGet, 3));
   if (nJel == 1 || nJel == 4 || (nJel == 2 && (noInvoiceDate || tetMod))) {
     linesRan = true;
-    const Value n = callOrSay("SZTETKARB", {doc::get(aGet, 1), Value(nJel), priv("nJellAr"), doc::get(aGet, 23), Value(szall),
-                                            Value(workArea), formWindow},
-                              pick3("A bizonylat tételeinek rögzítése", "Erfassung der Belegzeilen", "Entry of the document lines"));
-    lineCount = static_cast<int>(n.numberOr(0));
+    lineCount = sales::lines::lineEditor()({doc::get(aGet, 1), nJel, priv("nJellAr"), doc::get(aGet, 23), szall, Value(workArea), formWindow});
   }
   priv("DB_File") = header;
   table::workAreas().select(startArea);
@@ -432,19 +439,18 @@ void Editor::followOn() {
 
 Value Editor::totalsAndPrint(bool noInvoiceDate, bool cash) {
   const Value ref = doc::get(aGet, 7);
-  advance = callIfExists("ELOSZOSSZ", {ref}).numberOr(0);
+  advance = ELOSZOSSZ(ref.stringOr(""), false, false);
   if (const Value szlatet = doc::descriptor("szlatet"); !szlatet.isNil()) {
     if (const int la = table::workAreas().areaOf(fileOf(szlatet)); la > 0) table::workAreas().select(la);
   }
   table::workAreas().select(startArea);
-  std::vector<Value> args{doc::get(aGet, 1), Value(false), Value(), Value(true), Value(true), Value()};
-  double total = 0, signedTotal = 0;
   Value currencyValue;
-  if (rt::functionExists("SZLAOSSZ")) {
-    signedTotal = rt::callFunction("SZLAOSSZ", rt::Args(std::span<Value>(args))).numberOr(0);
-    total = std::abs(signedTotal);
-    currencyValue = args[5];
-  }
+  TotalsCall call;
+  call.number = doc::get(aGet, 1);
+  call.force = call.rewrite = true;
+  call.currency = &currencyValue;
+  const double signedTotal = documentTotals()(call);
+  const double total = std::abs(signedTotal);
   table::workAreas().select(startArea);
   table::WorkArea* w = headerArea();
   // A new document's header, its state and its totals were stored whole by the line editor's
@@ -591,7 +597,7 @@ bool Editor::run() {
     if (doc::creditNote()) aGet.asArray()->items[6] = Value(kJovairJel);
     if (!keziSzam) {
       aGet.asArray()->items[0] = w->fieldGet(1);
-      callIfExists("SZLASZGEN1", {Value(1), aGet, Value(1), Value(1), doc::get(aGet, 2), Value(2), Value(1)});
+      sales::lines::documentNumber()({Value(1), aGet, Value(1), Value(1), doc::get(aGet, 2), Value(2), Value(1)});
     } else if (aGet.asArray()->size() >= 23) {
       const Value site = rt::publics::get("nTphKod");
       aGet.asArray()->items[22] = site.isNumeric() ? site : Value(1);

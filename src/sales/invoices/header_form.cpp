@@ -18,6 +18,7 @@
 #include "sales/invoices/header_editor.h"
 #include "sales/invoices/header_rules.h"
 #include "sales/invoices/order_link.h"
+#include "sales/lines/header_checks.h"
 #include "ui/lookup/lookup_common.h"
 #include "util/byname.h"
 
@@ -103,7 +104,7 @@ bool dateValid(const Value& d) { return logicalIfExists("DATELL1", {d}, true); }
 bool napdell(const Value& d) { return logicalIfExists("NAPDELL", {d}, true); }
 bool renumber(int nJel) {
   const Value aGet = aGetVar();
-  return logicalIfExists("SZLASZGEN1", {Value(nJel), aGet, Value(1), Value(1), doc::get(aGet, 2), Value(2), Value(1)}, true);
+  return sales::lines::documentNumber()({Value(nJel), aGet, Value(1), Value(1), doc::get(aGet, 2), Value(2), Value(1)});
 }
 
 // A refused date leaves nothing of itself behind: the number drawn for its year, the invoice

@@ -491,6 +491,11 @@ void forgetCaches() { caches().clear(); }
 size_t cachedTasks() { return caches().size(); }
 }  // namespace totals_detail
 
+rt::Seam<double(const TotalsCall&)>& documentTotals() {
+  static rt::Seam<double(const TotalsCall&)> seam(SZLAOSSZ);
+  return seam;
+}
+
 namespace {
 Value szlaossz(rt::Args a) {
   TotalsCall call;

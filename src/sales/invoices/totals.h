@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/rt/seam.h"
 #include "platform/rt/value.h"
 
 namespace vab::sales {
@@ -24,6 +25,8 @@ struct TotalsCall {
 };
 
 double SZLAOSSZ(const TotalsCall& call);
+// What the document editors total a document with: SZLAOSSZ, or a stand-in.
+rt::Seam<double(const TotalsCall&)>& documentTotals();
 
 // The work area of the described table in this task, opened (shared, order 1, made current)
 // when no area holds its alias. With `select` non-empty the area is made current and `recno`

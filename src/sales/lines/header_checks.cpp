@@ -120,6 +120,11 @@ void forgetSwitches() {
 }
 }  // namespace header_checks_detail
 
+rt::Seam<bool(std::vector<rt::Value>)>& documentNumber() {
+  static rt::Seam<bool(std::vector<rt::Value>)> seam(SZLASZGEN1);
+  return seam;
+}
+
 VAB_REGISTER(sales_lines_header_checks) {
   using rt::Args;
   rt::registerFunction("TELEPJO", [](Args) { return Value(TELEPJO()); }, 0, 0);

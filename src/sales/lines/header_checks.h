@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "platform/rt/seam.h"
 #include "platform/rt/value.h"
 
 namespace vab::sales::lines {
@@ -16,6 +17,8 @@ bool CEGTPHELL();
 // SZLASZGEN's ten arguments: the number drawn again for a new document, or when the active entry
 // was changed, on the header table of the current document kind. Always true.
 bool SZLASZGEN1(std::vector<rt::Value> args);
+// What the invoice header draws its number through: SZLASZGEN1, or a stand-in.
+rt::Seam<bool(std::vector<rt::Value>)>& documentNumber();
 // The invoice date: the general date check, and for a user below right level 9 only yesterday
 // to tomorrow.
 bool DATELLS(const rt::Value& date);

@@ -32,6 +32,8 @@
 #include "platform/rt/value_access.h"
 #include "platform/table/table.h"
 #include "print/lists/work_name.h"
+#include "sales/invoices/totals.h"
+#include "stock/maintenance/key_restock.h"
 #include "stock/posting/line_posting.h"
 #include "sales/helpers/unit_posting.h"
 #include "sales/helpers/work_files.h"
@@ -273,14 +275,18 @@ bool writeDocumentTotals(const std::string& headerTable, const Value& number, co
   const uint32_t rec = h->recNo();
   const bool held = h->isLocked(rec);
   if (!held && !DB_IO(head, DBIO_RLOCK)) return false;
-  std::vector<Value> args{number, Value(false), Value(), Value(true), Value(true), Value()};
-  const double total = rt::functionExists("SZLAOSSZ") ? std::abs(rt::callFunction("SZLAOSSZ", rt::Args(std::span<Value>(args))).numberOr(0)) : 0;
+  Value currency;
+  TotalsCall call;
+  call.number = number;
+  call.force = call.rewrite = true;
+  call.currency = &currency;
+  const double total = std::abs(documentTotals()(call));
   areas.select(area);
   h->goTo(rec);
   h->fieldPut(12, Value::number(total, 2));
   if (back) {
     if (back->state > 0) h->fieldPut(13, Value(back->state));
-    if (back->currency && !rt::isEmpty(args[5])) h->fieldPut(21, Value::number(std::abs(args[5].numberOr(0)), 2));
+    if (back->currency && !rt::isEmpty(currency)) h->fieldPut(21, Value::number(std::abs(currency.numberOr(0)), 2));
   }
   if (total == 0) {
     // No line left: the stored nets the total leaves untouched are nothing too.
@@ -371,7 +377,7 @@ bool repairChange(const docstore::ChangeUnit& u) {
     areas.select(lw->number());
   }
   bool ok = true;
-  for (const auto& [warehouse, article] : keys) ok = util::callIfExists("KESZLKULCSREG", {warehouse, article}).logicalOr(false) && ok;
+  for (const auto& [warehouse, article] : keys) ok = stock::restockKey(warehouse, article) && ok;
   const WriteBack back = WriteBack::of(u.extra, 4);
   return writeDocumentTotals(u.headerTable, u.number, &back) && ok;
 }
@@ -446,8 +452,12 @@ bool LineEditor::changeWrites() {
     redeliverChangedLines(args_.nSzlSzam, static_cast<uint32_t>(first), cRendSzam, change.journalFd >= 0 ? &change : nullptr);
     areas.select(la);
     lw->goTo(static_cast<uint32_t>(first));
-    util::callIfExists("KESZLETMOD", {args_.nSzlSzam, Value(1), Value(first), Value(), args_.nTelepKod, Value(), Value(),
-                                      util::varValue("aTetTermSzam")});
+    stock::LinePosting posting;
+    posting.document = args_.nSzlSzam;
+    posting.firstRecord = static_cast<uint32_t>(first);
+    posting.warehouse = args_.nTelepKod;
+    posting.productionNumbers = util::varValue("aTetTermSzam");
+    stock::editorLinePosting()(posting);
     areas.select(la);
   }
   opened.clear();
@@ -674,6 +684,11 @@ int SZTETKARB(const LineEditorArgs& args) {
     ed.takeOverOrders();
   }
   return ed.run();
+}
+
+rt::Seam<int(const LineEditorArgs&)>& lineEditor() {
+  static rt::Seam<int(const LineEditorArgs&)> seam(SZTETKARB);
+  return seam;
 }
 
 VAB_REGISTER(sales_lines_line_editor) {

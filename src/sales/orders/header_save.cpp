@@ -14,7 +14,14 @@
 #include "sales/helpers/print_counts.h"
 #include "docstore/write_unit.h"
 #include "sales/invoices/order_link.h"
+#include "sales/helpers/partner_helpers.h"
+#include "sales/order_intake/completion.h"
+#include "sales/order_intake/repeat_orders.h"
 #include "sales/orders/header_form.h"
+#include "sales/orders/header_variants.h"
+#include "sales/orders/item_entry.h"
+#include "sales/orders/offer_pick.h"
+#include "sales/orders/order_totals.h"
 #include "ui/dialog_words.h"
 #include "ui/form/entry_state.h"
 #include "ui/form/form_values.h"
@@ -142,8 +149,6 @@ bool repairDelete(const docstore::ChangeUnit& u) {
 bool repairTotal(const docstore::ChangeUnit& u) {
   const Value head = rt::publics::get(u.headerTable), lines = rt::publics::get(u.lineTable);
   if (!TableDesc::isDescriptor(head) || !TableDesc::isDescriptor(lines)) return false;
-  // Without the totals routine the change waits for a start that has it.
-  if (!rt::functionExists("RENDOSSZ")) return false;
   if (!DBSELECT(head, Value(false), Value(1))) return false;
   table::WorkArea* h = table::workAreas().currentArea();
   const int field = totalField(*h);
@@ -154,13 +159,18 @@ bool repairTotal(const docstore::ChangeUnit& u) {
   scope.declare("nListaArOssz", Value(0));
   scope.declare("lAj", doc::get(u.extra, 1));
   scope.declare("DB_FEJ", head);
-  const Value total = rt::callFunction("RENDOSSZ", {u.number, Value(false), Value(), Value(true), Value(), Value(true)});
+  Value currency;
+  OrderTotalsCall call;
+  call.number = u.number;
+  call.force = call.fillListPrices = true;
+  call.currency = &currency;
+  const double total = orderTotals()(call);
   if (!DBSELECT(head, Value(false), Value(1))) return false;
   h = table::workAreas().currentArea();
   h->goTo(rec);
   const bool held = h->isLocked(rec);
   if (!held && !addLock(*h, rec)) return false;
-  h->fieldPut(field, Value::number(total.numberOr(0), h->fieldDef(field).dec));
+  h->fieldPut(field, Value::number(total, h->fieldDef(field).dec));
   DB_IO(head, DBIO_COMMIT);
   if (!held) h->dbrunlock(rec);
   return true;
@@ -179,7 +189,7 @@ struct After {
   Value num() { return doc::get(aGet, 2); }
   // The installation's part of a save: 1 joins values in aGet before they are written, 2
   // writes on the locked header record.
-  void variants(int stage) { rt::callFunction("RFVIR", {Value(stage), Value(c.nJel)}); }
+  void variants(int stage) { RFVIR(stage, c.nJel); }
 
   void saveNew();
   void saveChanged();
@@ -241,8 +251,7 @@ void After::saveChanged() {
 
 void After::deleteDocument() {
   Value* price = rt::varRef("nJellAr");
-  const Value confirmed = rt::callFunction("RTETKARB", {num(), Value(3), price ? *price : Value(0), Value(c.lAj)});
-  if (confirmed.numberOr(0) == 0) return;
+  if (itemEntry()({num(), 3, price ? *price : Value(0), c.lAj}) == 0) return;
   table::WorkArea* h = head();
   const uint32_t headerRec = h->recNo();
   // Every item is locked before anything is deleted: one held elsewhere leaves the document whole.
@@ -281,10 +290,10 @@ void After::followOn() {
   const int startMode = c.nJel;
   // The repeat of the customer's previous order (F4 of a new one): its items are copied before
   // the item entry, which then changes them.
-  if (c.nJel == 1 && rt::callFunction("RFVISMETEL", std::vector<Value>{}).logicalOr(false)) {
+  if (c.nJel == 1 && repeatAsked()()) {
     // The repeat reads the new header as the current record of the header table.
     head();
-    util::callOrSay("FEZORENDISM", {}, "Az előző rendelés ismétlése");
+    order_intake::FEZORENDISM();
     c.nJel = 2;
   }
   const bool changes = c.nJel == 1 || c.nJel == 2;
@@ -302,7 +311,7 @@ void After::followOn() {
     journalled = docstore::changeUnitBegin(cu);
   }
   Value* price = rt::varRef("nJellAr");
-  rt::callFunction("RTETKARB", {num(), Value(c.nJel), price ? *price : Value(0), Value(c.lAj)});
+  itemEntry()({num(), c.nJel, price ? *price : Value(0), c.lAj});
   table::WorkArea* w = head();
   if (c.nJel == 2 && !c.lAj) {
     const auto ready = [&] {
@@ -328,7 +337,7 @@ void After::followOn() {
     if (journalled) docstore::changeUnitWrite(cu, writes);
     else writes();
   }
-  rt::callFunction("RFVUTAN", {Value(startMode), num()});
+  RFVUTAN(startMode, num());
 }
 
 void After::printQuestion() {
@@ -370,9 +379,9 @@ void afterForm(SaveCtx& c, bool accepted) {
   else if (c.nJel == 4) c.result = true;
   if (c.result && c.nJel <= 2) {
     // An offer this form picked counts as taken once the order is written, not at the pick.
-    if (!c.lAj) rt::callFunction("AJELLMENT", {a.aGet});
-    if (on("LSULAVA")) callIfExists("PARTRDATKARB", {doc::get(a.aGet, 6), doc::get(a.aGet, 3)});
-    if (on("BUSUT") && c.lAj) util::callOrSay("ESEMBOV", {}, "Az ajánlat eseménye");
+    if (!c.lAj) AJELLMENT(a.aGet);
+    if (on("LSULAVA")) PARTRDATKARB(doc::get(a.aGet, 6), doc::get(a.aGet, 3));
+    if (on("BUSUT") && c.lAj) order_intake::ESEMBOV();
   }
   if (!c.released) callIfExists("AGETMEGJR");
   if (c.result && c.nJel != 3) a.followOn();

@@ -597,6 +597,11 @@ namespace header_variants_detail {
 void reset() { st() = VariantState{}; }
 }  // namespace header_variants_detail
 
+rt::Seam<bool()>& repeatAsked() {
+  static rt::Seam<bool()> seam(RFVISMETEL);
+  return seam;
+}
+
 VAB_REGISTER(sales_orders_header_variants) {
   using rt::Args;
   rt::registerFunction("RFVNEVVALT", [](Args a) { return RFVNEVVALT(a[1]), Value(); }, 1, 1);

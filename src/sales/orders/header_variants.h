@@ -17,6 +17,7 @@
 //   whether F4 asked to repeat the previous order  RFVISMETEL()
 #pragma once
 
+#include "platform/rt/seam.h"
 #include "platform/rt/value.h"
 
 namespace vab::sales::orders {
@@ -39,6 +40,8 @@ void RFVIR(int stage, int nJel);
 void RFVUTAN(int nJelAtStart, const rt::Value& number);
 // F4 of a new order asked to repeat the customer's previous order.
 bool RFVISMETEL();
+// What the header form asks it through: RFVISMETEL, or a stand-in.
+rt::Seam<bool()>& repeatAsked();
 // The delivery-address fields of the installation that keeps them (NIL without).
 rt::Value RFVCIMMEZOK();
 

@@ -751,6 +751,11 @@ int RTETKARB(const ItemEntryArgs& args) {
   return result;
 }
 
+rt::Seam<int(const ItemEntryArgs&)>& itemEntry() {
+  static rt::Seam<int(const ItemEntryArgs&)> seam(RTETKARB);
+  return seam;
+}
+
 VAB_REGISTER(sales_orders_item_entry) {
   rt::registerFunction("RTETKARB", [](rt::Args a) {
     ItemEntryArgs args;

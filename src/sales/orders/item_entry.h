@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "platform/rt/seam.h"
 #include "platform/rt/value.h"
 
 namespace vab::sales::orders {
@@ -20,6 +21,8 @@ struct ItemEntryArgs {
 
 // The record of the order's first item row, or 0 (in delete mode: 0 unless deleting was confirmed).
 int RTETKARB(const ItemEntryArgs& args);
+// What the header form opens the item entry through: RTETKARB, or a stand-in.
+rt::Seam<int(const ItemEntryArgs&)>& itemEntry();
 
 // What the item form is built from; the entry fills it, the form builder reads it.
 struct ItemFormContext {

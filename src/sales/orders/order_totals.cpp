@@ -273,6 +273,11 @@ void forgetCaches() {
 }
 }  // namespace totals_detail
 
+rt::Seam<double(const OrderTotalsCall&)>& orderTotals() {
+  static rt::Seam<double(const OrderTotalsCall&)> seam(RENDOSSZ);
+  return seam;
+}
+
 namespace {
 
 Value rendosszFn(rt::Args a) {

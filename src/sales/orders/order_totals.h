@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/rt/seam.h"
 #include "platform/rt/value.h"
 
 namespace vab::sales::orders {
@@ -21,6 +22,8 @@ struct OrderTotalsCall {
 };
 
 double RENDOSSZ(const OrderTotalsCall& call);
+// What the header form totals an order with: RENDOSSZ, or a stand-in.
+rt::Seam<double(const OrderTotalsCall&)>& orderTotals();
 
 // RTETSUMSTR(column, rate, browse column): the footer text of the item browse's column.
 std::string RTETSUMSTR(const rt::Value& column, const rt::Value& rate = {}, const rt::Value& columnObj = {});

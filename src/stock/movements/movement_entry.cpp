@@ -20,6 +20,8 @@
 #include "platform/rt/types.h"
 #include "platform/table/table.h"
 #include "stock/forms/stock_common.h"
+#include "stock/bom/consumption.h"
+#include "stock/bom/rows.h"
 #include "stock/forms/stock_record_form.h"
 #include "stock/movements/movement_posting.h"
 #include "stock/movements/movement_rules.h"
@@ -62,8 +64,8 @@ void setSpec(const Value& spec, size_t n, const Value& v) {
 Value typed() { return entry::GETVAR(); }
 bool flag(const char* name) { return util::varValue(name).logicalOr(false); }
 
-// A material-consumption (bill-of-materials) movement code; false while that module is missing.
-bool materialCode(const Value& code) { return util::logicalIfExists("L_BEEMOZG", {code}, false); }
+// A material-consumption (bill-of-materials) movement code.
+bool materialCode(const Value& code) { return bom::L_BEEMOZG(code); }
 
 // Stock keeping switched off for the article in aGet[6] (the ledger module's check says so);
 // without that module no article is refused.
@@ -72,7 +74,7 @@ bool stockKeepingOff() { return rt::functionExists("KESZLKI") && call("KESZLKI")
 // The quantity that the material warehouse can make of the article; NIL when the movement is
 // no material consumption of an article with a bill of materials.
 std::optional<double> producible() {
-  if (!materialCode(getAt(2)) || !util::logicalIfExists("VANBEE", {getAt(6)}, false)) return std::nullopt;
+  if (!materialCode(getAt(2)) || !bom::VANBEE(getAt(6))) return std::nullopt;
   const Value made = call("KESZM", {Value(true), Value::number(ANYAGRAK()), getAt(6), Value::array({Value(0), Value(0)}),
                                     Value(1)});
   return made.isArray() && made.asArray()->size() >= 1 ? made.asArray()->at(1).numberOr(0) : made.numberOr(0);
@@ -351,7 +353,7 @@ bool FORG_KARB(const Value& nSzam, const Value& nJelV) {
     }
     Value proposal;
     if (rt::publics::get("lKulcsDbf").logicalOr(false)) {
-      proposal = call("UJSORSZ", {Value("FORG"), Value(1), Value(), Value(false)});
+      proposal = UJSORSZ(Value("FORG"), Value(1), Value(), Value(false));
     } else {
       bool& hide = rt::currentTask().settings.deleted;
       const bool was = hide;
@@ -419,8 +421,8 @@ bool FORG_KARB(const Value& nSzam, const Value& nJelV) {
       const Posted now = Posted::of(*wa);
       if (now.price.numberOr(0) != getAt(8).numberOr(0)) setAt(8, now.price);
       if (nJel == 1 && material) {
-        call("ANYAGOZ", {Value::number(ANYAGRAK()), now.article, now.qty, now.price, Value(rt::isEmpty(now.out) ? "+" : "-"),
-                         Value("u"), Value(), Value(), now.code, now.date});
+        bom::ANYAGOZ(Value::number(ANYAGRAK()), now.article, now.qty, now.price, Value(rt::isEmpty(now.out) ? "+" : "-"), Value("u"),
+                     Value(), Value(), now.code, now.date);
       }
       askPrint(now.number);
       result = written = true;

@@ -16,6 +16,7 @@
 #include "platform/table/table.h"
 #include "stock/forms/stock_common.h"
 #include "stock/movements/movement_entry.h"
+#include "stock/posting/stock_update.h"
 #include "ui/entry/field_access.h"
 #include "ui/form/entry_state.h"
 #include "ui/lookup/code_lookup.h"
@@ -215,17 +216,21 @@ bool FARMOD() {
   if (!heldBefore && !DB_IO(forg, DBIO_RLOCK)) return false;
   // The stored record is read under the lock: another workstation may have changed it.
   const Value warehouse = field(4), article = field(6), qty = field(7), oldPrice = field(8);
-  bool ok = rt::functionExists("KESZALL");
-  if (!ok) callOrSay("KESZALL", {}, "Készletkönyvelés");
-  const auto post = [&](const Value& price, const char* dir, const char* kind) {
-    std::vector<Value> args{warehouse, article, qty, price, Value(dir), Value(kind), Value(), Value(), Value(), Value(), Value(), Value(), field(1)};
-    const Value r = rt::callFunction("KESZALL", Args(std::span<Value>(args)));
-    return !(r.isLogical() && !r.asLogical());
+  const auto post = [&](const Value& price, bool in, bool ordinary) {
+    StockMove m;
+    m.warehouse = warehouse;
+    m.article = article;
+    m.quantity = qty.numberOr(0);
+    m.price = price.numberOr(0);
+    m.in = in;
+    m.ordinary = ordinary;
+    m.sourceDoc = field(1);
+    return stockPosting()(m, postingContextHere());
   };
   // The old value taken back, the new one posted: the stock value moves by the difference.
-  if (ok) ok = post(oldPrice, "-", "m");
-  if (ok && !post(typed, "+", "u")) {
-    post(oldPrice, "+", "u");
+  bool ok = post(oldPrice, false, false);
+  if (ok && !post(typed, true, true)) {
+    post(oldPrice, true, true);
     ok = false;
   }
   if (ok) {

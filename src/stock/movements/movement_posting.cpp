@@ -2,6 +2,7 @@
 
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/shell/basemenu.h"
@@ -14,6 +15,7 @@
 #include "platform/rt/task.h"
 #include "platform/table/table.h"
 #include "stock/forms/stock_common.h"
+#include "stock/posting/stock_update.h"
 
 namespace vab::stock {
 
@@ -30,18 +32,24 @@ double markerNumber(const char* file) {
 bool post(const Value& warehouse, const Value& article, const Value& qty, Value& price, const char* direction, const char* kind,
           bool fresh, const Value& code, const Value& date, const Value& number, const Value& partner) {
   if (warehouse.numberOr(0) == 0) return true;
-  if (!rt::functionExists("KESZALL")) {
-    callOrSay("KESZALL", {}, "Készletkönyvelés");
-    return false;
+  StockMove m;
+  m.warehouse = warehouse;
+  m.article = article;
+  m.quantity = qty.numberOr(0);
+  m.price = price.numberOr(0);
+  m.in = std::string_view(direction) == "+";
+  m.ordinary = std::string_view(kind) == "u";
+  if (fresh) {
+    m.moveCode = code;
+    m.consumeDate = date;
+    m.batches = Value::array({});
   }
   // The storage warehouse keeps a record per partner, as the stock rebuild posts it.
-  const bool store = storageWarehouse() != 0 && warehouse.numberOr(0) == storageWarehouse();
-  std::vector<Value> args{warehouse, article, qty, price, Value(direction), Value(kind), Value(), Value(),
-                          fresh ? Value(false) : Value(), fresh ? code : Value(), fresh ? date : Value(), store ? partner : Value(), number};
-  if (fresh) args.push_back(Value::array({}));
-  const Value r = rt::callFunction("KESZALL", Args(std::span<Value>(args)));
-  price = args[3];
-  return !(r.isLogical() && !r.asLogical());
+  if (storageWarehouse() != 0 && warehouse.numberOr(0) == storageWarehouse()) m.partner = partner;
+  m.sourceDoc = number;
+  const bool ok = stockPosting()(m, postingContextHere());
+  price = Value::number(m.price);
+  return ok;
 }
 
 Posted Posted::of(table::WorkArea& wa) {

@@ -490,6 +490,20 @@ std::function<LinkWrites(uint32_t)>& takeBackLinks() {
 
 void setTakeBackLinks(std::function<LinkWrites(uint32_t line)> links) { takeBackLinks() = std::move(links); }
 
+std::vector<int> postEditorLines(LinePosting p) {
+  p.creditNote = util::varValue("lJovair").logicalOr(false);
+  PickedOrders picked{util::varValue("aRendTet"), util::varValue("aRendRec"),
+                      static_cast<int>(util::varValue("nCikkSzPos").numberOr(0))};
+  p.picked = &picked;
+  if (p.direction < 0) p.takeBackLinks = takeBackLinks();
+  return KESZLETMOD(p);
+}
+
+rt::Seam<std::vector<int>(LinePosting)>& editorLinePosting() {
+  static rt::Seam<std::vector<int>(LinePosting)> seam(postEditorLines);
+  return seam;
+}
+
 VAB_REGISTER(line_posting) {
   rt::registerFunction(
       "BIZATMOZG",
@@ -499,9 +513,7 @@ VAB_REGISTER(line_posting) {
       },
       4, 6);
   // KESZLETMOD(document, direction, first line record, order number, warehouse, keep lines,
-  // ignored, production numbers): the document editor's credit-note flag lJovair, and the order
-  // lines it picked in aRendTet, their record numbers in aRendRec and the article's place in a
-  // row in nCikkSzPos, are read as it keeps them.
+  // ignored, production numbers), as the document editors post (postEditorLines).
   rt::registerFunction(
       "KESZLETMOD",
       [](Args a) {
@@ -513,12 +525,7 @@ VAB_REGISTER(line_posting) {
         p.warehouse = a[5];
         p.afterTakeBack = a[6].isNil() ? TakenBackLines::Delete : TakenBackLines::Keep;
         p.productionNumbers = a[8];
-        p.creditNote = util::varValue("lJovair").logicalOr(false);
-        PickedOrders picked{util::varValue("aRendTet"), util::varValue("aRendRec"),
-                            static_cast<int>(util::varValue("nCikkSzPos").numberOr(0))};
-        p.picked = &picked;
-        if (p.direction < 0) p.takeBackLinks = takeBackLinks();
-        KESZLETMOD(p);
+        postEditorLines(p);
         return Value();
       },
       3, 8);

@@ -5,6 +5,7 @@
 #include <functional>
 #include <vector>
 
+#include "platform/rt/seam.h"
 #include "platform/rt/value.h"
 
 namespace vab::stock {
@@ -77,8 +78,14 @@ bool lineDrawsOnLots();
 // lines whose stock posting did not happen (a line or stock record given up); the clerk is told
 // which, and pointed to the stock rebuild. The lines table stays selected on its record.
 std::vector<int> KESZLETMOD(const LinePosting& p);
-// The take-back links a caller of KESZLETMOD by name (with -1) gives it while set; empty: none.
+// The take-back links a document editor's KESZLETMOD (with -1) gives it while set; empty: none.
 void setTakeBackLinks(std::function<LinkWrites(uint32_t line)> links);
+// KESZLETMOD as the document editors post: their credit-note flag lJovair and the order lines
+// they picked (aRendTet, their record numbers aRendRec, the article's place nCikkSzPos) are read
+// as they keep them, and a take-back gets the links setTakeBackLinks gave.
+std::vector<int> postEditorLines(LinePosting p);
+// What the document editors post their lines through: postEditorLines, or a stand-in.
+rt::Seam<std::vector<int>(LinePosting)>& editorLinePosting();
 
 // After a change's take-back and repost: each line of the document in the current lines table,
 // from record `firstRecord` on, that carries its order link (the line's RENDTETSZ under the

@@ -452,6 +452,18 @@ bool KESZALLM(const Value& copy, const Value& warehouse, const Value& article, d
   return ok;
 }
 
+PostingContext postingContextHere() {
+  PostingContext ctx;
+  ctx.sourceArea = table::workAreas().current();
+  ctx.rebuild = util::varValue("lKeszReg").logicalOr(false);
+  return ctx;
+}
+
+rt::Seam<bool(StockMove&, const PostingContext&)>& stockPosting() {
+  static rt::Seam<bool(StockMove&, const PostingContext&)> seam(KESZALL);
+  return seam;
+}
+
 VAB_REGISTER(stock_update) {
   // KESZALL(warehouse, article, quantity, @price, direction, kind, factor, commit, consume,
   // movement code, date, partner, source document, batches): the source line is the caller's
@@ -474,10 +486,7 @@ VAB_REGISTER(stock_update) {
         m.partner = a[12];
         m.sourceDoc = a[13];
         m.batches = a[14];
-        PostingContext ctx;
-        ctx.sourceArea = table::workAreas().current();
-        ctx.rebuild = util::varValue("lKeszReg").logicalOr(false);
-        const bool ok = KESZALL(m, ctx);
+        const bool ok = KESZALL(m, postingContextHere());
         if (a.count() >= 4) a.ref(4) = Value::number(m.price);
         return Value(ok);
       },

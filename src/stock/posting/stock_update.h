@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "platform/rt/seam.h"
 #include "platform/rt/value.h"
 
 namespace vab::stock {
@@ -39,6 +40,11 @@ struct PostingContext {
 // after its question (nothing posted, batches untouched); true otherwise, also when there was
 // nothing to post. The caller's work area, and the stock table's record and order, are as before.
 bool KESZALL(StockMove& move, const PostingContext& ctx);
+// The context of a posting from here: the current work area's record is the source line, and
+// lKeszReg tells a stock rebuild.
+PostingContext postingContextHere();
+// What the goods movements post through: KESZALL, or a stand-in.
+rt::Seam<bool(StockMove&, const PostingContext&)>& stockPosting();
 
 // KESZALLM: the movement into the copy of the stock table named by the descriptor `copy`
 // (one record per warehouse and article, every change committed). False when given up.

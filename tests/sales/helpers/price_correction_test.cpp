@@ -11,10 +11,12 @@
 
 #include "helpers_fixture.h"
 #include "platform/rt/registry.h"
+#include "stock/posting/stock_update.h"
 
 namespace vab::sales::price_correction_test {
 
 using rt::Value;
+using Posting = rt::Seam<bool(stock::StockMove&, const stock::PostingContext&)>::Scope;
 
 class PriceCorrection : public vab::testing::HelpersTest {
  protected:
@@ -65,10 +67,10 @@ TEST_F(PriceCorrection, SupplyLinesByTheAnswer) {
 
 TEST_F(PriceCorrection, MovementsMoveTheirStockValueOutsideClosedPeriods) {
   std::vector<std::string> postings;
-  rt::registerFunction("KESZALL", [&](rt::Args a) {
-    postings.push_back(std::to_string(a[1].asInt()) + a[5].stringOr("") + a[6].stringOr("") + " " +
-                       std::to_string(a[3].asInt()) + "x" + std::to_string(a[4].asInt()));
-    return Value(true);
+  const Posting posting(stock::stockPosting(), [&](stock::StockMove& m, const stock::PostingContext&) {
+    postings.push_back(std::to_string(m.warehouse.asInt()) + (m.in ? "+" : "-") + (m.ordinary ? "u" : "m") + " " +
+                       std::to_string(static_cast<int>(m.quantity)) + "x" + std::to_string(static_cast<int>(m.price)));
+    return true;
   });
   ELSZARJAV1(Value("A"), Value(110));
   EXPECT_EQ(column(moves, 8), (std::vector<double>{90, 110}));
@@ -102,12 +104,12 @@ TEST_F(PriceCorrection, AMovementThatCannotBePostedAgainKeepsItsPriceAndStockVal
   for (int failing = 1; failing <= 6; ++failing) {
     int calls = 0;
     std::map<int, double> value;  // stock value moved per warehouse by the postings that went through
-    rt::registerFunction("KESZALL", [&](rt::Args a) {
+    const Posting posting(stock::stockPosting(), [&](stock::StockMove& m, const stock::PostingContext&) {
       // Movement 2 posts twice, movement 3 four times; call `failing` is refused.
-      if (++calls == failing) return Value(false);
-      const double signedQty = (a[5].stringOr("") == "+" ? 1 : -1) * a[3].numberOr(0);
-      value[static_cast<int>(a[1].numberOr(0))] += signedQty * a[4].numberOr(0);
-      return Value(true);
+      if (++calls == failing) return false;
+      const double signedQty = (m.in ? 1 : -1) * m.quantity;
+      value[static_cast<int>(m.warehouse.numberOr(0))] += signedQty * m.price;
+      return true;
     });
     said.clear();
     ELSZARJAV1(Value("A"), Value(110));

@@ -13,12 +13,27 @@
 #include "platform/rt/files.h"
 #include "platform/rt/registry.h"
 #include "sales/invoices/header_editor.h"
+#include "sales/invoices/totals.h"
+#include "sales/lines/header_checks.h"
+#include "sales/lines/line_editor.h"
+#include "stock/posting/line_posting.h"
 #include "sales/sales_fixture.h"
 
 namespace vab::testing {
 namespace {
 
 using rt::Value;
+using LineArgs = sales::lines::LineEditorArgs;
+
+// The line editor and the stock posting, stood in for while the returned scope lives.
+rt::Seam<int(const LineArgs&)>::Scope standInLines(std::function<int(const LineArgs&)> f) { return {sales::lines::lineEditor(), std::move(f)}; }
+// The number drawn for a new invoice: always `number`.
+rt::Seam<bool(std::vector<Value>)>::Scope numberDrawn(const char* number) {
+  return {sales::lines::documentNumber(), [number](std::vector<Value> a) { return a[1].asArray()->items[0] = Value(number), true; }};
+}
+rt::Seam<std::vector<int>(stock::LinePosting)>::Scope standInPosting(std::function<std::vector<int>(stock::LinePosting)> f) {
+  return {stock::editorLinePosting(), std::move(f)};
+}
 
 Row invoice(const char* number, rt::Date perf, rt::Date due, const char* mode, int status, int printed = 0) {
   return {{"SZAMLSZAM", Value(number)}, {"SZALLDAT", Value(perf)}, {"SZAMLDAT", Value(perf)}, {"FIZHAT", Value(due)},
@@ -65,7 +80,6 @@ class HeaderEditor : public SalesTest {
     });
     for (const char* n : {"ABLAKZAR", "SETKEY_R", "AGETMEGJR"}) rt::registerFunction(n, [](rt::Args) { return Value(); });
     rt::registerFunction("MMG", [this](rt::Args) { return Value(print); });
-    rt::registerFunction("SZLAOSSZ", [this](rt::Args) { return Value::number(total, 2); });
     rt::registerFunction("SZLAPLD", [](rt::Args) { return Value(2); });
     rt::registerFunction("SZAMLANYOM", [this](rt::Args a) {
       printed.push_back(a[4].logicalOr(false));
@@ -90,6 +104,7 @@ class HeaderEditor : public SalesTest {
   double total = 0;
   std::vector<bool> printed;
   std::function<int(Value&)> clerk;
+  rt::Seam<double(const sales::TotalsCall&)>::Scope totals{sales::documentTotals(), [this](const sales::TotalsCall&) { return total; }};
 };
 
 TEST_F(HeaderEditor, TheDocumentsStateRefusesInOrder) {
@@ -175,17 +190,14 @@ TEST_F(HeaderEditor, ANewInvoiceGoesThroughItsWorkCopyToTheLineEditorAndThePrint
     for (const char* ext : {".DBF", ".DBT", ".FPT", ".CDX", "I.NTX", "I.CDX"}) std::filesystem::remove(stem + ext);
     return Value();
   });
-  rt::registerFunction("SZLASZGEN1", [](rt::Args a) {
-    a[2].asArray()->items[0] = Value("2025000042");
-    return Value(true);
-  });
+  const auto drawn = numberDrawn("2025000042");
   // The line editor stores the header from the work copy under its number.
   int lineCalls = 0;
-  rt::registerFunction("SZTETKARB", [&](rt::Args a) {
+  const auto lines = standInLines([&](const LineArgs& a) {
     ++lineCalls;
-    table::WorkArea* work = table::workAreas().area(static_cast<int>(a[6].numberOr(0)));
+    table::WorkArea* work = table::workAreas().area(static_cast<int>(a.nFejDBWork.numberOr(0)));
     EXPECT_NE(work, nullptr);
-    if (!work) return Value(0);
+    if (!work) return 0;
     work->goTop();
     std::vector<std::pair<std::string, Value>> values;
     for (int n = 1; n <= work->fieldCount(); ++n) values.emplace_back(work->fieldName(n), work->fieldGet(n));
@@ -197,7 +209,7 @@ TEST_F(HeaderEditor, ANewInvoiceGoesThroughItsWorkCopyToTheLineEditorAndThePrint
     DB_IO(desc, DBIO_COMMIT);
     DB_IO(desc, DBIO_UNLOCK);
     table::workAreas().select(back);
-    return Value(2);
+    return 2;
   });
   std::ofstream((data_ / "DEVIZAS.TXT").string()) << "1";
   print = true;
@@ -239,22 +251,19 @@ TEST_F(HeaderEditor, ANewInvoiceGoesThroughItsWorkCopyToTheLineEditorAndThePrint
 // The line editor erases the work copy when it stores the document, and the totals then open a
 // table into the area it had: the editor's clean-up leaves that table alone.
 TEST_F(HeaderEditor, TheCleanUpErasesOnlyTheWorkCopyNotATableThatTookItsArea) {
-  rt::registerFunction("SZLASZGEN1", [](rt::Args a) {
-    a[2].asArray()->items[0] = Value("2025000042");
-    return Value(true);
-  });
+  const auto drawn = numberDrawn("2025000042");
   std::string workFile;
-  rt::registerFunction("SZTETKARB", [&](rt::Args a) {
-    const int area = static_cast<int>(a[6].numberOr(0));
+  const auto lines = standInLines([&](const LineArgs& a) {
+    const int area = static_cast<int>(a.nFejDBWork.numberOr(0));
     table::WorkArea* work = table::workAreas().area(area);
-    if (!work) return Value(0);
+    if (!work) return 0;
     workFile = work->alias() + ".DBF";
     rt::callFunction("SZERASE_C", {Value(area)});
-    return Value(1);
+    return 1;
   });
-  rt::registerFunction("SZLAOSSZ", [this](rt::Args) {
+  const rt::Seam<double(const sales::TotalsCall&)>::Scope opensArticles(sales::documentTotals(), [this](const sales::TotalsCall&) {
     EXPECT_TRUE(DBSELECT(rt::publics::get("agtor"), Value(false), Value(1)));
-    return Value::number(total, 2);
+    return total;
   });
   clerk = [](Value& aGet) {
     aGet.asArray()->items[4] = Value(1);
@@ -296,16 +305,16 @@ TEST_F(HeaderEditor, ReceiverPayerFirmsSeeBuyerTitlesOnlyInTheirOwnForm) {
 }
 
 TEST_F(HeaderEditor, AChangedInvoiceWhoseLinesAreAllGoneStillGetsItsStatus) {
-  rt::registerFunction("SZTETKARB", [](rt::Args) { return Value(0); });
-  int totals = 0;
-  rt::registerFunction("SZLAOSSZ", [&](rt::Args) { ++totals; return Value::number(0); });
+  const auto lines = standInLines([](const LineArgs&) { return 0; });
+  int totalled = 0;
+  const rt::Seam<double(const sales::TotalsCall&)>::Scope counted(sales::documentTotals(), [&](const sales::TotalsCall&) { return ++totalled, 0.0; });
   clerk = [](Value& aGet) {
     aGet.asArray()->items[9] = Value("AT");
     return 3;
   };
   print = true;
   EXPECT_TRUE(sales::SZAMLAKARB(Value("2025000006"), 2, Value(), Value(), Value(true)));
-  EXPECT_EQ(totals, 0);  // no lines: no totals, no print
+  EXPECT_EQ(totalled, 0);  // no lines: no totals, no print
   EXPECT_TRUE(printed.empty());
   EXPECT_EQ(stored("2025000006", "LKESZ").numberOr(0), 2);
   EXPECT_TRUE(stored("2025000006", "PUTELJDAT").asDate().empty());
@@ -349,7 +358,7 @@ TEST_F(HeaderEditor, CashInvoicesGoToTheRegisterAndGetTheirVoucher) {
                     std::to_string(prefill.asArray()->at(4).asArray()->at(1).asInt()));
       return Value("P1");
     });
-    rt::registerFunction("SZTETKARB", [](rt::Args) { return Value(1); });
+    const auto lines = standInLines([](const LineArgs&) { return 1; });
     print = c.printQuestion;
     total = c.total;
     clerk = [](Value& aGet) {
@@ -375,11 +384,11 @@ TEST_F(HeaderEditor, CancellingADeliveryNotePostsItsStockBackAndAnInvoicedOneIsR
   seedTable("szalltet", std::vector<Row>{{{"SZAMLSZM", Value("L0")}, {"TETSZ", Value(1)}},
                                          {{"SZAMLSZM", Value("L1")}, {"TETSZ", Value(1)}},
                                          {{"SZAMLSZM", Value("L1")}, {"TETSZ", Value(2)}}});
-  rt::registerFunction("SZTETKARB", [](rt::Args) { return Value(5); });
+  const auto lines = standInLines([](const LineArgs&) { return 5; });
   std::vector<std::string> posted;
-  rt::registerFunction("KESZLETMOD", [&](rt::Args a) {
-    posted.push_back(std::string(rt::rtrim(a[1].stringOr(""))) + " " + std::to_string(a[2].asInt()) + " " + std::to_string(a[3].asInt()));
-    return Value();
+  const auto posting = standInPosting([&](stock::LinePosting p) {
+    posted.push_back(std::string(rt::rtrim(p.document.stringOr(""))) + " " + std::to_string(p.direction) + " " + std::to_string(p.firstRecord));
+    return std::vector<int>{};
   });
   clerk = [](Value&) { return 3; };
   boxes.clear();

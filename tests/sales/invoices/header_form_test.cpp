@@ -9,6 +9,7 @@
 #include "platform/rt/registry.h"
 #include "sales/invoices/doc_state.h"
 #include "sales/invoices/header_editor.h"
+#include "sales/lines/header_checks.h"
 #include "sales/sales_fixture.h"
 
 namespace vab::testing {
@@ -133,9 +134,9 @@ TEST_F(HeaderForm, ARefusedDateTakesBackItsNumberAndDueDate) {
   seedTable("fizmod", std::vector<Row>{{{"FIKOD", Value("AT")}, {"FINEV", Value("Átutalás")}, {"FINAP", Value(8)}}});
   rt::registerFunction("NAPDELL", [](rt::Args a) { return Value(a[1].asDate() >= ymd(2025, 2, 1)); });
   rt::registerFunction("DATELL1", [](rt::Args) { return Value(true); });
-  rt::registerFunction("SZLASZGEN1", [](rt::Args a) {
-    a[2].asArray()->items[0] = Value(std::to_string(a[5].asDate().year()) + "000009");
-    return Value(true);
+  const rt::Seam<bool(std::vector<Value>)>::Scope drawn(sales::lines::documentNumber(), [](std::vector<Value> a) {
+    a[1].asArray()->items[0] = Value(std::to_string(a[4].asDate().year()) + "000009");
+    return true;
   });
   auto active = fakeObj({{"pos", Value(2)}, {"changed", Value(true)}});
   rt::registerFunction("XGETACTIVE", [&](rt::Args) { return val(active); });

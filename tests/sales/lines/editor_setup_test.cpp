@@ -11,6 +11,7 @@
 #include "platform/rt/registry.h"
 #include "sales/helpers/work_files.h"
 #include "sales/invoices/invoice_fixture.h"
+#include "stock/posting/line_posting.h"
 #include "util/byname.h"
 
 namespace vab::testing {
@@ -206,7 +207,9 @@ TEST_F(EditorSetupTest, ModifyLeavesStockAsItStands) {
   line("K", "A27", 3, 1000, "27");
   add("raktar", {{"RAKSZAM", Value(1)}, {"RASZAM", Value("A27")}, {"RNYITOKM", Value(10.0, 3)}, {"RCSOKKM", Value(3.0, 3)}});
   int postings = 0;
-  rt::registerFunction("KESZLETMOD", [&](rt::Args) { return ++postings, Value(); }, 0, 8);
+  const rt::Seam<std::vector<int>(stock::LinePosting)>::Scope counted(stock::editorLinePosting(), [&](stock::LinePosting) {
+    return ++postings, std::vector<int>{};
+  });
   rt::registerFunction("KESZALL", [&](rt::Args) { return ++postings, Value(); }, 0, 7);
   std::vector<Value> orders;
   rt::registerFunction("RENDTGYUJT", [&](rt::Args a) { return orders.push_back(a[1]), Value(); }, 0, 1);

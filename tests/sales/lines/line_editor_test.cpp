@@ -560,7 +560,9 @@ TEST_F(LineClosingTest, ViewAndCancelPostNothing) {
   invoice("V");
   line("V", "A27", 2, 1000, "27");
   int postings = 0;
-  rt::registerFunction("KESZLETMOD", [&](rt::Args) { return ++postings, Value(); });
+  const rt::Seam<std::vector<int>(stock::LinePosting)>::Scope counted(stock::editorLinePosting(), [&](stock::LinePosting) {
+    return ++postings, std::vector<int>{};
+  });
   struct Case {
     int nJel;
     Value answer;
@@ -1659,6 +1661,20 @@ TEST_F(LineChangeKillTest, ChangeKilledAtEachWriteLeavesStockAndTotalsAsTheLines
   }
 }
 
+// The header's total after a change comes from the totals themselves, not from a registered
+// name: without the name in the registry the lines' gross is stored all the same, never a 0.
+TEST_F(LineChangeKillTest, AChangedInvoiceStoresItsLinesTotalWithoutTheTotalsName) {
+  invoice("T", {{"SZFNETTO", Value(6500.0, 2)}, {"SZOSSZEG", Value(8255.0, 2)}});
+  stored("T", 1, "A27", 5, 1000);
+  stored("T", 2, "A18", 3, 500);
+  rt::unregisterFunction("SZLAOSSZ");
+  onHeader("T");
+  browse({leave([](table::WorkArea& w) { fill(w, "A27", 7, 1000); })});
+  ASSERT_GT(SZTETKARB(args("T", 2)), 0);
+  EXPECT_EQ(headerField("T", "SZFNETTO").numberOr(-1), 8500);
+  EXPECT_DOUBLE_EQ(headerField("T", "SZOSSZEG").numberOr(-1), 10795);
+}
+
 // A changed invoice whose lines delivered the lines of its customer order, killed before each
 // single write of the change, then the next start: each order line's delivered quantity is what
 // the invoice's stored lines deliver on it, whether the change ended whole or was taken back, and
@@ -1871,7 +1887,7 @@ TEST_F(LineChangeKillTest, CancellationKilledAtEachWriteEndsWhollyCancelled) {
         sales::work_files_detail::reset();
         // The form is left with its save key; the line editor's mode 3 writes nothing.
         rt::registerFunction("AGETINP", [](rt::Args) { return Value(3); });
-        rt::registerFunction("SZTETKARB", [](rt::Args) { return Value(1); });
+        const rt::Seam<int(const sales::lines::LineEditorArgs&)>::Scope lines(sales::lines::lineEditor(), [](const sales::lines::LineEditorArgs&) { return 1; });
         ::_exit(sales::SZAMLAKARB(Value(number), 3, Value(), Value(), Value()) ? 0 : 1);
       }
       int status = 0;

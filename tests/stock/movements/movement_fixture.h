@@ -6,6 +6,7 @@
 #pragma once
 
 #include <fstream>
+#include <optional>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "stock/forms/stock_forms_fixture.h"
 #include "stock/movements/movement_rules.h"
 #include "stock/movements/stock_check.h"
+#include "stock/posting/stock_update.h"
 #include "ui/form/entry_state.h"
 #include "util/byname.h"
 #include "util/workarea_save.h"
@@ -70,18 +72,18 @@ class MovementTest : public StockFormTest {
     seed("mozgas", {{{"MOZGKOD", Value(1)}, {"MOZGNEV", Value("Kiadás")}, {"MOZGJELL", Value("-")}},
                     {{"MOZGKOD", Value(2)}, {"MOZGNEV", Value("Bevét")}, {"MOZGJELL", Value("+")}},
                     {{"MOZGKOD", Value(3)}, {"MOZGNEV", Value("Átadás")}, {"MOZGJELL", Value("˝")}}});
-    rt::registerFunction("KESZALL", [this](rt::Args a) {
-      const Posting p{static_cast<int>(a[1].numberOr(0)), std::string(rt::rtrim(a[2].stringOr(""))), a[3].numberOr(0),
-                      a[4].numberOr(0), a[5].stringOr(""), a[6].stringOr("")};
-      if (p.warehouse == 0) return Value();
+    posting.emplace(stock::stockPosting(), [this](stock::StockMove& m, const stock::PostingContext&) {
+      const Posting p{static_cast<int>(m.warehouse.numberOr(0)), std::string(rt::rtrim(m.article.stringOr(""))), m.quantity,
+                      m.price, m.in ? "+" : "-", m.ordinary ? "u" : "m"};
+      if (p.warehouse == 0) return true;
       postings.push_back(p);
-      if (refuseAt && postings.size() == refuseAt) return Value(false);
+      if (refuseAt && postings.size() == refuseAt) return false;
       // An issue is booked at the average price of what the warehouse holds.
       double price = p.price;
       if (p.direction == "-" && p.kind == "u" && issuePrice > 0) price = issuePrice;
       postInto(p.warehouse, p.article, p.qty, price, p.direction, p.kind);
-      if (p.direction == "-" && p.kind == "u" && a.count() >= 4) a.ref(4) = Value::number(price, 2);
-      return Value(true);
+      if (p.direction == "-" && p.kind == "u") m.price = price;
+      return true;
     });
   }
   void TearDown() override {
@@ -110,6 +112,7 @@ class MovementTest : public StockFormTest {
             {"RNYITOKE", Value::number(value)}};
   }
 
+  std::optional<rt::Seam<bool(stock::StockMove&, const stock::PostingContext&)>::Scope> posting;
   std::vector<Posting> postings;
   size_t refuseAt = 0;  // the posting (1-based) the stand-in refuses
   double issuePrice = 0;

@@ -5,6 +5,7 @@
 #include "docstore/write_unit.h"
 #include "sales/order_intake/completion.h"
 #include "sales/orders/header/order_header_fixture.h"
+#include "sales/orders/header_variants.h"
 
 namespace vab::testing {
 namespace {
@@ -20,7 +21,7 @@ TEST_F(OrderFormCalls, ANewOrderSavedAfterFFourTakesThePreviousOrdersItemsAndOpe
                             {"RTMENNY", Value::number(2, 2)}, {"RTEGYSAR", Value::number(10, 2)}, {"RTARENGEDM", Value::number(5, 1)}},
                            {{"RTRENDSZAM", Value::number(2025000050)}, {"RTTETSZ", Value(6)}, {"RTCIKKSZAM", Value("B")},
                             {"RTMENNY", Value::number(1, 2)}, {"RTEGYSAR", Value::number(3.5, 2)}}});
-  rt::registerFunction("RFVISMETEL", [](rt::Args) { return Value(true); });
+  const rt::Seam<bool()>::Scope repeat(sales::orders::repeatAsked(), [] { return true; });
   std::vector<std::pair<double, std::string>> seen;
   itemEntry = [&seen](const Value& number, int) {
     EXPECT_TRUE(DBSELECT(rt::publics::get("rendtet"), Value(false), Value(1)));

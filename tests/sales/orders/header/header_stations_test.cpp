@@ -12,6 +12,7 @@
 #include "platform/rt/memvar.h"
 #include "docstore/write_unit.h"
 #include "sales/orders/header/order_header_fixture.h"
+#include "sales/orders/order_totals.h"
 #include "station_process.h"
 
 namespace vab::testing {
@@ -113,9 +114,8 @@ TEST_F(OrderStations, AStationKilledBeforeAnyWriteOfTheSaveIsFinishedByTheNextFo
     EXPECT_EQ(reap(kid), 0);
     // The next start of the form: the header is whole under its number, the counter past it,
     // and the stored total made from the items.
-    rt::registerFunction("RENDOSSZ", [](rt::Args a) {
-      return Value::number(!a[2].logicalOr(true) ? 2540 : 0, 1);
-    });
+    const rt::Seam<double(const sales::orders::OrderTotalsCall&)>::Scope totals(
+        sales::orders::orderTotals(), [](const sales::orders::OrderTotalsCall& call) { return call.net ? 0.0 : 2540.0; });
     clerk = {};
     shownNumbers.clear();
     form(1);

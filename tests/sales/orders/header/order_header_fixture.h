@@ -13,6 +13,7 @@
 #include "platform/rt/memvar.h"
 #include "platform/rt/registry.h"
 #include "sales/orders/header_form.h"
+#include "sales/orders/item_entry.h"
 #include "sales/sales_fixture.h"
 
 namespace vab::testing {
@@ -54,11 +55,6 @@ class OrderHeaderTest : public SalesTest {
     rt::registerFunction("ABLAKZAR", [](rt::Args) { return rt::Value(); });
     for (const char* n : {"VEVOELLR", "RFIZGEN", "RSZAMIR", "MRDATELL", "SZERZFELTGEN", "AJELL"})
       rt::registerFunction(n, [](rt::Args) { return rt::Value(true); });
-    rt::registerFunction("RTETKARB", [this](rt::Args a) {
-      items.push_back({a[1], a[2]});
-      if (itemEntry) return itemEntry(a[1], static_cast<int>(a[2].numberOr(0)));
-      return rt::Value(1);
-    });
     rt::registerFunction("LEVELP", [this](rt::Args a) {
       letters.push_back(a[1]);
       return rt::Value();
@@ -112,6 +108,11 @@ class OrderHeaderTest : public SalesTest {
   std::vector<std::pair<rt::Value, rt::Value>> items;  // the item entry's calls: number, mode
   std::function<rt::Value(const rt::Value&, int)> itemEntry;
   std::vector<rt::Value> letters;
+  rt::Seam<int(const sales::orders::ItemEntryArgs&)>::Scope itemStandIn{
+      sales::orders::itemEntry(), [this](const sales::orders::ItemEntryArgs& a) {
+        items.push_back({a.nRendSzam, rt::Value(a.nJel)});
+        return itemEntry ? static_cast<int>(itemEntry(a.nRendSzam, a.nJel).numberOr(0)) : 1;
+      }};
 };
 
 }  // namespace vab::testing

@@ -36,7 +36,6 @@ inline std::ostream& operator<<(std::ostream& os, const Line& l) {
 class BomCoreTest : public MovementTest {
  protected:
   void SetUp() override {
-    if (const rt::FunctionInfo* f = rt::findFunction("KESZALL")) realPosting = *f;
     stock::bom::consumption_detail::resetCodes();
     MovementTest::SetUp();
     rt::publics::set("FelhNev", Value("Demo Kft."));
@@ -110,7 +109,6 @@ class BomCoreTest : public MovementTest {
     seed("raktar", {opening(2, "A", 100, 400), opening(2, "B", 100, 200)});
   }
 
-  rt::FunctionInfo realPosting;
   int bomFields = 5;
 };
 

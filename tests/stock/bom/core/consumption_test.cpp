@@ -127,12 +127,13 @@ TEST_F(BomConsumption, ARefusedComponentIsNamedAndTheOthersPosted) {
   codes();
   // The stock posting refuses B once: retried with "I" it goes through; refused again and
   // answered "N" it is left out and named.
-  const rt::FunctionInfo standIn = *rt::findFunction("KESZALL");
+  const auto standIn = stock::stockPosting().current();
   int refusals = 1;
-  rt::registerFunction("KESZALL", [&standIn, &refusals](rt::Args a) {
-    if (rt::rtrim(a[2].stringOr("")) == "B" && refusals-- > 0) return Value(false);
-    return standIn.fn(a);
-  });
+  const rt::Seam<bool(stock::StockMove&, const stock::PostingContext&)>::Scope refusing(
+      stock::stockPosting(), [&standIn, &refusals](stock::StockMove& m, const stock::PostingContext& c) {
+        if (rt::rtrim(m.article.stringOr("")) == "B" && refusals-- > 0) return false;
+        return standIn(m, c);
+      });
   answers = {"I"};
   EXPECT_TRUE(consume("P", 1));
   EXPECT_EQ(unnumbered(), (std::vector<Line>{{0, 31, 2, 0, "A", 2, 4, ""}, {0, 31, 2, 0, "B", 3, 2, ""}}));
@@ -287,7 +288,7 @@ TEST_F(BomConsumption, TheStockUpdateConsumesWhenAsked) {
   sampleTree();
   codes();
   seed("raktar", {opening(1, "A", 50, 200), opening(1, "B", 50, 100)});
-  rt::registerFunction(realPosting);
+  posting.reset();  // the stock posts for real, the consumption's own movements too
   ASSERT_TRUE(bom::L_BEEMOZG(Value(21)));
   const Value r = rt::callFunction("KESZALL", {Value(1), Value("P"), Value::number(2), Value::number(5), Value("+"), Value("u"),
                                                Value(1), Value(false), Value(true), Value(21), Value(rt::clock::today())});
