@@ -180,7 +180,20 @@ inline int runProgram(const std::vector<ProgramStep>& steps, std::string& stuck,
   waited.start();
   QTimer timer;
   timer.setInterval(20);
+  const gui::Window* leftList = nullptr;
   QObject::connect(&timer, &QTimer::timeout, [&] {
+    if (next == steps.size() && gui::test::readsInput(rt::currentTask())) {
+      // Leaving the program lists the invoices the online report has not had accepted yet (on
+      // the demo firm, with no technical user, its own two): the clerk leaves the list. The exit
+      // check runs while the program ends, inside the last step's act.
+      for (auto& w : gui::Window::windowsOf(rt::currentTask()))
+        if (w.get() != leftList && w->isVisible() && w->title().find("Online számla bejelentés kimutatás") != std::string::npos) {
+          leftList = w.get();
+          gui::postKey(rt::currentTask(), gui::key::Esc);
+          waited.restart();
+          return;
+        }
+    }
     if (acting || programEnding()) return;
     if (next < steps.size() && gui::test::readsInput(rt::currentTask()) && steps[next].ready()) {
       acting = true;

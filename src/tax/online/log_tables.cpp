@@ -89,6 +89,19 @@ std::optional<std::string> technicalUserSecret(int field) {
   return ENCRYPT(std::string(rt::rtrim(*raw)), -1);
 }
 
+bool technicalUserSetUp() {
+  OSSZLADBF();
+  if (!VANDBFILE("OSUGYINT")) return false;
+  Value save;
+  if (!DBSET(pub::get("OSUGYINT"), save, Value(1))) return false;
+  table::WorkArea* w = table::workAreas().currentArea();
+  const bool any = w && w->lastRec() > 0;
+  DBREST(save);
+  return any;
+}
+
+void noticeNoTechnicalUser() { notice("", kNoUser); }
+
 std::optional<TechnicalUser> technicalUser() {
   std::optional<std::string> tax = userField(3);
   if (!tax) return std::nullopt;

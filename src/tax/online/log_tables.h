@@ -42,6 +42,10 @@ struct TechnicalUser {
   std::string taxNumber, login, password, signingKey, exchangeKey;
 };
 std::optional<TechnicalUser> technicalUser();
+// Whether the technical-user table holds a row, asked without a message; the notice (status
+// line, not a box) that says how to give one.
+bool technicalUserSetUp();
+void noticeNoTechnicalUser();
 
 // The stored (scrambled) form of a secret, as the technical-user list writes it.
 std::string scrambledSecret(std::string_view clear);

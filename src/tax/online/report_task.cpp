@@ -327,6 +327,12 @@ void exitCheck() {
     changeState(1, 3);
     waitForPassEnd();
   }
+  // Without a technical user nothing can be sent: the list shown before named the invoices
+  // waiting, and the clerk is not stopped at a box for each of them on the way out.
+  if (!technicalUserSetUp()) {
+    noticeNoTechnicalUser();
+    return;
+  }
   table::WorkArea* w = selectLog();
   if (!w) return;
   if (w->lastRec() > 100) {
