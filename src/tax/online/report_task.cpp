@@ -5,6 +5,7 @@
 #include <ctime>
 #include <filesystem>
 #include <mutex>
+#include <optional>
 #include <unordered_map>
 
 #include "app/start/end_of_run.h"
@@ -328,10 +329,11 @@ void exitCheck() {
     waitForPassEnd();
   }
   // Without a technical user nothing can be sent: the list shown before named the invoices
-  // waiting, and the clerk is not stopped at a box for each of them on the way out.
+  // waiting, so on the way out the clerk is not stopped at a box for each of them.
+  std::optional<UnattendedReport> quiet;
   if (!technicalUserSetUp()) {
     noticeNoTechnicalUser();
-    return;
+    quiet.emplace();
   }
   table::WorkArea* w = selectLog();
   if (!w) return;

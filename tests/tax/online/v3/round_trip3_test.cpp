@@ -585,6 +585,8 @@ TEST_F(TaxRoundTrip3, TheOwnerChoosesTheAnnulmentCodeAndGivesTheReason) {
     ASSERT_TRUE(gui::test::pumpUntil([&] { return gui::test::readsInput(*thread->task()) && (code->hasFocus() || reason->hasFocus()); }));
     if (reason->hasFocus()) gui::test::sendKey(reason, gui::key::Up);
     ASSERT_TRUE(gui::test::pumpUntil([&] { return code->hasFocus() && gui::test::readsInput(*thread->task()); }));
+    // The one-letter field typed full takes nothing more: the clerk rubs the wrong code out first.
+    if (typed[0] == '3') gui::test::sendKey(code, gui::key::Backspace);
     gui::test::sendKeys(code, typed);
     ASSERT_TRUE(gui::test::pumpUntil([&] { return code->getEditBuffer().find(typed) != std::string::npos; }));
     before = messages.size();
