@@ -63,6 +63,8 @@ class ClerkEntry : public testing::FinanceDeskTest {
     rt::publics::set("Felhnev", Value("Demo"));
     desk_.open();
   }
+  // The PDF name's stand-in answers for this test's fixture only.
+  void restore() override { setSaveDialog({}); }
 
 
   // A receipt of partner 2 with one item "ARU" of 1000, saved with PgDn, printed not.
