@@ -308,7 +308,10 @@ TEST_F(PickerTest, TheCellEditorOfTheChainStoresTypedTextAndEscStoresNothing) {
           const bool up = gui::test::pumpUntil([&] {
             const Value active = th->members["OGETACTIVE"];
             editor = active.isObject() ? std::dynamic_pointer_cast<gui::Control>(active.asObject()) : nullptr;
-            return editor && !editor->destroyed() && g->browse().rowPos() == row;
+            // Placed over its cell too: the editor takes keys a moment before it is moved there.
+            return editor && !editor->destroyed() && g->browse().rowPos() == row &&
+                   editor->widget()->geometry().translated(g->browse().viewport()->geometry().topLeft()) ==
+                       g->browse().cellRect(row, 1);
           });
           if (up) {
             places.push_back(editor->widget()->geometry().translated(g->browse().viewport()->geometry().topLeft()));
